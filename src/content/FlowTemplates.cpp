@@ -1,0 +1,3 @@
+#include "content/Content.h"
+
+void RegisterFlowTemplates(eng::Runtime& rt) { (void)rt; }

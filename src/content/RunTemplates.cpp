@@ -1,0 +1,3 @@
+#include "content/Content.h"
+
+void RegisterRunTemplates(eng::Runtime& rt) { (void)rt; }

@@ -1,0 +1,65 @@
+#pragma once
+// UI elements on the runtime's objects. Drawing order is hierarchy order (later siblings on top);
+// each element fills its object's rectangle.
+//
+//   Text        a label: text, font size in layout units, colour; centred, "\n" breaks lines
+//   Image       a picture tinted by colour; without a sprite, a plain-colour rectangle
+//   Button      click binding and interactable state; a disabled button looks disabled
+//   ScrollView  drag to scroll its content child, clipped to its own rectangle
+//   ShowToast   a short message at the bottom of the screen
+
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace eng {
+
+enum class TextAlign { Center, Left, Right };
+
+class Text : public Component {
+ public:
+  std::string text;
+  int fontSize = 40;  // layout units (line height)
+  Color color{0, 0, 0, 1};
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+  bool outline = false;  // a dark rim that keeps light text readable on busy pictures
+};
+
+class Image : public Component {
+ public:
+  const Sprite* sprite = nullptr;  // nullptr: a plain rectangle in `color`
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;  // blocks clicks to what lies below
+  float cornerRadius = 0;     // rounded corners for plain rectangles (layout units)
+  bool preserveAspect = false;  // fit the sprite inside the rectangle keeping its shape
+};
+
+class Button : public Component {
+ public:
+  std::function<void()> onClick;
+  bool interactable = true;
+  // Set by the runtime while the pointer is held down on this button (drawn pressed).
+  bool pressed = false;
+};
+
+// Scrolls `content` (a child object) when the pointer is dragged inside this object's
+// rectangle. `contentSize` is the scrollable extent; the content's anchored position moves
+// between its rest position and rest ± (contentSize − viewport size).
+class ScrollView : public Component {
+ public:
+  GameObject* content = nullptr;
+  bool horizontal = false;
+  bool vertical = true;
+  Vec2 offset;      // current scroll offset in layout units (0,0 = at rest)
+  Vec2 restPosition;  // content's anchored position at offset 0 (taken on OnCreate)
+  void OnCreate() override;
+  void ScrollBy(Vec2 delta);  // clamped to the content's extent
+  Vec2 MaxOffset() const;
+};
+
+// Shows `text` for `seconds` of real time at the bottom of the screen (on the overlay root).
+void ShowToast(Runtime& rt, const std::string& text, float seconds = 2.0f);
+
+}  // namespace eng
