@@ -1,3 +1,213 @@
-#include "content/Content.h"
+// The game field and everything that lives in it, laid out for a 1080 × 1920 portrait screen
+// (one layout unit per pixel, the field's origin at the screen centre).
+//
+// Values chosen here so that a run plays well:
+//   projectile 40 × 60, collider 32 wide (narrower than the 36-unit volley spacing), base speed
+//     750 u/s, lifetime 2.5 s: it climbs about 1800 units, from the piece to the top edge;
+//   rows 1080 × 130 of 190 × 130 cells every 216 units (five across the screen); rows fall
+//     500 u/s for 6 s, so they cross the whole screen;
+//   items 110 × 110, falling 450 u/s for 4 s (1800 units: from the top edge to the piece);
+//   debris 26 × 26 at the defaults (700 u/s, 0.3 s);
+//   spawn points at x = 108, 324, 540, 756, 972 (the centres of five columns).
 
-void RegisterRunTemplates(eng::Runtime& rt) { (void)rt; }
+#include <string>
+
+#include "content/Content.h"
+#include "platform/contacts.h"
+#include "platform/ui.h"
+#include "run/AttackControl.h"
+#include "run/BlockControl.h"
+#include "run/BlockPieceControl.h"
+#include "run/GameControl.h"
+#include "run/ItemControl.h"
+#include "run/ObstacleControl.h"
+#include "run/ObstacleSpawner.h"
+#include "run/PlayerControl.h"
+#include "run/SoundSource.h"
+#include "run/SuperBlockControl.h"
+
+namespace {
+
+constexpr float kCellSpacing = 216;
+constexpr eng::Color kWhite{1, 1, 1, 1};
+
+eng::GameObject& Child(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
+                       eng::Vec2 size) {
+  eng::GameObject& o = parent.AddChild(name);
+  o.SetAnchoredPosition(pos);
+  o.SetSize(size);
+  return o;
+}
+
+eng::Text& Label(eng::GameObject& o, int fontSize, const std::string& text = "") {
+  auto& t = o.Add<eng::Text>();
+  t.text = text;
+  t.fontSize = fontSize;
+  t.color = kWhite;
+  t.outline = true;
+  return t;
+}
+
+eng::Image& Picture(eng::GameObject& o, const std::string& path, eng::Color color = kWhite) {
+  auto& image = o.Add<eng::Image>();
+  image.sprite = o.Rt().LoadSprite(path);
+  image.color = color;
+  image.raycastTarget = false;
+  return image;
+}
+
+// The durability bar fill and the label of a block; returns the fill.
+eng::GameObject& BlockFace(eng::GameObject& block) {
+  eng::GameObject& bar = Child(block, "Bar", {0, 0}, {190, 130});
+  Picture(bar, "Pic/Block/Bar", {1, 1, 1, 0.35f});
+  eng::GameObject& text = Child(block, "Text", {0, 0}, {190, 130});
+  Label(text, 40, "1\nE0").bold = true;
+  return bar;
+}
+
+// One cell of a row at horizontal offset x from the row's centre.
+void Cell(eng::GameObject& row, float x) {
+  eng::GameObject& block = Child(row, "Block", {x, 0}, {190, 130});
+  block.SetTag("Obstacle");
+  Picture(block, "Pic/Block/1");
+  block.Add<eng::Collider>();
+  auto& control = block.Add<BlockControl>();
+  control.ChangeTrans = &BlockFace(block);
+}
+
+// A row template: cells at the given column offsets (in cell spacings) and a base durability.
+void RegisterRow(eng::Runtime& rt, int n, std::vector<int> columns, std::string base) {
+  rt.RegisterTemplate("Prefabs/Obstacle/" + std::to_string(n),
+                      [columns, base](eng::GameObject& root) {
+                        root.SetName("Obstacle");
+                        root.SetSize({1080, 130});
+                        auto& row = root.Add<ObstacleControl>();
+                        row.OriginalDurability = base;
+                        for (int c : columns) Cell(root, static_cast<float>(c) * kCellSpacing);
+                      });
+}
+
+void RegisterSuper(eng::Runtime& rt, int n, int superId) {
+  rt.RegisterTemplate("Prefabs/SuperObstacle/" + std::to_string(n),
+                      [superId](eng::GameObject& root) {
+                        root.SetName("SuperObstacle");
+                        root.SetSize({190, 130});
+                        root.SetTag("Obstacle");
+                        Picture(root, "Pic/Block/Super");
+                        root.Add<eng::Collider>();
+                        auto& control = root.Add<SuperBlockControl>();
+                        control.SuperId = superId;
+                        control.ChangeTrans = &BlockFace(root);
+                      });
+}
+
+void BuildGameField(eng::GameObject& root) {
+  eng::Runtime& rt = root.Rt();
+  root.SetName("GameField");
+  root.SetSize({static_cast<float>(rt.ScreenWidth()), static_cast<float>(rt.ScreenHeight())});
+  auto& background = root.Add<eng::Image>();
+  background.color = {0.07f, 0.08f, 0.16f, 1};  // shown when no background picture exists
+  auto& gc = root.Add<GameControl>();
+  const float h = static_cast<float>(rt.ScreenHeight()) / 2;
+
+  // Rows and items come from five points across the top.
+  eng::GameObject& spawnerObject = Child(root, "Spawner", {0, 0}, {0, 0});
+  auto& spawner = spawnerObject.Add<ObstacleSpawner>();
+  for (int i = 0; i < 5; ++i)
+    spawner.SpawnPoint[i] = &Child(spawnerObject, "SpawnPoint" + std::to_string(i),
+                                   {(static_cast<float>(i) - 2) * kCellSpacing, h}, {0, 0});
+
+  // Projectiles fly inside the field.
+  eng::GameObject& attacks = Child(root, "Attacks", {0, 0}, {0, 0});
+
+  // The player piece and its damage label.
+  eng::GameObject& player = Child(root, "Player", {0, -0.75f * h}, {150, 150});
+  player.SetTag("Player");
+  auto& playerImage = Picture(player, "Pic/Character/1");
+  playerImage.preserveAspect = true;
+  player.Add<eng::Collider>().scale = {0.6f, 0.6f};
+  auto& pc = player.Add<PlayerControl>();
+  pc.CanvasTrans = &attacks;
+  Label(Child(player, "Damage", {0, -105}, {220, 70}), 28);
+
+  // Score, souls and the goal bar at the top.
+  gc.ScoreText = &Label(Child(root, "Score", {0, h - 110}, {1000, 140}), 97, "0.00^E0");
+  gc.ScoreText->bold = true;
+  eng::GameObject& bar = Child(root, "GoalBar", {0, h - 220}, {1000, 40});
+  Picture(bar, "Pic/UI/Bar", {0.2f, 0.2f, 0.25f, 0.9f});
+  eng::GameObject& fill = Child(bar, "Fill", {-500, 0}, {0, 40});
+  Picture(fill, "Pic/UI/BarFill", {1, 0.92156863f, 0.015686275f, 1});
+  gc.ChangeTrans = &fill;
+  eng::GameObject& marker = Child(bar, "Marker", {-500, 0}, {64, 64});
+  Picture(marker, "Pic/UI/Marker", {1, 1, 1, 1}).preserveAspect = true;
+  gc.PlayerModel = &marker;
+  gc.Percentage = &Label(Child(bar, "Percentage", {0, 0}, {300, 40}), 30, "0.0%");
+  Picture(Child(root, "SoulIcon", {-90, h - 300}, {64, 64}), "Pic/UI/Soul").preserveAspect = true;
+  gc.MoneyText = &Label(Child(root, "Money", {40, h - 300}, {260, 80}), 53, "0.00^E0");
+
+  // The hit sound.
+  eng::GameObject& hit = Child(root, "Hit", {0, 0}, {0, 0});
+  auto& sound = hit.Add<SoundSource>();
+  sound.Clip = rt.LoadSound("Sound/Hit");
+  gc.Hit = &sound;
+
+  // The pause overlay, on top of everything else of the field.
+  eng::GameObject& stop = Child(root, "Stop", {0, 0}, root.Size());
+  stop.Add<eng::Image>().color = {0, 0, 0, 0.6f};
+  Picture(Child(stop, "PauseIcon", {0, 120}, {200, 200}), "Pic/UI/Pause").preserveAspect = true;
+  Label(Child(stop, "Hint", {0, -80}, {900, 90}), 60, "触摸屏幕继续");
+  gc.StopImage = &stop;
+}
+
+void BuildAttack(eng::GameObject& root) {
+  root.SetName("Attack");
+  root.SetSize({40, 60});
+  auto& image = root.Add<eng::Image>();
+  image.raycastTarget = false;
+  image.preserveAspect = true;
+  root.Add<eng::Collider>().scale = {0.8f, 1};  // 32 wide: one volley's shots never overlap
+  auto& a = root.Add<AttackControl>();
+  a.LiveTime = 2.5f;
+  a.MoveSpeed = 750;
+}
+
+void BuildBlockPiece(eng::GameObject& root) {
+  root.SetName("BlockPiece");
+  root.SetSize({26, 26});
+  Picture(root, "Pic/Piece");
+  root.Add<BlockPieceControl>();
+}
+
+void BuildItem(eng::GameObject& root) {
+  root.SetName("Item");
+  root.SetSize({110, 110});
+  Picture(root, "Pic/Item/1").preserveAspect = true;
+  root.Add<eng::Collider>();
+  auto& item = root.Add<ItemControl>();
+  item.LiveTime = 4;
+  item.MoveSpeed = 450;
+  Label(Child(root, "Kind", {0, -75}, {160, 50}), 34);
+}
+
+}  // namespace
+
+void RegisterRunTemplates(eng::Runtime& rt) {
+  rt.RegisterTemplate("Prefabs/GameField", BuildGameField);
+  rt.RegisterTemplate("Prefabs/Attack", BuildAttack);
+  rt.RegisterTemplate("Prefabs/BlockPiece", BuildBlockPiece);
+  rt.RegisterTemplate("Prefabs/Item", BuildItem);
+
+  // Rows: five cells centred on the spawn point; cells off screen remove themselves, so a row
+  // at a side column leaves gaps. Wider rows always fill the screen.
+  RegisterRow(rt, 0, {-2, -1, 0, 1, 2}, "2");
+  RegisterRow(rt, 1, {-2, -1, 0, 1, 2}, "3");
+  RegisterRow(rt, 2, {-3, -2, -1, 0, 1, 2, 3}, "2");
+  RegisterRow(rt, 3, {-4, -3, -2, -1, 0, 1, 2, 3, 4}, "1");
+  RegisterRow(rt, 4, {-2, -1, 1, 2}, "4");  // a hole in the middle
+
+  // Super blocks: plain, wanderer, shielded, fast.
+  RegisterSuper(rt, 0, 0);
+  RegisterSuper(rt, 1, 1);
+  RegisterSuper(rt, 2, 2);
+  RegisterSuper(rt, 3, 3);
+}

@@ -59,6 +59,15 @@ struct CloudCredentials {
   std::string serverUrl;
 };
 
+// Error codes of the cloud services.
+enum : int {
+  kCloudErrorStorage = 1,        // the local store failed (disk, locking, corruption)
+  kCloudErrorNotFound = 101,     // no object with that class and id
+  kCloudErrorNotSignedIn = 211,  // nobody is signed in
+  kCloudErrorBadRequest = 400,   // an argument the service cannot accept
+  kCloudErrorClosed = 503,       // the service is shutting down
+};
+
 class Cloud {
  public:
   virtual ~Cloud() = default;

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -204,13 +205,15 @@ class Log {
   void Info(const std::string& t) { Write(LogLevel::Info, t); }
   void Warn(const std::string& t) { Write(LogLevel::Warn, t); }
   void Error(const std::string& t) { Write(LogLevel::Error, t); }
-  // The last lines written (at most 2000), for tests and the soak's checks.
+  // The last lines written (at most 2000, without the level prefix), for tests and the soak's
+  // checks. Write may be called from any thread; read Lines() on the main thread.
   const std::deque<std::string>& Lines() const { return lines_; }
   bool Contains(const std::string& fragment) const;
   void SetEcho(bool echo) { echo_ = echo; }  // also print to stderr (default on)
   void SetSink(std::function<void(LogLevel, const std::string&)> s) { sink_ = std::move(s); }
 
  private:
+  mutable std::mutex m_;
   std::deque<std::string> lines_;
   bool echo_ = true;
   std::function<void(LogLevel, const std::string&)> sink_;
@@ -260,8 +263,11 @@ class Runtime {
   void LoadSceneNow(const std::string& name);  // outside a frame only (start-up, tests)
   const std::string& SceneName() const;
   GameObject& CreateRoot(std::string name);  // a root object of the current scene
-  const std::vector<GameObject*>& Roots() const;  // scene roots in drawing order
-  // A root drawn above every scene and kept across scene changes (service panels, toasts).
+  // Scene roots in drawing order (creation order), without the Overlay. A destroyed root stays
+  // listed (IsAlive() false) until the end of the frame.
+  const std::vector<GameObject*>& Roots() const;
+  // A root drawn above every scene and kept across scene changes (service panels, toasts). It
+  // sits at the screen centre and has the screen's size, like "Canvas"; it cannot be destroyed.
   GameObject& Overlay();
 
   // objects
@@ -297,6 +303,7 @@ class Runtime {
   int ScreenHeight() const;
   // A click delivered this frame reached this object's button (for tests and the bot).
   GameObject* LastClicked() const;
+  ObjectId LastClickedId() const;  // the same as an id (still set if the click destroyed it)
 
   // state shared by all instances of a class (lives as long as the runtime)
   template <class T>

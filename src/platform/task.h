@@ -56,7 +56,9 @@ using Status = Result<Done>;
 class TaskQueue : public std::enable_shared_from_this<TaskQueue> {
  public:
   void Post(std::function<void()> fn);  // any thread; dropped once the queue is closed
-  void Drain();                         // main thread: runs what was posted before the call
+  // Main thread: runs what was posted before the call. An exception from one item is reported
+  // to onError (its message) and the others still run.
+  void Drain(const std::function<void(const std::string&)>& onError = {});
   void Close();                         // the runtime is going away
   bool Closed() const;
   size_t Pending() const;

@@ -34,6 +34,8 @@ class Image : public Component {
   bool raycastTarget = true;  // blocks clicks to what lies below
   float cornerRadius = 0;     // rounded corners for plain rectangles (layout units)
   bool preserveAspect = false;  // fit the sprite inside the rectangle keeping its shape
+  // Nine-slice border in sprite pixels: corners keep their size when stretched (0 = stretch).
+  float sliceBorder = 0;
 };
 
 class Button : public Component {
@@ -45,8 +47,11 @@ class Button : public Component {
 };
 
 // Scrolls `content` (a child object) when the pointer is dragged inside this object's
-// rectangle. `contentSize` is the scrollable extent; the content's anchored position moves
-// between its rest position and rest ± (contentSize − viewport size).
+// rectangle; what lies outside the rectangle is clipped (drawn and clicked only inside). The
+// content's Size() is the scrollable extent: its anchored position is restPosition + offset,
+// with offset.y in [0, MaxOffset().y] (dragging up shows what lies below) and offset.x in
+// [−MaxOffset().x, 0] (dragging left shows what lies to the right). MaxOffset() is the content's
+// size minus this object's size, never negative.
 class ScrollView : public Component {
  public:
   GameObject* content = nullptr;

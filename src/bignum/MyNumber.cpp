@@ -1,0 +1,633 @@
+#include "bignum/MyNumber.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+// The arithmetic works on the digit text directly where it can: sums and differences eight
+// digits per machine word (each byte one digit, carries rippling from byte to byte), products
+// and quotients by a short operand in nine-digit chunks in place in Value. Long operands are
+// taken to base 10^9 limbs (kept on the stack while they fit), then written back as text.
+
+static_assert(std::endian::native == std::endian::little, "the word-wide digit code needs it");
+
+namespace {
+
+constexpr uint64_t kBase = 1000000000;  // one limb: nine decimal digits
+constexpr size_t kLimbDigits = 9;
+constexpr uint64_t kZeros = 0x3030303030303030ULL;  // eight ASCII "0"
+constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+
+constexpr std::array<uint64_t, 20> MakePow10() {
+  std::array<uint64_t, 20> p{};
+  p[0] = 1;
+  for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}
+constexpr std::array<uint64_t, 20> kPow10 = MakePow10();
+
+constexpr std::array<char, 200> MakePairs() {
+  std::array<char, 200> t{};
+  for (int k = 0; k < 100; ++k) {
+    t[2 * k] = static_cast<char>('0' + k / 10);
+    t[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return t;
+}
+constexpr std::array<char, 200> kPairs = MakePairs();
+
+// ---- Digit text <-> integers ----
+
+uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+void Store8(char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Eight digit characters (most significant first) to their value.
+uint32_t Parse8(const char* p) {
+  uint64_t v = Load8(p) - kZeros;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+  return static_cast<uint32_t>(v);
+}
+
+// Up to nine digit characters to their value.
+uint64_t ParseChunk(const char* p, size_t n) {
+  if (n == kLimbDigits) return static_cast<uint64_t>(p[0] - '0') * 100000000 + Parse8(p + 1);
+  uint64_t v = 0;
+  for (size_t k = 0; k < n; ++k) v = v * 10 + static_cast<uint64_t>(p[k] - '0');
+  return v;
+}
+
+void Write2(char* p, uint64_t x) { std::memcpy(p, &kPairs[2 * x], 2); }
+
+// x < 10^9 as exactly nine digits.
+void Write9(char* p, uint64_t x) {
+  p[0] = static_cast<char>('0' + x / 100000000);
+  x %= 100000000;
+  uint64_t hi = x / 10000;
+  uint64_t lo = x % 10000;
+  Write2(p + 1, hi / 100);
+  Write2(p + 3, hi % 100);
+  Write2(p + 5, lo / 100);
+  Write2(p + 7, lo % 100);
+}
+
+// x as exactly n digits (n <= 9, x < 10^n).
+void WriteChunk(char* p, uint64_t x, size_t n) {
+  if (n == kLimbDigits) {
+    Write9(p, x);
+    return;
+  }
+  for (size_t k = n; k > 0; --k) {
+    p[k - 1] = static_cast<char>('0' + x % 10);
+    x /= 10;
+  }
+}
+
+size_t DigitCount(uint64_t x) {
+  size_t n = 1;
+  while (n < kPow10.size() && x >= kPow10[n]) ++n;
+  return n;
+}
+
+bool AllDigits(std::string_view s) {
+  bool bad = false;
+  for (char c : s) bad |= static_cast<unsigned char>(c - '0') > 9;
+  return !bad;
+}
+
+std::string_view StripZeros(std::string_view s) {
+  size_t k = s.find_first_not_of('0');
+  return k == std::string_view::npos ? std::string_view() : s.substr(k);
+}
+
+// Drops the zeros at the most significant end; an all-zero or empty text becomes "0".
+void StripLeadingZeros(std::string& s) {
+  size_t k = s.find_first_not_of('0');
+  if (k == std::string::npos) {
+    s.assign(1, '0');
+  } else if (k > 0) {
+    s.erase(0, k);
+  }
+}
+
+// A digit text without leading zeros ("0" itself is clean).
+bool IsClean(std::string_view s) { return !s.empty() && (s.size() == 1 || s[0] != '0'); }
+
+bool Overlaps(const std::string& owner, std::string_view s) {
+  std::less<const char*> before;
+  return !s.empty() && !before(s.data(), owner.data()) &&
+         before(s.data(), owner.data() + owner.size());
+}
+
+// Limbs of base 10^9, least significant first, on the stack while they fit.
+class LimbBuffer {
+ public:
+  explicit LimbBuffer(size_t n) {
+    if (n > kLocal) {
+      heap_ = std::make_unique_for_overwrite<uint32_t[]>(n);
+      data_ = heap_.get();
+    }
+  }
+  LimbBuffer(const LimbBuffer&) = delete;
+  LimbBuffer& operator=(const LimbBuffer&) = delete;
+  uint32_t* data() { return data_; }
+  uint32_t& operator[](size_t k) { return data_[k]; }
+
+ private:
+  static constexpr size_t kLocal = 96;
+  uint32_t local_[kLocal];
+  std::unique_ptr<uint32_t[]> heap_;
+  uint32_t* data_ = local_;
+};
+
+size_t LimbsFor(size_t digits) { return (digits + kLimbDigits - 1) / kLimbDigits; }
+
+// Digit text to limbs; returns the count without zero limbs at the top (0 for zero).
+size_t ToLimbs(std::string_view s, uint32_t* out) {
+  size_t n = 0;
+  size_t end = s.size();
+  while (end >= kLimbDigits) {
+    out[n++] = static_cast<uint32_t>(ParseChunk(s.data() + end - kLimbDigits, kLimbDigits));
+    end -= kLimbDigits;
+  }
+  if (end > 0) out[n++] = static_cast<uint32_t>(ParseChunk(s.data(), end));
+  while (n > 0 && out[n - 1] == 0) --n;
+  return n;
+}
+
+// Limbs to digit text without leading zeros ("0" for none).
+void FromLimbs(const uint32_t* l, size_t n, std::string& out) {
+  while (n > 0 && l[n - 1] == 0) --n;
+  if (n == 0) {
+    out.assign(1, '0');
+    return;
+  }
+  size_t top = DigitCount(l[n - 1]);
+  out.resize(top + kLimbDigits * (n - 1));
+  char* p = out.data();
+  WriteChunk(p, l[n - 1], top);
+  p += top;
+  for (size_t k = n - 1; k > 0; --k, p += kLimbDigits) Write9(p, l[k - 1]);
+}
+
+// ---- Word-wide sums and differences on the text ----
+
+// Eight digits of a plus eight of b plus carry, in place in a; returns the carry out.
+uint64_t AddWord(char* a, const char* b, uint64_t carry) {
+  uint64_t x = __builtin_bswap64(Load8(a)) - kZeros;
+  uint64_t y = __builtin_bswap64(Load8(b)) - kZeros;
+  // Each byte gets digit + digit + 246: it overflows into the next byte exactly on a decimal
+  // carry; the bytes that did not overflow hold digit + 246 and give the 246 back.
+  uint64_t t;
+  uint64_t c1 = __builtin_add_overflow(x + y, 0xF6F6F6F6F6F6F6F6ULL, &t);
+  uint64_t c2 = __builtin_add_overflow(t, carry, &t);
+  t -= ((t >> 7) & kLowBits) * 246;
+  Store8(a, __builtin_bswap64(t + kZeros));
+  return c1 | c2;
+}
+
+// Eight digits of a minus eight of b minus borrow, in place in a; returns the borrow out.
+uint64_t SubWord(char* a, const char* b, uint64_t borrow) {
+  uint64_t x = __builtin_bswap64(Load8(a)) - kZeros;
+  uint64_t y = __builtin_bswap64(Load8(b)) - kZeros;
+  uint64_t out = x < y + borrow ? 1 : 0;
+  uint64_t t = x - y - borrow;
+  // A byte that borrowed holds 256 + d (d in -10..-1): take it to d + 10.
+  t -= ((t >> 7) & kLowBits) * 246;
+  Store8(a, __builtin_bswap64(t + kZeros));
+  return out;
+}
+
+// a[len - n ..] += b (n digits); the carry ripples into the rest of a. Returns the carry
+// out of a's first digit.
+bool AddInto(char* a, size_t len, const char* b, size_t n) {
+  uint64_t carry = 0;
+  size_t k = n;
+  char* pa = a + len;
+  const char* pb = b + n;
+  while (k >= 8) {
+    pa -= 8;
+    pb -= 8;
+    k -= 8;
+    carry = AddWord(pa, pb, carry);
+  }
+  while (k > 0) {
+    --pa;
+    --pb;
+    --k;
+    int s = (*pa - '0') + (*pb - '0') + static_cast<int>(carry);
+    carry = s > 9 ? 1 : 0;
+    *pa = static_cast<char>('0' + (s > 9 ? s - 10 : s));
+  }
+  while (carry != 0 && pa > a) {
+    --pa;
+    if (*pa == '9') {
+      *pa = '0';
+    } else {
+      ++*pa;
+      carry = 0;
+    }
+  }
+  return carry != 0;
+}
+
+// a[len - n ..] -= b (n digits), a >= b as numbers; the borrow ripples into the rest of a.
+void SubInto(char* a, size_t len, const char* b, size_t n) {
+  uint64_t borrow = 0;
+  size_t k = n;
+  char* pa = a + len;
+  const char* pb = b + n;
+  while (k >= 8) {
+    pa -= 8;
+    pb -= 8;
+    k -= 8;
+    borrow = SubWord(pa, pb, borrow);
+  }
+  while (k > 0) {
+    --pa;
+    --pb;
+    --k;
+    int d = (*pa - '0') - (*pb - '0') - static_cast<int>(borrow);
+    borrow = d < 0 ? 1 : 0;
+    *pa = static_cast<char>('0' + (d < 0 ? d + 10 : d));
+  }
+  while (borrow != 0 && pa > a) {
+    --pa;
+    if (*pa == '0') {
+      *pa = '9';
+    } else {
+      --*pa;
+      borrow = 0;
+    }
+  }
+}
+
+// Numeric order of two digit texts with a.size() >= b.size(): -1, 0 or 1.
+int CompareLonger(std::string_view a, std::string_view b) {
+  size_t extra = a.size() - b.size();
+  for (size_t k = 0; k < extra; ++k) {
+    if (a[k] != '0') return 1;
+  }
+  int c = std::memcmp(a.data() + extra, b.data(), b.size());
+  return (c > 0) - (c < 0);
+}
+
+// ---- Products and quotients ----
+
+// Value x m in place, m < 10^9, nine digits at a time from the least significant end.
+void MultiplySmallInPlace(std::string& v, uint64_t m) {
+  uint64_t carry = 0;
+  size_t end = v.size();
+  char* p = v.data();
+  while (end > 0) {
+    size_t w = std::min(end, kLimbDigits);
+    end -= w;
+    uint64_t x = ParseChunk(p + end, w) * m + carry;
+    WriteChunk(p + end, x % kPow10[w], w);
+    carry = x / kPow10[w];
+  }
+  if (carry != 0) {
+    size_t w = DigitCount(carry);
+    v.insert(0, w, '0');
+    WriteChunk(v.data(), carry, w);
+  }
+}
+
+// Schoolbook product of limbs: p (na + nb limbs) = a x b.
+void MultiplyLimbs(const uint32_t* a, size_t na, const uint32_t* b, size_t nb, uint32_t* p) {
+  std::fill(p, p + na + nb, 0u);
+  for (size_t i = 0; i < na; ++i) {
+    uint64_t carry = 0;
+    uint64_t ai = a[i];
+    for (size_t j = 0; j < nb; ++j) {
+      uint64_t t = p[i + j] + ai * b[j] + carry;
+      p[i + j] = static_cast<uint32_t>(t % kBase);
+      carry = t / kBase;
+    }
+    p[i + nb] = static_cast<uint32_t>(carry);
+  }
+}
+
+// Value / d in place, 0 < d < 10^9: each quotient chunk takes the place of its dividend chunk.
+void DivideSmallInPlace(std::string& v, uint64_t d) {
+  uint64_t r = 0;
+  size_t pos = 0;
+  size_t w = v.size() % kLimbDigits;
+  if (w == 0) w = kLimbDigits;
+  char* p = v.data();
+  while (pos < v.size()) {
+    uint64_t x = r * kPow10[w] + ParseChunk(p + pos, w);
+    WriteChunk(p + pos, x / d, w);
+    r = x % d;
+    pos += w;
+    w = kLimbDigits;
+  }
+  StripLeadingZeros(v);
+}
+
+// Quotient of limbs u (m + n limbs) by v (n >= 2 limbs, top limb non-zero), long division
+// with two-limb quotient estimates. u and v are scratch; q receives m + 1 limbs.
+void DivideLimbs(uint32_t* u, size_t nu, uint32_t* v, size_t n, uint32_t* q) {
+  // Scale both so that the divisor's top limb is at least half the base.
+  uint64_t f = kBase / (static_cast<uint64_t>(v[n - 1]) + 1);
+  uint64_t carry = 0;
+  for (size_t k = 0; k < n; ++k) {
+    uint64_t t = v[k] * f + carry;
+    v[k] = static_cast<uint32_t>(t % kBase);
+    carry = t / kBase;
+  }
+  carry = 0;
+  for (size_t k = 0; k < nu; ++k) {
+    uint64_t t = u[k] * f + carry;
+    u[k] = static_cast<uint32_t>(t % kBase);
+    carry = t / kBase;
+  }
+  u[nu] = static_cast<uint32_t>(carry);
+  const uint64_t vTop = v[n - 1];
+  const uint64_t vNext = v[n - 2];
+  for (size_t j = nu - n + 1; j-- > 0;) {
+    uint64_t num = u[j + n] * kBase + u[j + n - 1];
+    uint64_t qhat = num / vTop;
+    uint64_t rhat = num % vTop;
+    while (qhat >= kBase || qhat * vNext > rhat * kBase + u[j + n - 2]) {
+      --qhat;
+      rhat += vTop;
+      if (rhat >= kBase) break;
+    }
+    // u[j .. j + n] -= qhat x v
+    int64_t borrow = 0;
+    uint64_t mulCarry = 0;
+    for (size_t k = 0; k < n; ++k) {
+      uint64_t p = qhat * v[k] + mulCarry;
+      mulCarry = p / kBase;
+      int64_t t = static_cast<int64_t>(u[j + k]) - static_cast<int64_t>(p % kBase) - borrow;
+      borrow = t < 0 ? 1 : 0;
+      u[j + k] = static_cast<uint32_t>(t < 0 ? t + static_cast<int64_t>(kBase) : t);
+    }
+    int64_t top = static_cast<int64_t>(u[j + n]) - static_cast<int64_t>(mulCarry) - borrow;
+    if (top < 0) {
+      // The estimate was one too large: add the divisor back.
+      --qhat;
+      uint64_t c = 0;
+      for (size_t k = 0; k < n; ++k) {
+        uint64_t t = static_cast<uint64_t>(u[j + k]) + v[k] + c;
+        u[j + k] = static_cast<uint32_t>(t % kBase);
+        c = t / kBase;
+      }
+      top += static_cast<int64_t>(c);
+    }
+    u[j + n] = static_cast<uint32_t>(top);
+    q[j] = static_cast<uint32_t>(qhat);
+  }
+}
+
+// The digit-by-digit long division, kept for operands with leading zeros, whose results
+// depend on the text lengths and not only on the values. b is non-zero and Value >= b by
+// Compare.
+void DevideByDigits(std::string& value, const std::string& b) {
+  std::string v = value;
+  if (v.size() < b.size()) v.insert(0, b.size() - v.size(), '0');
+  size_t n = b.size();
+  MyNumber rem;
+  rem.Value.assign(v, 0, n - 1);
+  std::string quotient;
+  for (size_t pos = n - 1; pos < v.size(); ++pos) {
+    rem.Value += v[pos];
+    int count = 0;
+    while (!MyNumber::Compare(b, rem.Value)) {
+      rem.Minus(b);
+      ++count;
+    }
+    quotient += std::to_string(count);
+    if (rem.Value == "0") rem.Value.clear();
+  }
+  if (!quotient.empty() && quotient[0] == '0') quotient.erase(0, 1);
+  value = quotient;
+}
+
+// The digits of a factor text without its point, and how many followed the point.
+class FactorDigits {
+ public:
+  explicit FactorDigits(std::string_view c) {
+    size_t dot = c.rfind('.');
+    if (dot == std::string_view::npos) {
+      digits_ = c;
+      return;
+    }
+    decimals_ = c.size() - 1 - dot;
+    char* out = c.size() <= sizeof(local_) ? local_ : (own_.resize(c.size()), own_.data());
+    size_t n = 0;
+    for (char ch : c) {
+      if (ch != '.') out[n++] = ch;
+    }
+    digits_ = std::string_view(out, n);
+  }
+  FactorDigits(const FactorDigits&) = delete;
+  FactorDigits& operator=(const FactorDigits&) = delete;
+  std::string_view digits() const { return digits_; }
+  size_t decimals() const { return decimals_; }
+
+ private:
+  char local_[64];
+  std::string own_;
+  std::string_view digits_;
+  size_t decimals_ = 0;
+};
+
+// Keeps the whole part of a product text with `drop` fractional digits at its end.
+void DropFraction(std::string& s, size_t drop) {
+  if (drop >= s.size()) {
+    s.assign(1, '0');
+    return;
+  }
+  s.resize(s.size() - drop);
+  StripLeadingZeros(s);
+}
+
+}  // namespace
+
+std::string MyNumber::Reverse(std::string_view c) { return std::string(c.rbegin(), c.rend()); }
+
+void MyNumber::Add(std::string_view b) {
+  if (Overlaps(Value, b)) {
+    std::string copy(b);
+    Add(copy);
+    return;
+  }
+  if (Value.empty()) {
+    Value.assign(b);
+    return;
+  }
+  if (b.empty()) return;
+  // The result is as long as the longer operand (plus a carry digit): pad Value to b.
+  if (Value.size() < b.size()) Value.insert(0, b.size() - Value.size(), '0');
+  if (AddInto(Value.data(), Value.size(), b.data(), b.size())) Value.insert(0, 1, '1');
+}
+
+std::string MyNumber::DontReverseAdd(std::string_view a, std::string_view b) {
+  std::string_view upper = a.size() >= b.size() ? a : b;
+  std::string_view lower = a.size() >= b.size() ? b : a;
+  std::string out(upper);
+  int carry = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    int s = (out[i] - '0') + carry + (i < lower.size() ? lower[i] - '0' : 0);
+    if (i >= lower.size() && carry == 0) break;
+    carry = s > 9 ? 1 : 0;
+    out[i] = static_cast<char>('0' + (s > 9 ? s - 10 : s));
+  }
+  if (carry != 0) out += '1';
+  return out;
+}
+
+void MyNumber::Minus(std::string_view b) {
+  if (Overlaps(Value, b)) {
+    std::string copy(b);
+    Minus(copy);
+    return;
+  }
+  if (Value.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  if (b.empty()) return;
+  if (Value.size() < b.size() || CompareLonger(Value, b) < 0) {
+    Value.assign(1, '0');
+    return;
+  }
+  SubInto(Value.data(), Value.size(), b.data(), b.size());
+  StripLeadingZeros(Value);
+}
+
+void MyNumber::Multiple(std::string_view b) {
+  if (Value.empty() || b.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  FactorDigits f(b);
+  std::string_view fd = StripZeros(f.digits());
+  if (!AllDigits(fd)) return;
+  if (fd.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  bool valueHasPoint = Value.find('.') != std::string::npos;
+  if (!valueHasPoint && fd.size() <= kLimbDigits) {
+    if (!AllDigits(Value)) return;
+    MultiplySmallInPlace(Value, ParseChunk(fd.data(), fd.size()));
+    DropFraction(Value, f.decimals());
+    return;
+  }
+  FactorDigits a(Value);
+  std::string_view ad = StripZeros(a.digits());
+  if (!AllDigits(ad)) return;
+  size_t drop = a.decimals() + f.decimals();
+  if (ad.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  LimbBuffer la(LimbsFor(ad.size()));
+  LimbBuffer lb(LimbsFor(fd.size()));
+  size_t na = ToLimbs(ad, la.data());
+  size_t nb = ToLimbs(fd, lb.data());
+  LimbBuffer product(na + nb);
+  MultiplyLimbs(la.data(), na, lb.data(), nb, product.data());
+  FromLimbs(product.data(), na + nb, Value);
+  DropFraction(Value, drop);
+}
+
+void MyNumber::Devide(std::string_view b) {
+  if (Value.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  if (b.empty()) return;
+  std::string_view bd = StripZeros(b);
+  if (bd.empty()) return;  // a zero divisor leaves the value unchanged
+  if (!AllDigits(b) || !AllDigits(Value)) return;
+  if (Compare(b, Value)) {
+    Value.assign(1, '0');
+    return;
+  }
+  if (!IsClean(Value) || !IsClean(b)) {
+    DevideByDigits(Value, std::string(b));
+    return;
+  }
+  if (b.size() <= kLimbDigits) {
+    DivideSmallInPlace(Value, ParseChunk(b.data(), b.size()));
+    return;
+  }
+  LimbBuffer u(LimbsFor(Value.size()) + 1);
+  LimbBuffer v(LimbsFor(b.size()));
+  size_t nu = ToLimbs(Value, u.data());
+  size_t nv = ToLimbs(b, v.data());
+  LimbBuffer q(nu - nv + 1);
+  DivideLimbs(u.data(), nu, v.data(), nv, q.data());
+  FromLimbs(q.data(), nu - nv + 1, Value);
+}
+
+StrInt MyNumber::CountDotDigit(std::string_view c) {
+  StrInt r;
+  r.s.reserve(c.size());
+  for (size_t k = 0; k < c.size(); ++k) {
+    if (c[k] != '.') {
+      r.s += c[k];
+    } else {
+      r.i = static_cast<int32_t>(c.size() - 1 - k);
+    }
+  }
+  return r;
+}
+
+bool MyNumber::Compare(std::string_view a, std::string_view b) {
+  // Answers whether "a Minus b" differs from "0".
+  if (a.empty()) return false;
+  if (b.empty()) return a != "0";
+  if (a.size() < b.size()) return false;
+  return CompareLonger(a, b) > 0;
+}
+
+bool MyNumber::Compare(std::string_view b) const { return Compare(Value, b); }
+
+bool MyNumber::Compare(const MyNumber& b) const { return Compare(Value, b.Value); }
+
+void MyNumber::Check(int32_t Digit) {
+  if (Value.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  size_t d = Digit < 0 ? 0 : static_cast<size_t>(Digit);
+  if (Value.size() <= d) {
+    Main.assign(Value);
+    Sub = 0;
+  } else {
+    Main.assign(Value, 0, d);
+    Sub = static_cast<int32_t>(Value.size() - d);
+  }
+}
+
+std::string MyNumber::Show() const {
+  std::string out;
+  switch (Value.size()) {
+    case 0:
+      break;
+    case 1:
+      out.append(Value).append(".00^E0");
+      break;
+    case 2:
+      out.append(1, Value[0]).append(1, '.').append(1, Value[1]).append("0^E1");
+      break;
+    default:
+      out.append(1, Value[0]).append(1, '.').append(Value, 1, 2).append("^E");
+      out.append(std::to_string(Value.size() - 1));
+      break;
+  }
+  return out;
+}

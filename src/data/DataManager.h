@@ -1,0 +1,101 @@
+#pragma once
+// The data hub: owns the profile and every record that the screens and the game field share,
+// for the life of the main scene. It sits on "Canvas"; others find it in their ancestors.
+//
+// Records are created once and never replaced; other components keep plain pointers to them.
+// Flags (DataIni, PlayerIni, RobotIni, GetRankStart, GetRankSucceed, Gaming) are polled each
+// frame by others and never waited on.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bignum/MyNumber.h"
+#include "data/Character.h"
+#include "data/Difficulty.h"
+#include "data/GameStat.h"
+#include "data/MyRanking.h"
+#include "data/PlayerData.h"
+#include "data/Register.h"
+#include "data/RobotSpr.h"
+#include "data/TalentEffect.h"
+#include "platform/cloud.h"
+#include "platform/engine.h"
+#include "platform/task.h"
+#include "platform/ui.h"
+
+class DataManager : public eng::Component {
+ public:
+  DataManager();  // start-up steps that need no runtime: creates every record
+
+  // ---- fields, in the order of the hub's table
+  std::array<RobotSpr, 1000> RS{};  // robot skins, index = robot id; slot 0 empty
+  eng::Text* Label = nullptr;       // shows a notice-board error; set by the scene
+  std::unique_ptr<PlayerData> PD;   // created when the profile load starts
+  int TotalRobotSpr = 0;
+  int TotalTalent = 9;
+  int TotalCharacter = 9;
+  int TotalBackground = 0;
+  int TotalMark = 0;
+  eng::CloudUser currentUser;  // the signed-in cloud user (empty id until start-up has it)
+  std::string unionid;
+  std::string PlayerDataObjectId;
+  std::string nickname;
+  bool PlayerIni = false;
+  bool PlayerIniStart = false;
+  bool GetRankStart = false;
+  bool RobotIni = false;
+  bool GetRankSucceed = false;
+  bool DataIni = false;
+  std::array<std::unique_ptr<MyRanking>, 100> MyRankings;  // entries 0..15 exist
+  std::unique_ptr<MyRanking> PlayerRanking;
+  std::unique_ptr<GameStat> GS;
+  std::unique_ptr<TalentEffect> TE;
+  std::array<Character, 10> C{};  // characters 1..9; slot 0 empty (Id 0)
+  std::unique_ptr<Difficulty> D;
+  std::unique_ptr<Register> MyRegister;
+  bool Gaming = false;
+  std::array<const eng::Sprite*, 20> GameFieldBackground{};  // 1..TotalBackground
+  std::array<const eng::Sprite*, 20> MarkSpr{};              // 1..TotalMark
+
+  // A failed profile load: the reason, kept so a screen can offer RetryPlayerData.
+  bool PlayerLoadFailed = false;
+  std::string PlayerLoadError;
+
+  // ---- in-memory operations
+  void NewGame();            // resets the run state GS, then RefreshRobot and RefreshDifficulty
+  void RefreshRobot();       // the weapon GS->CurR from the level and the chosen robot's picture
+  void RefreshDifficulty();  // D back to all 0
+  void TryGetRobotSpr();     // discovers "Pic/Robot/N" into RS, sets RobotIni
+  void GetCharacterData();   // builds the character table C
+  void AddExp(const std::string& Amount);  // at most one level-up, then PlayerDataUpload
+
+  // The robot skin of an id, falling back to robot 1 (logged) for an id outside the table.
+  const eng::Sprite* RobotSprite(int Id);
+  // The character of an id, falling back to character 1 (logged) for an id outside the table.
+  const Character& CharacterOf(int Id);
+
+  // ---- cloud profile, leaderboard, account and analytics (DataManagerCloud.cpp)
+  void TryGetPlayerData();  // profile load: defaults at once, stored values later
+  void RetryPlayerData();   // starts a failed profile load again
+  void PlayerDataUpload();
+  void TalentDataUpload();
+  void ScoreUpload(MyNumber& Score);
+  void GetRank();
+  void LogOut();
+  void OpenFeed();
+  void OpenNotice();
+  void EventUpload(const std::string& Name, const std::string& Value);
+
+  // ---- engine hooks
+  void OnCreate() override;  // asks for the profile and the current user, then the sprites
+  void OnFrame() override;   // per-frame polling
+
+ private:
+  eng::Task StartUp();
+  // Loads prefix + 1, 2, ... into slots until one is missing; returns how many were found.
+  // `capacity` is the number of slots (slot 0 stays empty, one slot is kept for the probe).
+  int DiscoverSprites(const std::string& prefix, int capacity,
+                      const std::function<void(int, const eng::Sprite*)>& store);
+};

@@ -1,0 +1,97 @@
+#include "desktop/CommandLine.h"
+
+#include <charconv>
+
+namespace desk {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool NotEmpty(const std::string& s) {
+  return !s.empty();
+}
+
+}  // namespace
+
+CommandLine::CommandLine() {
+  Add({"--headless", "", "run without a window, with a fixed step of 1/60 s, as fast as possible",
+       [](Options& o, const std::string&) { return o.headless = true; }});
+  Add({"--frames", "N", "quit after N frames",
+       [](Options& o, const std::string& v) { return ParseNumber(v, o.frames) && o.frames >= 0; }});
+  Add({"--screenshot", "FILE",
+       "save the last frame as a PNG (headless: drawn offscreen at the logical size)",
+       [](Options& o, const std::string& v) { return NotEmpty(o.screenshot = v); }});
+  Add({"--seed", "N", "seed of the random draws (default: from the clock)",
+       [](Options& o, const std::string& v) { return o.seedGiven = ParseNumber(v, o.seed); }});
+  Add({"--settings", "FILE", "settings file (TOML) over the built-in defaults",
+       [](Options& o, const std::string& v) { return NotEmpty(o.settings = v); }});
+  Add({"--data-dir", "DIR", "folder of the local cloud store and logs",
+       [](Options& o, const std::string& v) { return NotEmpty(o.dataDir = v); }});
+  Add({"--assets", "DIR", "folder of the pictures and sounds",
+       [](Options& o, const std::string& v) { return NotEmpty(o.assetsDir = v); }});
+  Add({"--mute", "", "no sound", [](Options& o, const std::string&) { return o.mute = true; }});
+  Add({"--help", "", "show this help",
+       [](Options& o, const std::string&) { return o.help = true; }});
+  // Hidden: development and test aids.
+  Add({"--demo", "", "", [](Options& o, const std::string&) { return o.demo = true; }});
+  Add({"--demo-pointer", "", "",
+       [](Options& o, const std::string&) { return o.demoPointer = true; }});
+  Add({"--scene", "NAME", "",
+       [](Options& o, const std::string& v) { return NotEmpty(o.scene = v); }});
+}
+
+std::optional<Options> CommandLine::Parse(const std::vector<std::string>& args) {
+  Options o;
+  error_.clear();
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    bool inlineValue = false;
+    if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const auto& s : specs_)
+      if (s.name == name) spec = &s;
+    if (!spec) {
+      error_ = "unknown option: " + args[i];
+      return std::nullopt;
+    }
+    if (spec->arg.empty()) {
+      if (inlineValue) {
+        error_ = name + " takes no value";
+        return std::nullopt;
+      }
+    } else if (!inlineValue) {
+      if (i + 1 >= args.size()) {
+        error_ = name + " needs " + spec->arg;
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    if (!spec->apply(o, value)) {
+      error_ = "bad value for " + name + ": '" + value + "'";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string CommandLine::Usage(const std::string& program) const {
+  std::string u = "usage: " + program + " [options]\n\n灵魂爆破: a portrait casual shooter.\n\n";
+  for (const auto& s : specs_) {
+    if (s.help.empty()) continue;
+    std::string left = "  " + s.name + (s.arg.empty() ? "" : " " + s.arg);
+    if (left.size() < 22) left.resize(22, ' ');
+    u += left + " " + s.help + "\n";
+  }
+  return u;
+}
+
+}  // namespace desk

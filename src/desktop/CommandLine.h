@@ -1,0 +1,51 @@
+#pragma once
+// The command line of the program. Each option is one row of a table (name, argument, help,
+// what it sets), so a new option is one more row.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desk {
+
+struct Options {
+  bool headless = false;
+  int64_t frames = -1;     // quit after this many frames; -1 = run until closed
+  std::string screenshot;  // PNG of the last frame
+  uint64_t seed = 0;
+  bool seedGiven = false;  // otherwise a fresh seed from the clock
+  std::string settings;
+  std::string dataDir;
+  std::string assetsDir;
+  bool mute = false;
+  bool demo = false;         // the renderer's demo scene instead of the game
+  bool demoPointer = false;  // a scripted pointer that holds and sweeps across the screen
+  std::string scene;         // start in this scene instead of the first one
+  bool help = false;
+};
+
+struct OptionSpec {
+  std::string name;  // "--frames"
+  std::string arg;   // "N", or empty for a flag
+  std::string help;  // empty: a hidden option for tests and development
+  // Applies the option; returns false when the argument is not acceptable.
+  std::function<bool(Options&, const std::string&)> apply;
+};
+
+class CommandLine {
+ public:
+  CommandLine();
+  // Parses argv[1..]; on an error returns nothing and sets Error().
+  std::optional<Options> Parse(const std::vector<std::string>& args);
+  const std::string& Error() const { return error_; }
+  std::string Usage(const std::string& program) const;
+  void Add(OptionSpec spec) { specs_.push_back(std::move(spec)); }
+
+ private:
+  std::vector<OptionSpec> specs_;
+  std::string error_;
+};
+
+}  // namespace desk

@@ -1,0 +1,139 @@
+#ifdef SB_HAVE_SDL
+#include "desktop/DesktopWindow.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace desk {
+
+DesktopWindow::DesktopWindow(eng::Log& log, int logicalW, int logicalH, const std::string& title,
+                             const std::string& iconFile)
+    : log_(log), logicalW_(logicalW), logicalH_(logicalH) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log_.Error(std::string("desktop: cannot start the video system: ") + SDL_GetError());
+    return;
+  }
+  // Portrait window at 90 % of the usable display height, keeping the logical shape.
+  int h = 960;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+    h = std::max(320, int(usable.h * 0.9));
+  int w = std::max(180, h * logicalW / logicalH);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    log_.Error(std::string("desktop: cannot open the window: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (!iconFile.empty()) {
+    if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  vsync_ = renderer_ != nullptr;
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    log_.Error(std::string("desktop: cannot create a renderer: ") + SDL_GetError());
+    return;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    log_.Info(std::string("desktop: renderer ") + info.name + (vsync_ ? " with vsync" : ""));
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    frameSeconds_ = 1.0 / mode.refresh_rate;
+  lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+DesktopWindow::~DesktopWindow() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+ViewMapping DesktopWindow::Mapping() const {
+  int w = logicalW_, h = logicalH_;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return ViewMapping(logicalW_, logicalH_, w, h);
+}
+
+eng::Vec2 DesktopWindow::ToDrawable(float x, float y) const {
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  return {x * float(dw) / float(std::max(1, ww)), y * float(dh) / float(std::max(1, wh))};
+}
+
+WindowEvents DesktopWindow::Poll(PointerInput& pointer) {
+  WindowEvents out;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        out.closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.closed = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointer.Press(ToDrawable(float(e.button.x), float(e.button.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointer.Release();
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          pointer.Move(ToDrawable(float(e.motion.x), float(e.motion.y)));
+        break;
+      case SDL_MOUSEWHEEL:
+        out.wheel += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // The first finger down is the pointer until it lifts; others are ignored.
+        if (e.type == SDL_FINGERDOWN && !fingerDown_) {
+          fingerDown_ = true;
+          finger_ = e.tfinger.fingerId;
+        } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+          break;
+        }
+        int dw = 1, dh = 1;
+        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        eng::Vec2 px{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};
+        if (e.type == SDL_FINGERDOWN) pointer.Press(px);
+        if (e.type == SDL_FINGERMOTION) pointer.Move(px);
+        if (e.type == SDL_FINGERUP) {
+          pointer.Move(px);
+          pointer.Release();
+          fingerDown_ = false;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+void DesktopWindow::Present() {
+  SDL_RenderPresent(renderer_);
+  uint64_t freq = SDL_GetPerformanceFrequency();
+  if (!vsync_) {
+    double spent = double(SDL_GetPerformanceCounter() - lastPresent_) / double(freq);
+    if (spent < frameSeconds_) SDL_Delay(Uint32((frameSeconds_ - spent) * 1000));
+  }
+  lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+}  // namespace desk
+#endif

@@ -1,0 +1,54 @@
+#pragma once
+// The portrait window: about 90 % of the display's height at start, resizable, with a title
+// and icon; an accelerated renderer synchronised to the display (software when none is
+// available). Events become pointer samples, a wheel amount and a close request.
+#ifdef SB_HAVE_SDL
+
+#include <SDL.h>
+
+#include <string>
+
+#include "desktop/PointerInput.h"
+#include "desktop/ViewMapping.h"
+#include "platform/engine.h"
+
+namespace desk {
+
+struct WindowEvents {
+  bool closed = false;
+  float wheel = 0;  // notches, positive away from the user
+};
+
+class DesktopWindow {
+ public:
+  DesktopWindow(eng::Log& log, int logicalW, int logicalH, const std::string& title,
+                const std::string& iconFile);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  bool Ok() const { return renderer_ != nullptr; }
+  SDL_Renderer* Sdl() const { return renderer_; }
+  // Handles every pending event, feeding the pointer.
+  WindowEvents Poll(PointerInput& pointer);
+  ViewMapping Mapping() const;  // the logical screen in the drawable's pixels right now
+  // Shows the frame; without vsync, waits out the rest of the display's frame time.
+  void Present();
+
+ private:
+  eng::Vec2 ToDrawable(float x, float y) const;  // window coordinates → drawable pixels
+
+  eng::Log& log_;
+  int logicalW_, logicalH_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool vsync_ = false;
+  double frameSeconds_ = 1.0 / 60;
+  uint64_t lastPresent_ = 0;
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+};
+
+}  // namespace desk
+
+#endif

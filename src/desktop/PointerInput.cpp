@@ -1,0 +1,38 @@
+#include "desktop/PointerInput.h"
+
+namespace desk {
+
+void PointerInput::Press(eng::Vec2 windowPx) {
+  px_ = windowPx;
+  held_ = true;
+  releasePending_ = false;
+  sampledSincePress_ = false;
+}
+
+void PointerInput::Move(eng::Vec2 windowPx) {
+  px_ = windowPx;
+}
+
+void PointerInput::Release() {
+  if (!held_) return;
+  if (!sampledSincePress_) {
+    releasePending_ = true;  // keep it held for the frame that has not seen the press yet
+    return;
+  }
+  held_ = false;
+}
+
+void PointerInput::Apply(eng::Runtime& rt, const ViewMapping& view) {
+  rt.SetPointer(held_, LayoutPosition(view));
+  EndSample();
+}
+
+void PointerInput::EndSample() {
+  sampledSincePress_ = true;
+  if (releasePending_) {
+    releasePending_ = false;
+    held_ = false;
+  }
+}
+
+}  // namespace desk

@@ -1,0 +1,219 @@
+#include "desktop/Program.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "content/Content.h"
+#include "desktop/DemoScene.h"
+#include "desktop/HeadlessDevice.h"
+#include "desktop/ScriptedPointer.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "services/SettingsFile.h"
+#ifdef SB_HAVE_SDL
+#include <SDL.h>
+
+#include "desktop/DesktopWindow.h"
+#include "desktop/OffscreenView.h"
+#include "desktop/PointerInput.h"
+#include "desktop/Renderer.h"
+#include "desktop/Screenshot.h"
+#include "desktop/SdlDevice.h"
+#endif
+
+namespace desk {
+namespace {
+
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+constexpr char kTitle[] = "灵魂爆破 (soulblast)";
+
+std::string AssetsDir(const Options& o) {
+  if (!o.assetsDir.empty()) return o.assetsDir;
+#ifdef SB_ASSETS_DIR
+  if (std::filesystem::is_directory(SB_ASSETS_DIR)) return SB_ASSETS_DIR;
+#endif
+  return "assets";
+}
+
+uint64_t Seed(const Options& o) {
+  if (o.seedGiven) return o.seed;
+  return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+}
+
+// Settings from the files, then the command line over them; problems are logged, never fatal.
+eng::Settings LoadSettings(const Options& o, eng::Log& log) {
+  eng::SettingsLoad load = eng::SettingsFile::Load(o.settings);
+  for (const auto& e : load.errors) log.Warn("settings: " + e);
+  if (o.mute) load.settings.muted = true;
+  if (!o.dataDir.empty()) load.settings.dataDir = o.dataDir;
+  return load.settings;
+}
+
+// The mouse wheel scrolls the topmost active scroll view under the pointer.
+void ScrollWheel(eng::Runtime& rt, eng::Vec2 at, float notches) {
+  if (notches == 0) return;
+  eng::ScrollView* target = nullptr;
+  auto visit = [&](auto& self, eng::GameObject& o) -> void {
+    if (!o.IsAlive() || !o.ActiveSelf()) return;
+    if (auto* sv = o.Get<eng::ScrollView>()) {
+      eng::Vec3 c = o.WorldPosition();
+      eng::Vec2 s = o.Size();
+      if (std::abs(at.x - c.x) <= s.x / 2 && std::abs(at.y - c.y) <= s.y / 2) target = sv;
+    }
+    for (eng::GameObject* child : o.Children())
+      if (child) self(self, *child);
+  };
+  for (eng::GameObject* root : rt.Roots())
+    if (root) visit(visit, *root);
+  visit(visit, rt.Overlay());
+  // A notch away from the user shows what lies above: the content moves down, as in a drag.
+  if (target) target->ScrollBy({0, -80.0f * notches});
+}
+
+class Session {
+ public:
+  explicit Session(const Options& o) : options_(o) {
+    eng::RuntimeConfig cfg;
+    cfg.seed = Seed(o);
+    cfg.assetsDir = AssetsDir(o);
+    rt_ = std::make_unique<eng::Runtime>(cfg);
+    rt_->Shared<eng::Settings>() = LoadSettings(o, rt_->Logger());
+  }
+
+  // The runtime goes first: nothing it frees may reach a device that is already gone.
+  ~Session() {
+    rt_.reset();
+    device_.reset();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  eng::Runtime& Rt() { return *rt_; }
+
+  // Content and the first scene; the device is in place before the scene is built.
+  template <class D>
+  D& Start(std::unique_ptr<D> device) {
+    D& d = *device;
+    device_ = std::move(device);
+    rt_->Svc().device = &d;
+    RegisterContent(*rt_);
+    RegisterDemoScene(*rt_);
+    std::string scene = options_.demo            ? kDemoScene
+                        : options_.scene.empty() ? kFirstScene
+                                                 : options_.scene;
+    rt_->Logger().Info("desktop: starting in " + scene);
+    rt_->LoadSceneNow(scene);
+    return d;
+  }
+
+ private:
+  const Options& options_;
+  std::unique_ptr<eng::Runtime> rt_;
+  std::unique_ptr<eng::Device> device_;
+};
+
+int RunHeadless(const Options& o) {
+  Session session(o);
+  eng::Runtime& rt = session.Rt();
+  HeadlessDevice& device = session.Start(std::make_unique<HeadlessDevice>(rt.Logger()));
+  ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight());
+  float t = 0;
+  for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    if (o.demoPointer) {
+      PointerSample p = script.At(t);
+      rt.SetPointer(p.held, p.position);
+    }
+    rt.Step(kHeadlessStep);
+    t += kHeadlessStep;
+    if (device.QuitRequested()) break;
+  }
+  if (!o.screenshot.empty()) {
+#ifdef SB_HAVE_SDL
+    // No window: the last frame is drawn offscreen at the logical size.
+    OffscreenView view(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight());
+    view.Draw(rt);
+    if (!view.SavePng(o.screenshot)) return 1;
+#else
+    rt.Logger().Error("desktop: --screenshot needs the window build (SDL2); no picture saved");
+    return 1;
+#endif
+  }
+  return 0;
+}
+
+#ifdef SB_HAVE_SDL
+int RunWindow(const Options& o) {
+  Session session(o);
+  eng::Runtime& rt = session.Rt();
+  const eng::Settings& settings = rt.Shared<eng::Settings>();
+  DesktopWindow window(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(), kTitle,
+                       rt.AssetsDir() + "/icon.png");
+  if (!window.Ok()) {
+    rt.Logger().Error("desktop: no window; use --headless on a machine without a display");
+    return 1;
+  }
+  SdlDevice& device = session.Start(std::make_unique<SdlDevice>(rt.Logger(), settings.muted));
+  FontLibrary fonts(rt.Logger());
+  Renderer renderer(window.Sdl(), rt.Logger(), fonts);
+  PointerInput pointer;
+  ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight());
+
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  uint64_t last = SDL_GetPerformanceCounter();
+  float t = 0;
+  auto drawFrame = [&]() {
+    ViewMapping view = window.Mapping();
+    eng::Vec2 shake = device.ShakeOffset();
+    renderer.Draw(rt, view, {shake.x * view.Scale(), shake.y * view.Scale()});
+    return view;
+  };
+  for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    WindowEvents ev = window.Poll(pointer);
+    if (ev.closed) break;
+    ViewMapping view = window.Mapping();
+    ScrollWheel(rt, pointer.LayoutPosition(view), ev.wheel);
+    uint64_t now = SDL_GetPerformanceCounter();
+    float dt = float(double(now - last) / double(freq));
+    last = now;
+    t += dt;
+    if (o.demoPointer) {
+      PointerSample p = script.At(t);
+      rt.SetPointer(p.held, p.position);
+      pointer.EndSample();
+    } else {
+      pointer.Apply(rt, view);
+    }
+    rt.Step(dt);
+    if (device.QuitRequested()) break;
+    drawFrame();
+    window.Present();
+  }
+  if (!o.screenshot.empty()) {
+    // The state after the last frame, drawn once more and read back before it is shown.
+    ViewMapping view = drawFrame();
+    PixelRect v = view.Viewport();
+    if (!SaveScreenshot(window.Sdl(), SDL_Rect{int(v.x), int(v.y), int(v.w), int(v.h)},
+                        o.screenshot, rt.Logger()))
+      return 1;
+  }
+  return 0;
+}
+#endif
+
+}  // namespace
+
+int Program::Run() {
+#ifdef SB_HAVE_SDL
+  if (!options_.headless) return RunWindow(options_);
+#else
+  if (!options_.headless)
+    return std::fprintf(stderr, "soulblast: built without SDL2; running headless\n"),
+           RunHeadless(options_);
+#endif
+  return RunHeadless(options_);
+}
+
+}  // namespace desk

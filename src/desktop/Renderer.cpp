@@ -1,0 +1,272 @@
+#ifdef SB_HAVE_SDL
+#include "desktop/Renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace desk {
+namespace {
+
+constexpr float kPressedScale = 0.94f;
+constexpr float kPressedDim = 0.8f;
+constexpr SDL_Color kBars{10, 10, 16, 255};
+constexpr SDL_Color kScreen{24, 28, 44, 255};
+
+Uint8 ToByte(float v) {
+  return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect out{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&a, &b, &out)) return SDL_Rect{0, 0, 0, 0};
+  return out;
+}
+
+SDL_Rect Round(const PixelRect& r) {
+  int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
+  int x1 = int(std::ceil(r.x + r.w)), y1 = int(std::ceil(r.y + r.h));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_FRect ToF(const PixelRect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
+    : renderer_(renderer), log_(log), texts_(renderer, fonts) {}
+
+Renderer::~Renderer() {
+  texts_.Clear();
+  for (auto& [file, s] : sprites_)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  if (circle_) SDL_DestroyTexture(circle_);
+}
+
+void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) {
+  view_ = view;
+  shake_ = shake;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+  SDL_RenderClear(renderer_);
+
+  PixelRect screen = view.Viewport();
+  screen.x += shake.x;
+  screen.y += shake.y;
+  State base;
+  base.clip = Intersect(Round(screen), SDL_Rect{0, 0, view.WindowWidth(), view.WindowHeight()});
+  SDL_RenderSetClipRect(renderer_, &base.clip);
+  SDL_SetRenderDrawColor(renderer_, kScreen.r, kScreen.g, kScreen.b, kScreen.a);
+  SDL_RenderFillRect(renderer_, &base.clip);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+  for (eng::GameObject* root : rt.Roots())
+    if (root) DrawTree(*root, base);
+  DrawTree(rt.Overlay(), base);
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  texts_.EndFrame();
+}
+
+PixelRect Renderer::Place(const eng::GameObject& o, const State& s) const {
+  eng::Vec3 c = o.WorldPosition();
+  PixelRect r = view_.RectToPixels({c.x, c.y}, o.Size());
+  return {r.x * s.scale + s.offset.x + shake_.x, r.y * s.scale + s.offset.y + shake_.y,
+          r.w * s.scale, r.h * s.scale};
+}
+
+void Renderer::DrawTree(const eng::GameObject& o, State s) {
+  if (!o.IsAlive() || !o.ActiveSelf()) return;
+  PixelRect r = Place(o, s);
+
+  // Buttons: disabled greys the button and what it holds; pressed shrinks it about its centre.
+  if (const auto* b = o.Get<eng::Button>()) {
+    if (!b->interactable) {
+      s.grey = true;
+    } else if (b->pressed) {
+      eng::Vec2 pivot{r.x + r.w / 2, r.y + r.h / 2};
+      s.scale *= kPressedScale;
+      s.offset = {s.offset.x * kPressedScale + (pivot.x - shake_.x) * (1 - kPressedScale),
+                  s.offset.y * kPressedScale + (pivot.y - shake_.y) * (1 - kPressedScale)};
+      s.dim *= kPressedDim;
+      r = Place(o, s);
+    }
+  }
+
+  SDL_RenderSetClipRect(renderer_, &s.clip);
+  if (const auto* img = o.Get<eng::Image>()) DrawImage(*img, r, s);
+  if (const auto* t = o.Get<eng::Text>()) DrawText(*t, r, s);
+
+  if (o.Get<eng::ScrollView>()) {
+    s.clip = Intersect(s.clip, Round(r));
+    if (s.clip.w <= 0 || s.clip.h <= 0) return;
+  }
+  for (const eng::GameObject* child : o.Children())
+    if (child) DrawTree(*child, s);
+}
+
+SDL_Color Renderer::Shade(eng::Color c, const State& s) const {
+  float r = c.r * s.dim, g = c.g * s.dim, b = c.b * s.dim, a = c.a;
+  if (s.grey) {
+    float l = 0.3f * r + 0.59f * g + 0.11f * b;
+    r = (r * 0.2f + l * 0.8f) * 0.8f;
+    g = (g * 0.2f + l * 0.8f) * 0.8f;
+    b = (b * 0.2f + l * 0.8f) * 0.8f;
+    a *= 0.85f;
+  }
+  return {ToByte(r), ToByte(g), ToByte(b), ToByte(a)};
+}
+
+void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State& s) {
+  SDL_Color c = Shade(img.color, s);
+  if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
+  int tw = 0, th = 0;
+  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th) : nullptr;
+  if (!tex) {
+    FillRect(r, img.cornerRadius * view_.Scale() * s.scale, c);
+    return;
+  }
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  PixelRect dst = r;
+  if (img.preserveAspect && tw > 0 && th > 0) {
+    float k = std::min(r.w / float(tw), r.h / float(th));
+    dst = {r.x + (r.w - tw * k) / 2, r.y + (r.h - th * k) / 2, tw * k, th * k};
+  }
+  if (img.sliceBorder > 0 && !img.preserveAspect) {
+    NineSlice(tex, tw, th, img.sliceBorder, img.sliceBorder * view_.Scale() * s.scale, dst);
+  } else {
+    SDL_FRect d = ToF(dst);
+    SDL_RenderCopyF(renderer_, tex, nullptr, &d);
+  }
+}
+
+void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
+                         const PixelRect& r) {
+  float bx = std::min(border, tw / 2.0f), by = std::min(border, th / 2.0f);
+  float dx = std::min(destBorder * bx / border, r.w / 2),
+        dy = std::min(destBorder * by / border, r.h / 2);
+  const float sx[4] = {0, bx, tw - bx, float(tw)};
+  const float sy[4] = {0, by, th - by, float(th)};
+  const float ox[4] = {r.x, r.x + dx, r.x + r.w - dx, r.x + r.w};
+  const float oy[4] = {r.y, r.y + dy, r.y + r.h - dy, r.y + r.h};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      SDL_Rect src{int(sx[i]), int(sy[j]), int(sx[i + 1] - sx[i]), int(sy[j + 1] - sy[j])};
+      SDL_FRect dst{ox[i], oy[j], ox[i + 1] - ox[i], oy[j + 1] - oy[j]};
+      if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+      SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    }
+  }
+}
+
+void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  float rad = std::min({radius, r.w / 2, r.h / 2});
+  SDL_Texture* circle = rad >= 1 ? CircleTexture() : nullptr;
+  if (!circle) {
+    SDL_FRect f = ToF(r);
+    SDL_RenderFillRectF(renderer_, &f);
+    return;
+  }
+  // Four quarter circles in the corners and three rectangles between them (no overlap, so a
+  // translucent colour stays even).
+  SDL_SetTextureColorMod(circle, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(circle, c.a);
+  const int R = kCircleRadius;
+  const SDL_Rect quarter[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+  const SDL_FRect corner[4] = {{r.x, r.y, rad, rad},
+                               {r.x + r.w - rad, r.y, rad, rad},
+                               {r.x, r.y + r.h - rad, rad, rad},
+                               {r.x + r.w - rad, r.y + r.h - rad, rad, rad}};
+  for (int i = 0; i < 4; ++i) SDL_RenderCopyF(renderer_, circle, &quarter[i], &corner[i]);
+  const SDL_FRect middle[3] = {{r.x + rad, r.y, r.w - 2 * rad, r.h},
+                               {r.x, r.y + rad, rad, r.h - 2 * rad},
+                               {r.x + r.w - rad, r.y + rad, rad, r.h - 2 * rad}};
+  for (const auto& m : middle)
+    if (m.w > 0 && m.h > 0) SDL_RenderFillRectF(renderer_, &m);
+}
+
+SDL_Texture* Renderer::CircleTexture() {
+  if (circle_) return circle_;
+  const int R = kCircleRadius, D = 2 * R;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < D; ++y) {
+    for (int x = 0; x < D; ++x) {
+      float dx = x + 0.5f - R, dy = y + 0.5f - R;
+      float cover = std::clamp(R - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+      px[y * (s->pitch / 4) + x] = (Uint32(cover * 255.0f + 0.5f) << 24) | 0x00FFFFFFu;
+    }
+  }
+  circle_ = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (circle_) {
+    SDL_SetTextureBlendMode(circle_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(circle_, SDL_ScaleModeLinear);
+  }
+  return circle_;
+}
+
+SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {
+  if (s.file.empty()) return nullptr;  // registered in memory: drawn as a plain rectangle
+  auto it = sprites_.find(s.file);
+  if (it == sprites_.end()) {
+    LoadedSprite loaded;
+    loaded.tex = IMG_LoadTexture(renderer_, s.file.c_str());
+    if (loaded.tex) {
+      SDL_SetTextureBlendMode(loaded.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(loaded.tex, SDL_ScaleModeLinear);
+      SDL_QueryTexture(loaded.tex, nullptr, nullptr, &loaded.w, &loaded.h);
+    } else {
+      log_.Warn("desktop: cannot load picture " + s.file + ": " + IMG_GetError() +
+                " (drawn as a plain rectangle)");
+    }
+    it = sprites_.emplace(s.file, loaded).first;
+  }
+  *w = it->second.w;
+  *h = it->second.h;
+  return it->second.tex;
+}
+
+void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) {
+  if (t.text.empty()) return;
+  int pixelSize = int(std::lround(float(t.fontSize) * view_.Scale() * s.scale));
+  if (pixelSize < 3) return;  // too small to read at this window size
+  TextKey key;
+  key.text = t.text;
+  key.pixelSize = pixelSize;
+  // Lines wrap at the rectangle's width, unless the rectangle is narrower than one character.
+  key.wrapWidth = r.w >= float(pixelSize) ? int(r.w) : 0;
+  key.outlinePx = t.outline ? std::max(1, pixelSize / 14) : 0;
+  key.bold = t.bold;
+  key.align = t.align;
+  const TextImage* im = texts_.Get(key);
+  if (!im) return;
+  SDL_Color c = Shade(t.color, s);
+  if (c.a == 0) return;
+
+  float x = r.x + (r.w - float(im->w)) / 2;
+  if (t.align == eng::TextAlign::Left) x = r.x;
+  if (t.align == eng::TextAlign::Right) x = r.x + r.w - float(im->w);
+  float y = r.y + (r.h - float(im->h)) / 2;
+  if (im->outline) {
+    SDL_SetTextureAlphaMod(im->outline, c.a);
+    SDL_FRect d{x, y, float(im->w), float(im->h)};
+    SDL_RenderCopyF(renderer_, im->outline, nullptr, &d);
+  }
+  SDL_SetTextureColorMod(im->fill, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(im->fill, c.a);
+  SDL_FRect d{x + float(im->outlinePx), y + float(im->outlinePx), float(im->fillW),
+              float(im->fillH)};
+  SDL_RenderCopyF(renderer_, im->fill, nullptr, &d);
+}
+
+}  // namespace desk
+#endif

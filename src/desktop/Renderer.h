@@ -1,0 +1,70 @@
+#pragma once
+// Draws the runtime's UI tree into an SDL renderer every frame: the scene roots in order, then
+// the overlay root, each object before its children (later siblings on top). Only active, live
+// objects are drawn. Images are sprites tinted by their colour (stretched, aspect-kept or
+// nine-sliced) or plain rectangles, optionally rounded; texts come from the text cache; a
+// pressed button shrinks and darkens, a disabled one turns grey; a scroll view clips its
+// children to its own rectangle.
+#ifdef SB_HAVE_SDL
+
+#include <SDL.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "desktop/FontLibrary.h"
+#include "desktop/TextCache.h"
+#include "desktop/ViewMapping.h"
+#include "platform/ui.h"
+
+namespace desk {
+
+class Renderer {
+ public:
+  Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the window and draws one frame; `shake` moves the whole picture (window pixels).
+  void Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake = {});
+  TextCache& Texts() { return texts_; }
+  SDL_Renderer* Sdl() const { return renderer_; }
+
+ private:
+  // What an ancestor passes down: a press scale around a pivot, a darkening, grey-out, clip.
+  struct State {
+    float scale = 1;  // window pixel x ↦ x * scale + offset (a pressed ancestor shrinks)
+    eng::Vec2 offset;
+    float dim = 1;
+    bool grey = false;
+    SDL_Rect clip{0, 0, 0, 0};
+  };
+  void DrawTree(const eng::GameObject& o, State s);
+  PixelRect Place(const eng::GameObject& o, const State& s) const;
+  void DrawImage(const eng::Image& img, const PixelRect& r, const State& s);
+  void DrawText(const eng::Text& t, const PixelRect& r, const State& s);
+  void FillRect(const PixelRect& r, float radius, SDL_Color c);
+  void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
+                 const PixelRect& r);
+  SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h);
+  SDL_Texture* CircleTexture();
+  SDL_Color Shade(eng::Color c, const State& s) const;
+
+  SDL_Renderer* renderer_;
+  eng::Log& log_;
+  TextCache texts_;
+  ViewMapping view_;
+  eng::Vec2 shake_;
+  struct LoadedSprite {
+    SDL_Texture* tex = nullptr;  // nullptr: the file failed to load (logged once)
+    int w = 0, h = 0;
+  };
+  std::unordered_map<std::string, LoadedSprite> sprites_;
+  SDL_Texture* circle_ = nullptr;
+  static constexpr int kCircleRadius = 64;
+};
+
+}  // namespace desk
+
+#endif

@@ -1,0 +1,46 @@
+#pragma once
+// Finds the collider pairs that began to overlap since the previous contact step, with a
+// sort-and-sweep on x: the cost follows colliders + pairs overlapping on x, not n².
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/contacts.h"
+
+namespace eng {
+
+class ContactSolver {
+ public:
+  using Pair = std::pair<ObjectId, ObjectId>;
+
+  void Add(Collider* c);  // called when a Collider is attached
+  // One contact step over the live, active colliders. `began` receives the new pairs, ordered
+  // by their objects' ids (the lower id first), so delivery is deterministic.
+  void Step(const Runtime& rt, std::vector<Pair>& began);
+  // Drops the colliders whose objects were freed (`held(id)` false).
+  void Compact(const std::function<bool(ObjectId)>& held);
+  void Clear();
+  size_t Count() const { return colliders_.size(); }
+
+ private:
+  struct Entry {
+    Collider* c;
+    ObjectId id;
+  };
+  struct Box {
+    float minX, maxX, minY, maxY;
+    uint64_t key;
+    ObjectId id;
+  };
+  using Key = std::pair<uint64_t, uint64_t>;
+
+  std::vector<Entry> colliders_;
+  std::vector<Box> boxes_;
+  std::vector<uint32_t> open_;
+  std::vector<Key> current_, previous_;
+  std::vector<Key> began_;
+};
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#include "engine/RuntimeImpl.h"
+
+namespace eng {
+
+GameObject::GameObject(Runtime& rt, ObjectId id, std::string name, GameObject* parent)
+    : rt_(&rt), id_(id), name_(std::move(name)), parent_(parent) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::Active() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+Vec3 GameObject::WorldPosition() const {
+  Vec3 p = local_;
+  for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->local_;
+  return p;
+}
+
+void GameObject::SetWorldPosition(Vec3 p) {
+  const Vec3 base = parent_ ? parent_->WorldPosition() : Vec3{};
+  local_ = {p.x - base.x, p.y - base.y, p.z - base.z};
+}
+
+GameObject& GameObject::AddChild(std::string name) { return rt_->In().NewObject(std::move(name), this); }
+
+GameObject* GameObject::FindChild(const std::string& name) const {
+  std::vector<GameObject*> stack(children_.rbegin(), children_.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->alive_) continue;
+    if (o->name_ == name) return o;
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  components_.push_back(std::move(c));
+  rt_->In().Attached(*components_.back());
+}
+
+Runtime& Component::Rt() const { return object_->Rt(); }
+bool Component::Alive() const { return object_ && object_->IsAlive(); }
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#pragma once
+// The primary pointer and what it does to the UI: button presses and clicks, scroll drags.
+//
+// On the frame the pointer goes down, the topmost drawn element under it decides (reverse
+// drawing order, the Overlay on top): the first live, active object whose rectangle holds the
+// point and that has a Button, a raycast-target Image or a ScrollView. Its interactable
+// Button is pressed; releasing over the same button clicks it. A press inside a ScrollView
+// that moves more than kDragStart units becomes a drag: it scrolls and cancels the click.
+
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace eng {
+
+class PointerInput {
+ public:
+  static constexpr float kDragStart = 12.0f;
+
+  void Sample(bool held, Vec2 pos) {
+    sampleHeld_ = held;
+    samplePos_ = pos;
+  }
+  // Step 2 of a frame: takes the sample, delivers presses, drags and clicks.
+  void Step(Runtime& rt);
+  bool Held() const { return held_; }
+  Vec2 Position() const { return pos_; }
+  ObjectId LastClicked() const { return lastClicked_; }
+  // The topmost deciding object under p, or nullptr (public for the tests and the bot).
+  GameObject* HitTest(Runtime& rt, Vec2 p);
+
+ private:
+  void Cancel(Runtime& rt);
+
+  bool sampleHeld_ = false, held_ = false;
+  Vec2 samplePos_, pos_;
+  Vec2 pressStart_, dragLast_;
+  ObjectId pressed_;   // the object whose button is held down
+  ObjectId dragView_;  // the scroll view the press may drag
+  bool dragging_ = false;
+  ObjectId lastClicked_;
+  std::vector<GameObject*> drawn_;  // reused: visible objects in drawing order
+  std::vector<GameObject*> stack_;
+};
+
+}  // namespace eng

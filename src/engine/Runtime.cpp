@@ -1,0 +1,468 @@
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/RuntimeImpl.h"
+#include "platform/ui.h"
+
+namespace eng {
+
+namespace {
+
+// Delayed destructions compare accumulated float steps: allow for their rounding.
+constexpr double kDueSlack = 1e-6;
+
+std::string LastSegment(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Impl: object table
+
+Runtime::Impl::Impl(Runtime& r, RuntimeConfig c) : rt(r), cfg(std::move(c)), rng(cfg.seed) {
+  slots.resize(1);
+}
+
+GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
+  uint32_t index;
+  if (!freeSlots.empty()) {
+    index = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  Slot& slot = slots[index];
+  slot.obj.reset(new GameObject(rt, ObjectId{index, slot.generation}, std::move(name), parent));
+  GameObject& o = *slot.obj;
+  if (parent) {
+    parent->children_.push_back(&o);
+    if (!parent->alive_) o.alive_ = false;  // freed together with its dead parent
+  } else {
+    roots.push_back(&o);
+  }
+  orderDirty = true;
+  return o;
+}
+
+bool Runtime::Impl::Holds(ObjectId id) const {
+  return id.index != 0 && id.index < slots.size() && slots[id.index].obj &&
+         slots[id.index].generation == id.generation;
+}
+
+void Runtime::Impl::MarkDead(GameObject& o) {
+  std::vector<GameObject*> stack{&o};
+  while (!stack.empty()) {
+    GameObject* x = stack.back();
+    stack.pop_back();
+    x->alive_ = false;
+    for (GameObject* c : x->children_) stack.push_back(c);
+  }
+  DropOwnedTasks();
+}
+
+void Runtime::Impl::DropOwnedTasks() {
+  for (TaskRec& t : tasks)
+    if (t.life->alive && !rt.Find(t.owner)) t.life->alive = false;
+}
+
+void Runtime::Impl::FreeSubtree(GameObject* o) {
+  std::vector<GameObject*> all{o};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (GameObject* c : all[i]->children_) all.push_back(c);
+  // Children first, so no object outlives its parent's memory.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const uint32_t index = (*it)->id_.index;
+    slots[index].obj.reset();
+    ++slots[index].generation;
+    freeSlots.push_back(index);
+  }
+  freedSome = true;
+}
+
+void Runtime::Impl::FreeDestroyed() {
+  while (!destroyed.empty()) {
+    std::vector<ObjectId> batch;
+    batch.swap(destroyed);
+    for (ObjectId id : batch) {
+      if (!Holds(id)) continue;  // already freed with an ancestor
+      GameObject* o = slots[id.index].obj.get();
+      auto& siblings = o->parent_ ? o->parent_->children_ : roots;
+      std::erase(siblings, o);
+      FreeSubtree(o);
+    }
+  }
+  if (!freedSome) return;
+  freedSome = false;
+  orderDirty = true;
+  contacts.Compact([this](ObjectId id) { return Holds(id); });
+  std::erase_if(unstarted, [this](const Ref& r) { return !Holds(r.id); });
+  std::erase_if(delayed, [this](const Delayed& d) { return !Holds(d.id); });
+}
+
+// ---------------------------------------------------------------- Impl: creation
+
+template <class Fn>
+void Runtime::Impl::Guard(Component& c, const char* hook, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    rt.Logger().Error(std::string("Exception in ") + hook + " of " + c.Object().Name() + ": " +
+                      e.what());
+  } catch (...) {
+    rt.Logger().Error(std::string("Exception in ") + hook + " of " + c.Object().Name());
+  }
+}
+
+void Runtime::Impl::Create(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  Guard(c, "OnCreate", [&] { c.OnCreate(); });
+}
+
+void Runtime::Impl::Attached(Component& c) {
+  GameObject& o = *c.object_;
+  orderDirty = true;
+  if (auto* col = dynamic_cast<Collider*>(&c)) contacts.Add(col);
+  unstarted.push_back({&c, o.id_});
+  if (!o.alive_) {
+    c.created_ = true;  // a dead object gets no hooks at all
+    return;
+  }
+  if (!batches.empty())
+    batches.back().added.push_back({&c, o.id_});
+  else
+    Create(c);
+}
+
+void Runtime::Impl::OpenBatch() { batches.emplace_back(); }
+
+void Runtime::Impl::CloseBatch() {
+  Batch b = std::move(batches.back());
+  batches.pop_back();
+  // Hierarchy order, root first. Components and children added meanwhile are reached too.
+  std::vector<GameObject*> stack(b.roots.rbegin(), b.roots.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->alive_) continue;
+    for (size_t i = 0; i < o->components_.size() && o->alive_; ++i) Create(*o->components_[i]);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  // Components the batch added elsewhere (to objects outside its tree).
+  for (const Ref& r : b.added)
+    if (Holds(r.id) && slots[r.id.index].obj->alive_) Create(*r.c);
+}
+
+// ---------------------------------------------------------------- Impl: frame steps
+
+void Runtime::Impl::RunFirstFrames() {
+  unstartedScratch.clear();
+  unstartedScratch.swap(unstarted);
+  for (const Ref& r : unstartedScratch) {
+    if (!Holds(r.id)) continue;
+    Component& c = *r.c;
+    GameObject& o = *c.object_;
+    if (c.started_ || !o.alive_) continue;
+    if (!c.created_ || !o.Active()) {
+      unstarted.push_back(r);  // waits until its object is active
+      continue;
+    }
+    c.started_ = true;
+    Guard(c, "OnFirstFrame", [&] { c.OnFirstFrame(); });
+  }
+  unstartedScratch.clear();
+}
+
+void Runtime::Impl::RunContacts() {
+  contacts.Step(rt, began);
+  auto deliver = [this](GameObject& self, GameObject& other) {
+    const size_t n = self.components_.size();
+    for (size_t i = 0; i < n && self.alive_ && self.Active(); ++i) {
+      Component& c = *self.components_[i];
+      if (c.created_) Guard(c, "OnContact", [&] { c.OnContact(other); });
+    }
+  };
+  for (const auto& [ia, ib] : began) {
+    GameObject* a = rt.Find(ia);
+    GameObject* b = rt.Find(ib);
+    if (!a || !b || !a->Active() || !b->Active()) continue;
+    deliver(*a, *b);
+    deliver(*b, *a);
+  }
+}
+
+void Runtime::Impl::RebuildOrder() {
+  order.clear();
+  walk.clear();
+  walk.push_back(overlay);
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) walk.push_back(*it);
+  while (!walk.empty()) {
+    GameObject* o = walk.back();
+    walk.pop_back();
+    if (!o->alive_) continue;
+    for (auto& c : o->components_) order.push_back({c.get(), o->id_});
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) walk.push_back(*it);
+  }
+  orderDirty = false;
+}
+
+void Runtime::Impl::RunFrames() {
+  // `order` is the hierarchy as this step began: what is added now waits for the next frame.
+  if (orderDirty) RebuildOrder();
+  for (const Ref& r : order) {
+    Component& c = *r.c;
+    GameObject& o = *c.object_;
+    if (!o.alive_ || !c.started_ || !o.Active()) continue;
+    Guard(c, "OnFrame", [&] { c.OnFrame(); });
+  }
+}
+
+void Runtime::Impl::RunDelayed() {
+  if (delayed.empty()) return;
+  std::vector<ObjectId> due;
+  std::erase_if(delayed, [&](const Delayed& d) {
+    if (d.due > scaledTime + kDueSlack) return false;
+    due.push_back(d.id);
+    return true;
+  });
+  for (ObjectId id : due)
+    if (GameObject* o = rt.Find(id)) rt.Destroy(*o);
+}
+
+void Runtime::Impl::SweepTasks() {
+  std::vector<Task::Handle> done;
+  std::erase_if(tasks, [&](const TaskRec& t) {
+    if ((t.life->finished || !t.life->alive) && !t.life->running) {
+      t.life->alive = false;
+      done.push_back(t.h);
+      return true;
+    }
+    return false;
+  });
+  for (Task::Handle h : done) h.destroy();
+}
+
+void Runtime::Impl::SwitchScene(const std::string& name) {
+  auto it = scenes.find(name);
+  if (it == scenes.end()) {
+    rt.Logger().Error("Unknown scene " + name);
+    return;
+  }
+  for (GameObject* r : std::vector<GameObject*>(roots)) rt.Destroy(*r);
+  FreeDestroyed();
+  sceneName = name;
+  const size_t first = roots.size();
+  OpenBatch();
+  try {
+    it->second(rt);
+  } catch (const std::exception& e) {
+    rt.Logger().Error("Exception while building scene " + name + ": " + e.what());
+  } catch (...) {
+    rt.Logger().Error("Exception while building scene " + name);
+  }
+  batches.back().roots.assign(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end());
+  CloseBatch();
+}
+
+void Runtime::Impl::EndFrame() {
+  FreeDestroyed();
+  if (hasPendingScene) {
+    hasPendingScene = false;
+    SwitchScene(pendingScene);
+  }
+  SweepTasks();
+}
+
+void Runtime::Impl::Shutdown() {
+  queue->Close();
+  for (TaskRec& t : tasks) t.life->alive = false;
+  std::vector<TaskRec> all;
+  all.swap(tasks);
+  for (TaskRec& t : all) t.h.destroy();
+  for (GameObject* r : roots) r->alive_ = false;
+  if (overlay) overlay->alive_ = false;
+  std::vector<GameObject*> top(roots);
+  if (overlay) top.push_back(overlay);
+  for (GameObject* r : top) {
+    MarkDead(*r);
+    FreeSubtree(r);
+  }
+  roots.clear();
+  overlay = nullptr;
+}
+
+// ---------------------------------------------------------------- Runtime
+
+Runtime::Runtime(RuntimeConfig cfg) : impl_(std::make_unique<Impl>(*this, std::move(cfg))) {
+  impl_->assets.Scan(impl_->cfg.assetsDir, log_);
+  GameObject& ov = impl_->NewObject("Overlay", nullptr);
+  impl_->roots.pop_back();
+  impl_->overlay = &ov;
+  const float w = static_cast<float>(impl_->cfg.screenWidth);
+  const float h = static_cast<float>(impl_->cfg.screenHeight);
+  ov.SetAnchoredPosition({w / 2, h / 2});
+  ov.SetSize({w, h});
+}
+
+Runtime::~Runtime() { impl_->Shutdown(); }
+
+void Runtime::Step(float realDt) {
+  Impl& in = *impl_;
+  if (in.inFrame) {
+    log_.Error("Step called from inside a frame; ignored");
+    return;
+  }
+  in.inFrame = true;
+  ++in.frame;
+  const float real = std::isfinite(realDt) && realDt > 0 ? std::min(realDt, 0.1f) : 0.0f;
+  in.realDt = real;
+  in.dt = real * in.timeScale;
+  in.scaledTime += in.dt;
+  try {
+    in.queue->Drain([this](const std::string& what) { log_.Error("Exception in a task: " + what); });
+    try {
+      in.input.Step(*this);
+    } catch (const std::exception& e) {
+      log_.Error(std::string("Exception in input: ") + e.what());
+    }
+    in.RunFirstFrames();
+    in.RunContacts();
+    in.RunFrames();
+    in.RunDelayed();
+    in.EndFrame();
+  } catch (const std::exception& e) {
+    log_.Error(std::string("Exception in a frame: ") + e.what());
+  } catch (...) {
+    log_.Error("Unknown exception in a frame");
+  }
+  in.inFrame = false;
+}
+
+uint64_t Runtime::FrameCount() const { return impl_->frame; }
+
+void Runtime::RegisterScene(const std::string& name, SceneBuilder b) {
+  impl_->scenes[name] = std::move(b);
+}
+
+void Runtime::LoadScene(const std::string& name) {
+  impl_->pendingScene = name;
+  impl_->hasPendingScene = true;
+}
+
+void Runtime::LoadSceneNow(const std::string& name) {
+  if (impl_->inFrame) {
+    log_.Warn("LoadSceneNow inside a frame; switching at its end");
+    LoadScene(name);
+    return;
+  }
+  impl_->FreeDestroyed();
+  impl_->SwitchScene(name);
+}
+
+const std::string& Runtime::SceneName() const { return impl_->sceneName; }
+
+GameObject& Runtime::CreateRoot(std::string name) { return impl_->NewObject(std::move(name), nullptr); }
+
+const std::vector<GameObject*>& Runtime::Roots() const { return impl_->roots; }
+
+GameObject& Runtime::Overlay() { return *impl_->overlay; }
+
+GameObject* Runtime::Find(const std::string& name) const {
+  const Impl& in = *impl_;
+  for (GameObject* r : in.roots)
+    if (r->alive_ && r->name_ == name) return r;
+  for (GameObject* r : in.roots)
+    if (r->alive_)
+      if (GameObject* f = r->FindChild(name)) return f;
+  if (!in.overlay) return nullptr;
+  if (in.overlay->name_ == name) return in.overlay;
+  return in.overlay->FindChild(name);
+}
+
+GameObject* Runtime::Find(ObjectId id) const {
+  if (!impl_->Holds(id)) return nullptr;
+  GameObject* o = impl_->slots[id.index].obj.get();
+  return o->alive_ ? o : nullptr;
+}
+
+void Runtime::Destroy(GameObject& o) {
+  if (!o.alive_) return;
+  if (&o == impl_->overlay) {
+    log_.Error("The Overlay root cannot be destroyed");
+    return;
+  }
+  impl_->MarkDead(o);
+  impl_->destroyed.push_back(o.id_);
+}
+
+void Runtime::Destroy(GameObject& o, float seconds) {
+  if (!(seconds > 0)) {
+    Destroy(o);
+    return;
+  }
+  if (!o.alive_) return;
+  impl_->delayed.push_back({o.id_, impl_->scaledTime + seconds});
+}
+
+void Runtime::RegisterTemplate(const std::string& path, TemplateBuilder b) {
+  auto& slot = impl_->templates[path];
+  if (slot)
+    slot->build_ = std::move(b);  // holders of the old Template keep a valid pointer
+  else
+    slot = std::make_unique<Template>(path, std::move(b));
+}
+
+Template* Runtime::LoadTemplate(const std::string& path) {
+  auto it = impl_->templates.find(path);
+  return it == impl_->templates.end() ? nullptr : it->second.get();
+}
+
+GameObject* Runtime::Spawn(Template& t, GameObject* parent) {
+  Impl& in = *impl_;
+  in.OpenBatch();
+  GameObject& root = in.NewObject(LastSegment(t.path_), parent);
+  in.batches.back().roots.push_back(&root);
+  if (t.build_) {
+    try {
+      t.build_(root);
+    } catch (const std::exception& e) {
+      log_.Error("Exception while building " + t.path_ + ": " + e.what());
+    } catch (...) {
+      log_.Error("Exception while building " + t.path_);
+    }
+  }
+  if (t.hasRootSprite_)
+    if (auto* img = root.Get<Image>()) img->sprite = t.rootSprite_;
+  in.CloseBatch();
+  return &root;
+}
+
+const Sprite* Runtime::LoadSprite(const std::string& path) { return impl_->assets.FindSprite(path); }
+const Sound* Runtime::LoadSound(const std::string& path) { return impl_->assets.FindSound(path); }
+void Runtime::RegisterSprite(const std::string& path, int width, int height) {
+  impl_->assets.AddSprite(path, width, height);
+}
+const std::string& Runtime::AssetsDir() const { return impl_->cfg.assetsDir; }
+
+float Runtime::DeltaTime() const { return impl_->dt; }
+float Runtime::RealDeltaTime() const { return impl_->realDt; }
+float Runtime::TimeScale() const { return impl_->timeScale; }
+void Runtime::SetTimeScale(float s) { impl_->timeScale = std::isfinite(s) && s > 0 ? s : 0.0f; }
+int Runtime::RandomInt(int a, int b) { return impl_->rng.Int(a, b); }
+float Runtime::RandomFloat(float a, float b) { return impl_->rng.Float(a, b); }
+
+void Runtime::SetPointer(bool held, Vec2 pos) { impl_->input.Sample(held, pos); }
+bool Runtime::PointerHeld() const { return impl_->input.Held(); }
+Vec2 Runtime::PointerPosition() const { return impl_->input.Position(); }
+int Runtime::ScreenWidth() const { return impl_->cfg.screenWidth; }
+int Runtime::ScreenHeight() const { return impl_->cfg.screenHeight; }
+GameObject* Runtime::LastClicked() const { return Find(impl_->input.LastClicked()); }
+ObjectId Runtime::LastClickedId() const { return impl_->input.LastClicked(); }
+
+Device& Runtime::Dev() { return services_.device ? *services_.device : impl_->silentDevice; }
+TaskQueue& Runtime::Tasks() { return *impl_->queue; }
+
+}  // namespace eng

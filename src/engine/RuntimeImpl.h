@@ -1,0 +1,124 @@
+#pragma once
+// The runtime's private state (src/engine only): the object table, the frame's lists, scenes,
+// templates, resources, contacts, input and tasks.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/AssetIndex.h"
+#include "engine/ContactSolver.h"
+#include "engine/PointerInput.h"
+#include "engine/Rng.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/task.h"
+
+namespace eng {
+
+struct Runtime::Impl {
+  explicit Impl(Runtime& r, RuntimeConfig c);
+
+  // A component with its object's id: the id is checked before the pointer is followed.
+  struct Ref {
+    Component* c;
+    ObjectId id;
+  };
+  struct Slot {
+    std::unique_ptr<GameObject> obj;
+    uint32_t generation = 1;
+  };
+  struct Delayed {
+    ObjectId id;
+    double due;  // scaled seconds since start
+  };
+  // One creation batch (Spawn or scene build): OnCreate waits until the tree is wired.
+  struct Batch {
+    std::vector<GameObject*> roots;
+    std::vector<Ref> added;
+  };
+  struct TaskRec {
+    Task::Handle h;
+    std::shared_ptr<TaskLife> life;
+    ObjectId owner;
+  };
+
+  Runtime& rt;
+  RuntimeConfig cfg;
+
+  // objects
+  std::vector<Slot> slots;  // slot 0 stays empty (index 0 = no object)
+  std::vector<uint32_t> freeSlots;
+  std::vector<GameObject*> roots;
+  GameObject* overlay = nullptr;
+  std::vector<ObjectId> destroyed;  // subtree roots to free at the end of the frame
+  std::vector<Delayed> delayed;
+  bool freedSome = false;
+
+  // frame
+  bool inFrame = false;
+  uint64_t frame = 0;
+  float dt = 0, realDt = 0, timeScale = 1;
+  double scaledTime = 0;
+
+  // hooks
+  std::vector<Ref> unstarted, unstartedScratch;
+  std::vector<Ref> order, frameList;  // every component in hierarchy order (cached)
+  bool orderDirty = true;
+  std::deque<Batch> batches;
+  std::vector<GameObject*> walk;
+
+  // scenes, templates, resources
+  std::unordered_map<std::string, SceneBuilder> scenes;
+  std::string sceneName;
+  std::string pendingScene;
+  bool hasPendingScene = false;
+  std::unordered_map<std::string, std::unique_ptr<Template>> templates;
+  AssetIndex assets;
+
+  ContactSolver contacts;
+  std::vector<ContactSolver::Pair> began;
+  PointerInput input;
+
+  std::shared_ptr<TaskQueue> queue = std::make_shared<TaskQueue>();
+  std::vector<TaskRec> tasks;
+
+  Rng rng;
+  std::function<DateTime()> clockSource;
+  Device silentDevice;
+
+  // object table
+  GameObject& NewObject(std::string name, GameObject* parent);
+  bool Holds(ObjectId id) const;  // the slot still holds this object (live or dead)
+  void MarkDead(GameObject& o);
+  void FreeDestroyed();
+  void FreeSubtree(GameObject* o);
+  void DropOwnedTasks();
+
+  // creation
+  void Attached(Component& c);
+  void OpenBatch();
+  void CloseBatch();
+  void Create(Component& c);
+
+  // frame steps
+  void RunFirstFrames();
+  void RunContacts();
+  void RunFrames();
+  void RunDelayed();
+  void EndFrame();
+  void RebuildOrder();
+  void SweepTasks();
+  void SwitchScene(const std::string& name);
+
+  // hooks run guarded: an exception is logged with the object's name and the frame goes on
+  template <class Fn>
+  void Guard(Component& c, const char* hook, Fn&& fn);
+  void Shutdown();
+};
+
+}  // namespace eng

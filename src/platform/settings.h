@@ -1,0 +1,73 @@
+#pragma once
+// The program's settings as the game sees them: backend credential sets, platform region and
+// analytics, advertising identifiers, the privacy-contract link, the two test switches, and
+// the knobs of the local stand-in services. The program loads them once at start-up (see
+// services/SettingsFile.h) and keeps a copy in the runtime: rt.Shared<eng::Settings>().
+//
+// Credentials and identifiers are settings, never literals in game code; the client tokens
+// and the attribution secret key are secrets: never logged, never shown.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/cloud.h"
+
+namespace eng {
+
+struct Settings {
+  // backend credential sets (client ID, client token, server URL); Login.TestMode picks one
+  CloudCredentials testCredentials{"LocalTestClient001", "LocalTestToken00000000000000000000000000",
+                                   "https://test.soulblast.local"};
+  CloudCredentials releaseCredentials{"LocalReleaseClient",
+                                      "LocalReleaseToken0000000000000000000000",
+                                      "https://release.soulblast.local"};
+
+  // publishing platform
+  std::string region = "CN";
+  bool analyticsEnabled = true;
+  std::string analyticsChannel = "gameChannel";
+  std::string analyticsVersion = "gameVersion";
+
+  // advertising identifiers
+  std::string adAppId = "1000000000";  // 10 digits
+  std::string bannerPlacementId = "100001";  // 6 digits each
+  std::string interstitialPlacementId = "100002";
+  std::string rewardVideoPlacementId = "100003";
+  std::string attributionActionSetId = "0";
+  std::string attributionSecretKey = "local-attribution-key";  // secret
+
+  std::string privacyContractUrl = "https://soulblast.local/privacy.html";
+
+  // the two test switches: Login.TestMode and AdIni.TestMode
+  bool loginTestMode = false;
+  bool adsTestMode = false;
+
+  // simulated advertising network
+  float adLatencySeconds = 1.0f;    // real seconds from a load to its answer
+  float adFillRate = 1.0f;          // 0..1: share of loads that get an ad
+  float rewardVideoSeconds = 5.0f;  // real seconds a rewarded video plays before it pays
+  uint64_t adSeed = 1;              // seeds fill and eCPM draws
+
+  // local account
+  std::string loginDisplayName;  // empty: the OS user ($USER), else "玩家"
+  std::string noticeText = "欢迎来到灵魂爆破!\n祝你游戏愉快。";
+  std::string feedText = "玩家社区\n暂无新动态。";
+
+  // fault injection around every service (tests and soak runs)
+  bool faultsEnabled = false;
+  double faultFailChance = 0;     // 0..1 per call
+  double faultDelaySeconds = 0;   // every answer arrives this much later (real seconds)
+  double faultSilentChance = 0;   // 0..1 per call: never answers
+  uint64_t faultSeed = 1;
+
+  // program
+  bool muted = false;
+  std::string dataDir;  // empty: $XDG_DATA_HOME/soulblast or ~/.local/share/soulblast
+
+  // The active credential set for a TestMode switch.
+  const CloudCredentials& Credentials(bool testMode) const {
+    return testMode ? testCredentials : releaseCredentials;
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,156 @@
+#include "run/GameControl.h"
+
+#include <cmath>
+
+#include "platform/device.h"
+#include "platform/format.h"
+#include "run/BlockPieceControl.h"
+
+void GameControl::OnCreate() {
+  eng::Runtime& rt = Rt();
+  // 1. The hub and the canvas.
+  DM = Object().GetInParents<DataManager>();
+  CanvasTrans = rt.Find("Canvas");
+  if (!DM) {
+    rt.Logger().Error("GameControl: no DataManager above the game field; the field stays idle");
+    return;
+  }
+  // 2. Templates.
+  GameEndPre = rt.LoadTemplate("Prefabs/GameEnd");
+  GameStagePre = rt.LoadTemplate("Prefabs/GameStage");
+  BlockPiecePre = rt.LoadTemplate("Prefabs/BlockPiece");
+  // 3. The run's records.
+  GS = DM->GS.get();
+  TE = DM->TE.get();
+  D = DM->D.get();
+  R = &GS->CurR;
+  // 4. A random background.
+  const int k = rt.RandomInt(1, DM->TotalBackground + 1);
+  if (auto* image = Object().Get<eng::Image>()) {
+    image->sprite = (k >= 1 && k < static_cast<int>(DM->GameFieldBackground.size()))
+                        ? DM->GameFieldBackground[k]
+                        : nullptr;
+    if (image->sprite) image->color = {1, 1, 1, 1};  // else the template's plain colour stays
+  }
+  // 5. Scratch number; no pause overlay.
+  Temp = MyNumber{};
+  if (StopImage) StopImage->SetActive(false);
+  // 6. Start bonuses, on the first field of a run only.
+  if (GS->ReviveTimes == 0 && GS->StageTimes == 0) {
+    R->Damage.Multiple(eng::FormatFixed(TE->StartDamage + 1, 3));
+    R->AttackSpeed = R->AttackSpeed * (TE->StartSpeed + 1);
+  }
+  // 7. Ready.
+  IsIni = true;
+  RenewText();
+}
+
+void GameControl::OnFrame() {
+  if (!IsIni || IsEndGame || IsStageGame) return;
+  eng::Runtime& rt = Rt();
+  const float dt = rt.DeltaTime();
+  // 1. Timers.
+  Timer -= dt;
+  CheckGoalTimer += dt;
+  NoTouchTime += dt;
+  LastKillTimer += dt;
+  // 2. Touch pause.
+  if (rt.PointerHeld()) {
+    NoTouchTime = 0;
+    rt.SetTimeScale(1);
+    if (StopImage) StopImage->SetActive(false);
+  }
+  if (NoTouchTime >= 3.5f) {
+    rt.SetTimeScale(0);
+    if (StopImage) StopImage->SetActive(true);
+  }
+  // 3. Speed creep (per frame).
+  if (LastKillTimer >= 1.5f && GS->ObstacleSpeedRate < 1.5f) GS->ObstacleSpeedRate += 0.004f;
+  // 4. Label shrink.
+  if (Timer <= 0) {
+    if (ScoreText && ScoreText->fontSize >= 100) ScoreText->fontSize -= 3;
+    if (MoneyText && MoneyText->fontSize >= 55) MoneyText->fontSize -= 2;
+    Timer = 0.1f;
+  }
+  // 5. Goal test: the score has reached or passed the goal.
+  if (CheckGoalTimer >= 0.25f && !GS->Goal.Compare(GS->Score)) ReachGoal();
+}
+
+void GameControl::ReachGoal() {
+  eng::Runtime& rt = Rt();
+  IsStageGame = true;
+  GS->StageTimes += 1;
+  const float f = (static_cast<float>(GS->StageTimes) / 6.0f + 1.0f) * 20.0f;
+  GS->Goal.Multiple(eng::FormatGeneral(f));
+  rt.Dev().Vibrate();
+  if (GameStagePre)
+    rt.Spawn(*GameStagePre, CanvasTrans);
+  else
+    rt.Logger().Error("GameControl: no \"Prefabs/GameStage\"; the run cannot continue");
+  rt.Destroy(Object());
+}
+
+void GameControl::EndGame() {
+  // Several blocks may touch the player in the same step; the field hands over once.
+  if (IsEndGame || IsStageGame || !IsIni) return;
+  eng::Runtime& rt = Rt();
+  IsEndGame = true;
+  if (GameEndPre)
+    rt.Spawn(*GameEndPre, CanvasTrans);
+  else
+    rt.Logger().Error("GameControl: no \"Prefabs/GameEnd\"; the run ends without an end screen");
+  rt.Destroy(Object());
+}
+
+void GameControl::RenewText() {
+  if (!IsIni) return;
+  // 1. Score and souls.
+  if (ScoreText) ScoreText->text = GS->Score.Show();
+  if (MoneyText) MoneyText->text = GS->Money.Show();
+  // 2. Progress in thousandths, truncated.
+  Temp.Value = GS->Score.Value;
+  Temp.Multiple("1000");
+  Temp.Devide(GS->Goal.Value);
+  CurLength = eng::ParseFloat(Temp.Value).value_or(0);
+  if (!std::isfinite(CurLength)) CurLength = 0;
+  // 3. Percentage.
+  if (Percentage) Percentage->text = eng::FormatFixed(CurLength / 10, 1) + "%";
+  // 4. The bar: 1000 units wide, left end at -500.
+  if (ChangeTrans) {
+    ChangeTrans->SetAnchoredPosition({CurLength * 0.5f - 500, 0});
+    ChangeTrans->SetSize({CurLength, 40});
+  }
+  if (PlayerModel) PlayerModel->SetAnchoredPosition({CurLength - 500, 0});
+}
+
+void GameControl::BigScoreText() {
+  if (ScoreText) ScoreText->fontSize = 130;
+  if (MoneyText) MoneyText->fontSize = 75;
+  RenewText();
+}
+
+void GameControl::BreakBlock(eng::Vec3 Pos, eng::Color MyColor) {
+  eng::Runtime& rt = Rt();
+  // 1. Two rings of 14 pieces; the second flies at half speed.
+  const float theta = 0.44879895f;
+  if (BlockPiecePre) {
+    for (float rate : {1.0f, 0.5f}) {
+      for (int k = 1; k <= 14; ++k) {
+        eng::GameObject* piece = rt.Spawn(*BlockPiecePre, &Object());
+        if (!piece) continue;
+        piece->SetWorldPosition(Pos);
+        if (auto* image = piece->Get<eng::Image>()) image->color = MyColor;
+        const float a = static_cast<float>(k) * theta;
+        if (auto* bp = piece->Get<BlockPieceControl>())
+          bp->Ini({std::cos(a), std::sin(a), 0}, rate);
+      }
+    }
+  }
+  // 2. The speed creep starts again.
+  LastKillTimer = 0;
+  GS->ObstacleSpeedRate = 1;
+}
+
+void GameControl::PlayHit() {
+  if (Hit) Hit->Play();
+}

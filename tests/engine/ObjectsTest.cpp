@@ -1,0 +1,283 @@
+// Objects, lookups, frame order, creation and destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+#include "platform/ui.h"
+
+using namespace eng;
+
+namespace {
+
+// Records every hook it receives as "<label>:<hook>" into a shared journal.
+struct Probe : Component {
+  Probe(std::vector<std::string>* j, std::string l) : journal(j), label(std::move(l)) {}
+  std::vector<std::string>* journal;
+  std::string label;
+  void OnCreate() override { journal->push_back(label + ":create"); }
+  void OnFirstFrame() override { journal->push_back(label + ":first"); }
+  void OnFrame() override { journal->push_back(label + ":frame"); }
+  void OnContact(GameObject& other) override {
+    journal->push_back(label + ":contact:" + other.Name());
+  }
+};
+
+struct Counted : Component {
+  explicit Counted(int* d) : destroyed(d) {}
+  ~Counted() override { ++*destroyed; }
+  int* destroyed;
+};
+
+struct Marker : Component {};
+struct Other : Component {};
+
+}  // namespace
+
+TEST(Objects, HierarchyLookupsAndWorldPositions) {
+  Harness h;
+  GameObject& root = h.rt.CreateRoot("Root");
+  root.SetAnchoredPosition({540, 960});
+  GameObject& a = root.AddChild("A");
+  a.SetAnchoredPosition({10, -20});
+  GameObject& a1 = a.AddChild("A1");
+  a1.SetLocalPosition({1, 2, 3});
+  GameObject& b = root.AddChild("B");
+  auto& mRoot = root.Add<Marker>();
+  auto& mA1 = a1.Add<Marker>();
+  auto& mB = b.Add<Marker>();
+  a.Add<Other>();
+
+  EXPECT_FLOAT_EQ(a1.WorldPosition().x, 551);
+  EXPECT_FLOAT_EQ(a1.WorldPosition().y, 942);
+  a1.SetWorldPosition({0, 0, 0});
+  EXPECT_FLOAT_EQ(a1.LocalPosition().x, -550);
+  EXPECT_FLOAT_EQ(a1.WorldPosition().x, 0);
+
+  EXPECT_EQ((root.GetAllInChildren<Marker>()), (std::vector<Marker*>{&mRoot, &mA1, &mB}));
+  EXPECT_EQ(a1.GetInParents<Marker>(), &mA1);
+  EXPECT_EQ(a.GetInParents<Marker>(), &mRoot);
+  EXPECT_EQ(b.GetInParents<Other>(), nullptr);
+  EXPECT_EQ(root.FindChild("A1"), &a1);
+  EXPECT_EQ(root.FindChild("Root"), nullptr);
+  EXPECT_EQ(h.rt.Find("B"), &b);
+  EXPECT_EQ(h.rt.Find(a1.Id()), &a1);
+
+  a.SetActive(false);
+  EXPECT_FALSE(a1.Active());
+  EXPECT_TRUE(a1.ActiveSelf());
+  EXPECT_TRUE(b.Active());
+}
+
+TEST(Objects, FrameOrderAndLateComponents) {
+  Harness h;
+  std::vector<std::string> j;
+  GameObject& root = h.rt.CreateRoot("Root");
+  // A component that, on its first OnFrame, adds another component: that one waits a frame.
+  struct Adder : Component {
+    std::vector<std::string>* j;
+    bool added = false;
+    void OnFrame() override {
+      if (added) return;
+      added = true;
+      Object().AddChild("Late").Add<Probe>(j, "late");
+    }
+  };
+  root.Add<Probe>(&j, "a");
+  root.AddChild("Child").Add<Probe>(&j, "b");
+  root.Add<Adder>().j = &j;
+  EXPECT_EQ(j, (std::vector<std::string>{"a:create", "b:create"}));  // outside a batch: at once
+  j.clear();
+  h.Step();
+  EXPECT_EQ(j, (std::vector<std::string>{"a:first", "b:first", "a:frame", "b:frame", "late:create"}));
+  j.clear();
+  h.Step();
+  EXPECT_EQ(j, (std::vector<std::string>{"late:first", "a:frame", "b:frame", "late:frame"}));
+}
+
+TEST(Objects, InactiveObjectsGetNoHooksUntilActivated) {
+  Harness h;
+  std::vector<std::string> j;
+  GameObject& root = h.rt.CreateRoot("Root");
+  root.SetActive(false);
+  root.AddChild("C").Add<Probe>(&j, "c");
+  j.clear();
+  h.Step(3);
+  EXPECT_TRUE(j.empty());
+  root.SetActive(true);
+  h.Step();
+  EXPECT_EQ(j, (std::vector<std::string>{"c:first", "c:frame"}));
+}
+
+TEST(Objects, SpawnRunsOnCreateInHierarchyOrderAfterWiringAndAppliesRootSprite) {
+  Harness h;
+  std::vector<std::string> j;
+  h.rt.RegisterSprite("Pic/Robot/3", 64, 32);
+  h.rt.RegisterTemplate("Prefabs/Inner", [&](GameObject& r) { r.Add<Probe>(&j, "inner"); });
+  // OnCreate of the outer root spawns another template: that one is created inside it.
+  struct SpawnsOnCreate : Component {
+    std::vector<std::string>* j;
+    void OnCreate() override {
+      j->push_back("root:create");
+      Rt().Spawn(*Rt().LoadTemplate("Prefabs/Inner"), &Object());
+      j->push_back("root:after-inner");
+    }
+  };
+  h.rt.RegisterTemplate("Prefabs/Outer", [&](GameObject& r) {
+    r.Add<Image>();
+    r.Add<SpawnsOnCreate>().j = &j;
+    GameObject& c = r.AddChild("C");
+    c.Add<Probe>(&j, "c");
+    j.push_back("built");  // no OnCreate may have run yet
+  });
+  Template* t = h.rt.LoadTemplate("Prefabs/Outer");
+  ASSERT_NE(t, nullptr);
+  t->SetRootSprite(h.rt.LoadSprite("Pic/Robot/3"));
+  GameObject* o = h.rt.Spawn(*t, nullptr);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->Name(), "Outer");
+  EXPECT_EQ(j, (std::vector<std::string>{"built", "root:create", "inner:create", "root:after-inner",
+                                         "c:create"}));
+  EXPECT_EQ(o->Get<Image>()->sprite, h.rt.LoadSprite("Pic/Robot/3"));
+  // The override persists on the template for later spawns.
+  EXPECT_EQ(h.rt.Spawn(*t, nullptr)->Get<Image>()->sprite->width, 64);
+}
+
+TEST(Objects, DestroyedObjectIsDeadAtOnceAndFreedAtTheEndOfTheFrame) {
+  Harness h;
+  std::vector<std::string> j;
+  int freed = 0;
+  GameObject& root = h.rt.CreateRoot("Root");
+  // First component destroys its own object during OnFrame; the second must not run.
+  struct SelfDestroy : Component {
+    int* freed;
+    bool aliveAfter = true;
+    int freedDuringFrame = -1;
+    void OnFrame() override {
+      Rt().Destroy(Object());
+      aliveAfter = Object().IsAlive();      // still safe to touch our own object
+      freedDuringFrame = *freed;            // nothing freed yet
+    }
+  };
+  GameObject& victim = root.AddChild("Victim");
+  auto& sd = victim.Add<SelfDestroy>();
+  sd.freed = &freed;
+  victim.Add<Probe>(&j, "victim");
+  victim.AddChild("Kid").Add<Counted>(&freed);
+  victim.Add<Counted>(&freed);
+  const ObjectId vid = victim.Id(), kidId = victim.Children()[0]->Id();
+  Weak<SelfDestroy> weak(&sd);
+  h.Step();
+  EXPECT_EQ(freed, 2);
+  EXPECT_EQ(j, (std::vector<std::string>{"victim:first"}));
+  EXPECT_EQ(h.rt.Find(vid), nullptr);
+  EXPECT_EQ(h.rt.Find(kidId), nullptr);
+  EXPECT_EQ(h.rt.Find("Kid"), nullptr);
+  EXPECT_EQ(weak.Get(), nullptr);
+  EXPECT_TRUE(root.Children().empty());
+  // A fresh object may take the slot but never the id.
+  GameObject& fresh = root.AddChild("Fresh");
+  EXPECT_NE(fresh.Id(), vid);
+  EXPECT_NE(fresh.Id(), kidId);
+  EXPECT_EQ(h.rt.Find(vid), nullptr);
+}
+
+TEST(Objects, DestroyOutsideAFrameFreesAtTheEndOfTheNextFrame) {
+  Harness h;
+  int freed = 0;
+  GameObject& o = h.rt.CreateRoot("X");
+  o.Add<Counted>(&freed);
+  h.rt.Destroy(o);
+  EXPECT_FALSE(o.IsAlive());
+  EXPECT_EQ(h.rt.Find("X"), nullptr);
+  EXPECT_EQ(freed, 0);
+  h.Step();
+  EXPECT_EQ(freed, 1);
+  EXPECT_TRUE(h.rt.Roots().empty());
+}
+
+TEST(Objects, DelayedDestructionCountsScaledTime) {
+  Harness h;
+  GameObject& o = h.rt.CreateRoot("X");
+  h.rt.Destroy(o, 0.5f);
+  h.Step(20);
+  EXPECT_TRUE(o.IsAlive());
+  h.rt.SetTimeScale(0);
+  h.Step(600);  // ten seconds frozen
+  EXPECT_NE(h.rt.Find("X"), nullptr);
+  EXPECT_FLOAT_EQ(h.rt.DeltaTime(), 0);
+  h.rt.SetTimeScale(1);
+  h.Step(9);
+  EXPECT_NE(h.rt.Find("X"), nullptr);
+  h.Step(1);  // the 30th scaled frame: 0.5 s
+  EXPECT_EQ(h.rt.Find("X"), nullptr);
+}
+
+TEST(Objects, ExceptionInAHookIsLoggedWithTheObjectNameAndTheFrameGoesOn) {
+  Harness h;
+  std::vector<std::string> j;
+  struct Thrower : Component {
+    void OnFrame() override { throw std::runtime_error("boom"); }
+  };
+  GameObject& r = h.rt.CreateRoot("Bad");
+  r.Add<Thrower>();
+  r.Add<Probe>(&j, "after");
+  EXPECT_NO_THROW(h.Step(2));
+  EXPECT_TRUE(h.rt.Logger().Contains("OnFrame of Bad: boom"));
+  EXPECT_EQ(std::count(j.begin(), j.end(), "after:frame"), 2);
+}
+
+TEST(Scenes, LoadSceneIsDeferredAndKeepsTheOverlay) {
+  Harness h;
+  int freed = 0;
+  h.rt.RegisterScene("One", [&](Runtime& rt) { rt.CreateRoot("Canvas").Add<Counted>(&freed); });
+  std::vector<std::string> j;
+  h.rt.RegisterScene("Two", [&](Runtime& rt) {
+    rt.CreateRoot("First").Add<Probe>(&j, "first");
+    rt.CreateRoot("Second").AddChild("Inner").Add<Probe>(&j, "inner");
+    j.push_back("built");
+  });
+  h.rt.LoadSceneNow("One");
+  h.rt.Overlay().AddChild("Panel");
+  ASSERT_NE(h.rt.Find("Canvas"), nullptr);
+  struct Switcher : Component {
+    void OnFrame() override {
+      Rt().LoadScene("Two");
+      stillThere = Rt().Find("Canvas") != nullptr;
+    }
+    bool stillThere = false;
+  };
+  auto& sw = h.rt.Find("Canvas")->Add<Switcher>();
+  h.Step();
+  EXPECT_EQ(freed, 1);
+  (void)sw;
+  EXPECT_EQ(h.rt.SceneName(), "Two");
+  EXPECT_EQ(h.rt.Find("Canvas"), nullptr);
+  EXPECT_NE(h.rt.Find("Panel"), nullptr);
+  ASSERT_EQ(h.rt.Roots().size(), 2u);
+  EXPECT_EQ(h.rt.Roots()[0]->Name(), "First");
+  EXPECT_EQ(j, (std::vector<std::string>{"built", "first:create", "inner:create"}));
+  h.rt.LoadSceneNow("Missing");  // logged, nothing changes
+  EXPECT_EQ(h.rt.SceneName(), "Two");
+  EXPECT_TRUE(h.rt.Logger().Contains("Unknown scene Missing"));
+}
+
+TEST(Runtime, TwoRuntimesAreIndependent) {
+  Harness a, b;
+  struct Counter {
+    int n = 0;
+  };
+  a.rt.Shared<Counter>().n = 5;
+  EXPECT_EQ(b.rt.Shared<Counter>().n, 0);
+  a.rt.CreateRoot("OnlyInA");
+  EXPECT_EQ(b.rt.Find("OnlyInA"), nullptr);
+  a.rt.SetTimeScale(0);
+  b.Step();
+  EXPECT_GT(b.rt.DeltaTime(), 0);
+  // Same seed, same draws; draws in one do not move the other.
+  for (int i = 0; i < 5; ++i) a.rt.RandomInt(0, 100);
+  Harness c;
+  for (int i = 0; i < 5; ++i) c.rt.RandomInt(0, 100);
+  EXPECT_EQ(a.rt.RandomInt(0, 1000000), c.rt.RandomInt(0, 1000000));
+}
