@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +17,8 @@
 static_assert(std::endian::native == std::endian::little, "the word-wide digit code needs it");
 
 namespace {
+
+__extension__ typedef unsigned __int128 U128;
 
 constexpr uint64_t kBase = 1000000000;  // one limb: nine decimal digits
 constexpr size_t kLimbDigits = 9;
@@ -46,7 +51,9 @@ uint64_t Load8(const char* p) {
   return v;
 }
 
-void Store8(char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+void Store8(char* p, uint64_t v) {
+  std::memcpy(p, &v, 8);
+}
 
 // Eight digit characters (most significant first) to their value.
 uint32_t Parse8(const char* p) {
@@ -57,26 +64,36 @@ uint32_t Parse8(const char* p) {
   return static_cast<uint32_t>(v);
 }
 
+// n < 8 digit characters to their value.
+uint64_t ParseShort(const char* p, size_t n) {
+  char buf[8];
+  std::memset(buf, '0', 8);
+  std::memcpy(buf + 8 - n, p, n);
+  return Parse8(buf);
+}
+
 // Up to nine digit characters to their value.
 uint64_t ParseChunk(const char* p, size_t n) {
   if (n == kLimbDigits) return static_cast<uint64_t>(p[0] - '0') * 100000000 + Parse8(p + 1);
-  uint64_t v = 0;
-  for (size_t k = 0; k < n; ++k) v = v * 10 + static_cast<uint64_t>(p[k] - '0');
-  return v;
+  if (n == 8) return Parse8(p);
+  return ParseShort(p, n);
 }
 
-void Write2(char* p, uint64_t x) { std::memcpy(p, &kPairs[2 * x], 2); }
+// x < 10^8 as eight digit characters in one word (first digit in the lowest byte).
+uint64_t Digits8(uint64_t x) {
+  uint64_t v = (x / 10000) | ((x % 10000) << 32);            // two groups of four
+  uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;  // each group / 100
+  v = q | ((v - q * 100) << 16);                             // four pairs
+  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;             // each pair / 10
+  v = q | ((v - q * 10) << 8);                               // eight digits
+  return v + kZeros;
+}
 
 // x < 10^9 as exactly nine digits.
 void Write9(char* p, uint64_t x) {
-  p[0] = static_cast<char>('0' + x / 100000000);
-  x %= 100000000;
-  uint64_t hi = x / 10000;
-  uint64_t lo = x % 10000;
-  Write2(p + 1, hi / 100);
-  Write2(p + 3, hi % 100);
-  Write2(p + 5, lo / 100);
-  Write2(p + 7, lo % 100);
+  uint64_t top = x / 100000000;
+  p[0] = static_cast<char>('0' + top);
+  Store8(p + 1, Digits8(x - top * 100000000));
 }
 
 // x as exactly n digits (n <= 9, x < 10^n).
@@ -85,10 +102,9 @@ void WriteChunk(char* p, uint64_t x, size_t n) {
     Write9(p, x);
     return;
   }
-  for (size_t k = n; k > 0; --k) {
-    p[k - 1] = static_cast<char>('0' + x % 10);
-    x /= 10;
-  }
+  char buf[8];
+  Store8(buf, Digits8(x));
+  std::memcpy(p, buf + 8 - n, n);
 }
 
 size_t DigitCount(uint64_t x) {
@@ -98,9 +114,18 @@ size_t DigitCount(uint64_t x) {
 }
 
 bool AllDigits(std::string_view s) {
-  bool bad = false;
-  for (char c : s) bad |= static_cast<unsigned char>(c - '0') > 9;
-  return !bad;
+  // Per byte: below 0x80, at least "0" (adding 0x50 sets the top bit), below ":" (adding
+  // 0x46 leaves it clear). A carry between bytes only happens when a byte is already bad.
+  const char* p = s.data();
+  size_t n = s.size();
+  uint64_t bad = 0;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t x = Load8(p);
+    bad |= x | ~(x + 0x5050505050505050ULL) | (x + 0x4646464646464646ULL);
+  }
+  bad &= 0x8080808080808080ULL;
+  for (; n > 0; --n, ++p) bad |= static_cast<unsigned char>(*p - '0') > 9 ? 1 : 0;
+  return bad == 0;
 }
 
 std::string_view StripZeros(std::string_view s) {
@@ -119,7 +144,9 @@ void StripLeadingZeros(std::string& s) {
 }
 
 // A digit text without leading zeros ("0" itself is clean).
-bool IsClean(std::string_view s) { return !s.empty() && (s.size() == 1 || s[0] != '0'); }
+bool IsClean(std::string_view s) {
+  return !s.empty() && (s.size() == 1 || s[0] != '0');
+}
 
 bool Overlaps(const std::string& owner, std::string_view s) {
   std::less<const char*> before;
@@ -148,7 +175,9 @@ class LimbBuffer {
   uint32_t* data_ = local_;
 };
 
-size_t LimbsFor(size_t digits) { return (digits + kLimbDigits - 1) / kLimbDigits; }
+size_t LimbsFor(size_t digits) {
+  return (digits + kLimbDigits - 1) / kLimbDigits;
+}
 
 // Digit text to limbs; returns the count without zero limbs at the top (0 for zero).
 size_t ToLimbs(std::string_view s, uint32_t* out) {
@@ -283,22 +312,23 @@ int CompareLonger(std::string_view a, std::string_view b) {
 // ---- Products and quotients ----
 
 // Value x m in place, m < 10^9, nine digits at a time from the least significant end.
+// The top digits may gain or keep leading zeros: the caller strips them.
 void MultiplySmallInPlace(std::string& v, uint64_t m) {
   uint64_t carry = 0;
   size_t end = v.size();
   char* p = v.data();
-  while (end > 0) {
-    size_t w = std::min(end, kLimbDigits);
-    end -= w;
-    uint64_t x = ParseChunk(p + end, w) * m + carry;
-    WriteChunk(p + end, x % kPow10[w], w);
-    carry = x / kPow10[w];
+  for (; end >= kLimbDigits; end -= kLimbDigits) {
+    uint64_t x = ParseChunk(p + end - kLimbDigits, kLimbDigits) * m + carry;
+    carry = x / kBase;
+    Write9(p + end - kLimbDigits, x - carry * kBase);
   }
-  if (carry != 0) {
-    size_t w = DigitCount(carry);
-    v.insert(0, w, '0');
-    WriteChunk(v.data(), carry, w);
-  }
+  // The top: the partial chunk with the last carry, written out in full.
+  uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + carry;
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof(buf), top);
+  size_t len = static_cast<size_t>(res.ptr - buf);
+  if (top == 0) len = 0;
+  v.replace(0, end, buf, len);
 }
 
 // Schoolbook product of limbs: p (na + nb limbs) = a x b.
@@ -317,20 +347,54 @@ void MultiplyLimbs(const uint32_t* a, size_t na, const uint32_t* b, size_t nb, u
 }
 
 // Value / d in place, 0 < d < 10^9: each quotient chunk takes the place of its dividend chunk.
+// Quotients come from a multiplication by the divisor's reciprocal and one correction step.
 void DivideSmallInPlace(std::string& v, uint64_t d) {
+  const uint64_t inverse = UINT64_MAX / d;
   uint64_t r = 0;
   size_t pos = 0;
   size_t w = v.size() % kLimbDigits;
   if (w == 0) w = kLimbDigits;
   char* p = v.data();
   while (pos < v.size()) {
-    uint64_t x = r * kPow10[w] + ParseChunk(p + pos, w);
-    WriteChunk(p + pos, x / d, w);
-    r = x % d;
+    uint64_t x = r * kPow10[w] + ParseChunk(p + pos, w);  // below 10^18
+    uint64_t q = static_cast<uint64_t>((static_cast<U128>(x) * inverse) >> 64);
+    r = x - q * d;
+    if (r >= d) {
+      ++q;
+      r -= d;
+    }
+    WriteChunk(p + pos, q, w);
     pos += w;
     w = kLimbDigits;
   }
   StripLeadingZeros(v);
+}
+
+// Up to 38 digit characters to their value.
+U128 Parse128(const char* p, size_t n) {
+  U128 v = 0;
+  for (; n >= 8; n -= 8, p += 8) v = v * 100000000 + Parse8(p);
+  if (n > 0) v = v * kPow10[n] + ParseShort(p, n);
+  return v;
+}
+
+// The quotient of clean texts v / b (b of ten digits or more, v >= b), when it has few digits
+// and the leading digits of both decide it; false when they do not.
+bool QuotientFromLeadingDigits(std::string_view v, std::string_view b, uint64_t& q) {
+  const size_t k = v.size() - b.size();
+  if (k > 18) return false;
+  // v = vt x 10^s + (rest below 10^s), b = bt x 10^s + (rest below 10^s).
+  const size_t t = std::min(b.size(), 37 - k);
+  const U128 vt = Parse128(v.data(), k + t);
+  const U128 bt = Parse128(b.data(), t);
+  const U128 guess = vt / bt;
+  if (t < b.size()) {
+    // v / b lies in [vt / (bt + 1), (vt + 1) / bt), so its whole part is at most the guess;
+    // it is the guess when vt / (bt + 1) reaches it too.
+    if (guess * (bt + 1) > vt) return false;
+  }
+  q = static_cast<uint64_t>(guess);
+  return true;
 }
 
 // Quotient of limbs u (m + n limbs) by v (n >= 2 limbs, top limb non-zero), long division
@@ -454,7 +518,9 @@ void DropFraction(std::string& s, size_t drop) {
 
 }  // namespace
 
-std::string MyNumber::Reverse(std::string_view c) { return std::string(c.rbegin(), c.rend()); }
+std::string MyNumber::Reverse(std::string_view c) {
+  return std::string(c.rbegin(), c.rend());
+}
 
 void MyNumber::Add(std::string_view b) {
   if (Overlaps(Value, b)) {
@@ -564,6 +630,13 @@ void MyNumber::Devide(std::string_view b) {
     DivideSmallInPlace(Value, ParseChunk(b.data(), b.size()));
     return;
   }
+  uint64_t shortQuotient = 0;
+  if (QuotientFromLeadingDigits(Value, b, shortQuotient)) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof(buf), shortQuotient);
+    Value.assign(buf, res.ptr);
+    return;
+  }
   LimbBuffer u(LimbsFor(Value.size()) + 1);
   LimbBuffer v(LimbsFor(b.size()));
   size_t nu = ToLimbs(Value, u.data());
@@ -594,9 +667,13 @@ bool MyNumber::Compare(std::string_view a, std::string_view b) {
   return CompareLonger(a, b) > 0;
 }
 
-bool MyNumber::Compare(std::string_view b) const { return Compare(Value, b); }
+bool MyNumber::Compare(std::string_view b) const {
+  return Compare(Value, b);
+}
 
-bool MyNumber::Compare(const MyNumber& b) const { return Compare(Value, b.Value); }
+bool MyNumber::Compare(const MyNumber& b) const {
+  return Compare(Value, b.Value);
+}
 
 void MyNumber::Check(int32_t Digit) {
   if (Value.empty()) {

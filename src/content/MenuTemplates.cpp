@@ -1,3 +1,354 @@
+// The screens of the main menu: difficulty, talents, robots, characters, sign-in, ranking and
+// the introduction. Where a screen takes its texts or buttons by hierarchy index, the order in
+// which the pieces are added below is that index order.
 #include "content/Content.h"
+#include "content/MenuWidgets.h"
+#include "flow/SetDifficulty.h"
+#include "frontend/UIControl.h"
+#include "progression/CharacterModel.h"
+#include "progression/CreateCharacterModel.h"
+#include "progression/CreateRobotModel.h"
+#include "progression/CreateTalentModel.h"
+#include "progression/RankingControl.h"
+#include "progression/RegisterManager.h"
+#include "progression/RobotModel.h"
+#include "progression/TalentIntro.h"
+#include "progression/TalentModel.h"
 
-void RegisterMenuTemplates(eng::Runtime& rt) { (void)rt; }
+using menu::kInk;
+using menu::kWhite;
+
+namespace {
+
+// ---------------------------------------------------------------- difficulty
+void BuildSetDifficulty(eng::GameObject& root) {
+  menu::DimRoot(root);
+  SetDifficulty* sd = &root.Add<SetDifficulty>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 0}, {1000, 1640});
+
+  menu::Label(p, "Title", "难度设置", 72, {0, 720}, {800, 100}, kInk, true);  // T0
+  // Three setting rows: decrease button, line (T1..T3), increase button (B0..B5).
+  const float rows[3] = {480, 270, 60};
+  const std::function<void()> minus[3] = {[sd] { sd->MinusBlockSpawnRate(); },
+                                          [sd] { sd->MinusBlockMultipleRate(); },
+                                          [sd] { sd->MinusBlockIni(); }};
+  const std::function<void()> plus[3] = {[sd] { sd->AddBlockSpawnRate(); },
+                                         [sd] { sd->AddBlockMultipleRate(); },
+                                         [sd] { sd->AddBlockIni(); }};
+  for (int i = 0; i < 3; ++i) {
+    menu::Panel(p, "RowBack", {0, rows[i]}, {920, 180}, true).Get<eng::Image>()->raycastTarget =
+        false;
+    menu::IconButton(p, "Minus", "Pic/UI/ButtonBlue", "Pic/UI/Minus", {-370, rows[i]}, {150, 130})
+        .onClick = minus[i];
+    menu::Label(p, "Line", "", 46, {0, rows[i]}, {560, 160}, kWhite, true, true);
+    menu::IconButton(p, "Plus", "Pic/UI/ButtonBlue", "Pic/UI/Plus", {370, rows[i]}, {150, 130})
+        .onClick = plus[i];
+  }
+  menu::Label(p, "Bonus", "", 56, {0, -130}, {900, 150}, {0.85f, 0.35f, 0.05f, 1}, true);  // T4
+  // The super mode toggle carries the super mode line as its label (B6, T5).
+  eng::Button& super =
+      menu::TextButton(p, "SuperMode", "Pic/UI/ButtonOrange", "", 46, {0, -310}, {600, 130});
+  super.onClick = [sd] { sd->ChangeSuperMode(); };
+  menu::Label(p, "Level", "", 84, {90, -470}, {400, 120}, kInk, true, true);  // T6
+  menu::Label(p, "LevelCaption", "难度:", 56, {-170, -470}, {220, 100}, kInk, true);
+  menu::Label(p, "SuperHint", "最高分达到13位数后可开启超能模式", 40, {0, -580}, {940, 60},
+              {0.45f, 0.42f, 0.55f, 1});
+  eng::Button& back =
+      menu::TextButton(p, "Back", "Pic/UI/ButtonRed", "返回", 56, {-220, -700}, {360, 140});
+  eng::Button& confirm =
+      menu::TextButton(p, "Confirm", "Pic/UI/ButtonGreen", "开始挑战", 56, {220, -700}, {360, 140});
+  confirm.onClick = [sd] { sd->DoConfirm(); };
+  back.onClick = [sd] { sd->Back(); };
+}
+
+// ---------------------------------------------------------------- talents
+void BuildTalentShow(eng::GameObject& root) {
+  menu::DimRoot(root);
+  CreateTalentModel* ctm = &root.Add<CreateTalentModel>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 60}, {1040, 1400});
+  menu::Label(p, "Title", "天赋", 72, {0, 610}, {600, 100}, kInk, true);
+  eng::GameObject& souls = menu::Panel(p, "Souls", {0, 480}, {520, 100}, true);
+  menu::Picture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}), "Pic/UI/Soul", {0.5f, 0.4f, 1, 1});
+  ctm->T = &menu::Label(souls, "Money", "", 48, {40, 0}, {380, 90}, kWhite, true, true);
+
+  eng::GameObject& view = menu::Node(p, "View", {0, -60}, {1000, 860});
+  eng::ScrollView& scroll = view.Add<eng::ScrollView>();
+  scroll.horizontal = true;
+  scroll.vertical = false;
+  eng::GameObject& content = menu::Node(view, "Content", {0, 0}, {1000, 0});
+  scroll.content = &content;
+  ctm->Content = &content;
+
+  menu::Label(p, "Hint", "左右滑动查看全部天赋,点击天赋查看详情", 40, {0, -560}, {980, 60},
+              {0.45f, 0.42f, 0.55f, 1});
+  menu::CloseButton(p).onClick = [ctm] { ctm->DoClose(); };
+}
+
+void BuildTalentModel(eng::GameObject& root) {
+  root.SetSize({510, 800});
+  menu::Picture(root, "Pic/UI/Cell", {1, 1, 1, 1}, 40);  // image 0
+  root.Add<eng::Button>();
+  root.Add<TalentModel>();
+  eng::GameObject& pic = menu::Node(root, "Picture", {0, 130}, {340, 340});
+  eng::Image& img = pic.Add<eng::Image>();  // image 1: the talent's picture
+  img.raycastTarget = false;
+  img.preserveAspect = true;
+  img.color = kWhite;
+  menu::Label(root, "Name", "", 50, {0, -140}, {480, 80}, kInk, true);  // text 0
+  menu::Label(root, "Hint", "点击查看", 40, {0, -280}, {480, 60}, {0.45f, 0.42f, 0.55f, 1});
+}
+
+void BuildTalentIntro(eng::GameObject& root) {
+  menu::DimRoot(root);  // image 0
+  TalentIntro* ti = &root.Add<TalentIntro>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 0}, {900, 1300});  // image 1
+  eng::GameObject& pic = menu::Node(p, "Picture", {0, 390}, {300, 300});
+  eng::Image& img = pic.Add<eng::Image>();  // image 2: the talent's picture
+  img.preserveAspect = true;
+  img.raycastTarget = false;
+  // The five info texts first (T0..T4), then the button label, then the souls.
+  menu::Label(p, "Name", "", 68, {0, 180}, {800, 100}, kInk, true);
+  menu::Label(p, "Level", "", 48, {0, 80}, {800, 70}, kInk);
+  menu::Label(p, "Effect", "", 48, {0, 0}, {800, 70}, {0.2f, 0.35f, 0.75f, 1}, true);
+  menu::Label(p, "Value", "", 48, {0, -80}, {800, 70}, kInk);
+  menu::Label(p, "Cost", "", 48, {0, -160}, {800, 70}, {0.8f, 0.3f, 0.1f, 1}, true);
+  eng::GameObject& up = menu::Node(p, "Upgrade", {0, -330}, {440, 150});
+  menu::Picture(up, "Pic/UI/Button", {0.3f, 0.55f, 0.95f, 1}, 40).color = {0.22f, 0.26f, 0.4f, 1};
+  up.Add<eng::Button>();
+  menu::Label(up, "Label", "升级", 58, {0, 4}, {440, 150}, {0, 1, 0, 1}, true, true);
+  eng::GameObject& souls = menu::Panel(p, "Souls", {0, -500}, {520, 100}, true);
+  menu::Picture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}), "Pic/UI/Soul", {0.5f, 0.4f, 1, 1});
+  ti->MoneyText = &menu::Label(souls, "Money", "", 48, {40, 0}, {380, 90}, kWhite, true, true);
+  menu::CloseButton(p).onClick = [ti] { ti->DoClose(); };
+}
+
+// ---------------------------------------------------------------- robots
+void BuildRobotShow(eng::GameObject& root) {
+  menu::DimRoot(root);
+  CreateRobotModel* crm = &root.Add<CreateRobotModel>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1060, 1720});
+  menu::Label(p, "Title", "机器人", 72, {0, 780}, {600, 100}, kInk, true);
+  eng::GameObject& stats = menu::Panel(p, "Stats", {0, 580}, {900, 230}, true);
+  crm->T = &menu::Label(stats, "Text", "", 44, {0, 0}, {860, 210}, kWhite, true, true);
+  menu::Label(p, "Hint", "等级提升解锁新机器人,机器人决定弹幕外观", 40, {0, 425}, {1000, 60},
+              {0.45f, 0.42f, 0.55f, 1});
+  eng::GameObject& view = menu::Node(p, "View", {0, -370}, {1040, 1160});
+  eng::ScrollView& scroll = view.Add<eng::ScrollView>();
+  scroll.horizontal = false;
+  scroll.vertical = true;
+  eng::GameObject& content = menu::Node(view, "Content", {0, 0}, {1040, 1160});
+  scroll.content = &content;
+  crm->Content = &content;
+  menu::CloseButton(p).onClick = [crm] { crm->DoClose(); };
+}
+
+// A chosen marker and a lock cover with its hint, shared by robot and character cells.
+struct CellParts {
+  eng::GameObject* Mark;
+  eng::GameObject* Unlock;
+  eng::Text* UnlockText;
+};
+
+CellParts AddCellParts(eng::GameObject& root, eng::Vec2 size, eng::Vec2 hintPos, int hintFont) {
+  eng::GameObject& mark = menu::Node(root, "Mark", {0, 0}, size);
+  eng::Image& frame = mark.Add<eng::Image>();
+  frame.color = {0.25f, 0.85f, 0.35f, 0.28f};
+  frame.cornerRadius = 28;
+  frame.raycastTarget = false;
+  eng::GameObject& check = menu::Node(mark, "Check", {size.x / 2 - 50, size.y / 2 - 50}, {80, 80});
+  menu::Picture(check, "Pic/UI/Check", {0.2f, 0.8f, 0.3f, 1}).raycastTarget = false;
+  menu::Label(mark, "InUse", "使用中", 40, {0, -size.y / 2 + 40}, {size.x, 60},
+              {0.1f, 0.55f, 0.2f, 1}, true);
+
+  eng::GameObject& lock = menu::Node(root, "Unlock", {0, 0}, size);
+  eng::Image& cover = lock.Add<eng::Image>();
+  cover.color = {0.05f, 0.05f, 0.12f, 0.6f};
+  cover.cornerRadius = 28;
+  cover.raycastTarget = false;
+  eng::GameObject& padlock = menu::Node(lock, "Lock", {0, size.y * 0.12f}, {110, 110});
+  menu::Picture(padlock, "Pic/UI/Lock", {0.9f, 0.8f, 0.3f, 1}).raycastTarget = false;
+
+  eng::Text& hint = menu::Label(root, "UnlockText", "", hintFont, hintPos, {size.x, 110},
+                                {1, 0.9f, 0.4f, 1}, true, true);
+  return {&mark, &lock, &hint};
+}
+
+void BuildRobotModel(eng::GameObject& root) {
+  const eng::Vec2 size{320, 330};
+  root.SetSize(size);
+  menu::Picture(root, "Pic/UI/Cell", kWhite, 40);  // image 0
+  RobotModel* rm = &root.Add<RobotModel>();
+  root.Add<eng::Button>().onClick = [rm] { rm->ChooseThis(); };
+  eng::GameObject& pic = menu::Node(root, "Picture", {0, 20}, {220, 220});
+  eng::Image& img = pic.Add<eng::Image>();  // image 1: the robot
+  img.preserveAspect = true;
+  img.raycastTarget = false;
+  const CellParts parts = AddCellParts(root, size, {0, -80}, 40);
+  rm->Mark = parts.Mark;
+  rm->Unlock = parts.Unlock;
+  rm->UnlockText = parts.UnlockText;
+}
+
+// ---------------------------------------------------------------- characters
+void BuildCharacterShow(eng::GameObject& root) {
+  menu::DimRoot(root);
+  CreateCharacterModel* ccm = &root.Add<CreateCharacterModel>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1060, 1720});
+  menu::Label(p, "Title", "角色", 72, {0, 780}, {600, 100}, kInk, true);
+  eng::GameObject& star = menu::Panel(p, "Starlight", {0, 650}, {560, 100}, true);
+  menu::Picture(menu::Node(star, "Icon", {-220, 0}, {80, 80}), "Pic/UI/Star", menu::kGold);
+  ccm->T = &menu::Label(star, "Text", "", 48, {30, 0}, {440, 90}, kWhite, true, true);
+  menu::Label(p, "Hint", "星辉达到要求即可解锁,解锁不消耗星辉", 40, {0, 555}, {1000, 60},
+              {0.45f, 0.42f, 0.55f, 1});
+  eng::GameObject& view = menu::Node(p, "View", {0, -290}, {1040, 1080 + 240});
+  eng::ScrollView& scroll = view.Add<eng::ScrollView>();
+  scroll.horizontal = false;
+  scroll.vertical = true;
+  eng::GameObject& content = menu::Node(view, "Content", {0, 0}, view.Size());
+  scroll.content = &content;
+  ccm->Content = &content;
+  menu::CloseButton(p).onClick = [ccm] { ccm->DoClose(); };
+}
+
+void BuildCharacterModel(eng::GameObject& root) {
+  const eng::Vec2 size{480, 610};
+  root.SetSize(size);
+  menu::Picture(root, "Pic/UI/Cell", kWhite, 40);  // image 0
+  root.Add<eng::Button>();
+  CharacterModel* cm = &root.Add<CharacterModel>();
+  menu::Label(root, "Name", "", 52, {0, -170}, {460, 80}, kInk, true);  // text 0
+  eng::GameObject& pic = menu::Node(root, "Picture", {0, 70}, {340, 340});
+  eng::Image& img = pic.Add<eng::Image>();  // image 1: the character
+  img.preserveAspect = true;
+  img.raycastTarget = false;
+  const CellParts parts = AddCellParts(root, size, {0, -90}, 42);
+  cm->Mark = parts.Mark;
+  cm->Unlock = parts.Unlock;
+  cm->UnlockText = parts.UnlockText;
+}
+
+// ---------------------------------------------------------------- daily sign-in
+void BuildRegisterShow(eng::GameObject& root) {
+  menu::DimRoot(root);
+  RegisterManager* rm = &root.Add<RegisterManager>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {940, 1300});
+  menu::Label(p, "Title", "每日签到", 72, {0, 560}, {700, 100}, kInk, true);
+  menu::Picture(menu::Node(p, "Gift", {0, 380}, {220, 220}), "Pic/UI/Gift", menu::kGold)
+      .preserveAspect = true;
+  rm->DateText =
+      &menu::Label(p, "Date", "", 48, {0, 225}, {700, 70}, {0.2f, 0.35f, 0.75f, 1}, true);
+  eng::GameObject& box = menu::Panel(p, "RewardBox", {0, -40}, {820, 420}, true);
+  rm->RewardText = &menu::Label(box, "Reward", "", 46, {0, 0}, {800, 400}, kWhite, true, true);
+  // The claim button is the first button of the screen.
+  menu::TextButton(p, "Claim", "Pic/UI/ButtonOrange", "领取奖励", 60, {0, -380}, {460, 150})
+      .onClick = [rm] { rm->DoRegister(); };
+  menu::Label(p, "Hint", "每天三档奖励,依次领取", 40, {0, -530}, {860, 60},
+              {0.45f, 0.42f, 0.55f, 1});
+  menu::CloseButton(p).onClick = [rm] { rm->DoClose(); };
+}
+
+// ---------------------------------------------------------------- ranking
+// Row j stands at (550, 950 − 200j) from AllRank's centre; AllRank is offset so the rows are
+// centred in the scrolled content.
+constexpr float kRankContentHeight = 2640;
+constexpr float kAllRankX = -550;
+constexpr float kAllRankY = kRankContentHeight / 2 - 110 - 950;
+
+void BuildRanking(eng::GameObject& root) {
+  menu::DimRoot(root);
+  RankingControl* rc = &root.Add<RankingControl>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 90}, {1060, 1740});
+  menu::Picture(menu::Node(p, "Trophy", {-250, 790}, {110, 110}), "Pic/UI/Trophy", menu::kGold)
+      .preserveAspect = true;
+  menu::Label(p, "Title", "每日排行榜", 72, {40, 790}, {520, 100}, kInk, true);
+
+  eng::GameObject& view = menu::Node(p, "View", {0, 50}, {1040, 1380});
+  eng::ScrollView& scroll = view.Add<eng::ScrollView>();
+  scroll.horizontal = false;
+  scroll.vertical = true;
+  eng::GameObject& content =
+      menu::Node(view, "Content", {0, (1380 - kRankContentHeight) / 2}, {1040, kRankContentHeight});
+  scroll.content = &content;
+
+  eng::GameObject& all = menu::Node(content, "AllRank", {kAllRankX, kAllRankY}, {100, 100});
+  rc->AllRank = &all;
+  const eng::Color medal[3] = {
+      {1, 0.78f, 0.2f, 1}, {0.78f, 0.8f, 0.86f, 1}, {0.86f, 0.55f, 0.3f, 1}};
+  for (int j = 0; j < RankingControl::Rows; ++j) {
+    // Exactly four rectangles (row, badge, name, score) and two texts (name, score).
+    eng::GameObject& row = menu::Node(all, "Row", {550, 950 - 200.0f * j}, {1000, 180});
+    menu::Picture(row, "Pic/UI/Cell", kWhite, 40).raycastTarget = false;
+    eng::GameObject& badge = menu::Node(row, "Badge", {-420, 0}, {100, 100});
+    eng::Image& b = badge.Add<eng::Image>();
+    b.color = j < 3 ? medal[j] : eng::Color{0.55f, 0.62f, 0.8f, 1};
+    b.cornerRadius = 50;
+    b.raycastTarget = false;
+    menu::Label(row, "Name", "", 48, {-80, 0}, {520, 90}, kInk, true);
+    menu::Label(row, "Score", "", 48, {310, 0}, {340, 90}, {0.8f, 0.3f, 0.1f, 1}, true);
+  }
+  // Rank numbers over the badges, outside AllRank so they take no row index.
+  eng::GameObject& numbers = menu::Node(content, "RankNumbers", {0, 0}, {100, 100});
+  for (int j = 0; j < RankingControl::Rows; ++j)
+    menu::Label(numbers, "Rank", std::to_string(j + 1), 48,
+                {kAllRankX + 550 - 420, kAllRankY + 950 - 200.0f * j}, {100, 100}, kWhite, true,
+                true);
+
+  eng::GameObject& searching = menu::Node(view, "Searching", {0, 0}, view.Size());
+  eng::Image& shade = searching.Add<eng::Image>();
+  shade.color = {1, 0.97f, 0.9f, 0.85f};
+  shade.raycastTarget = false;
+  menu::Label(searching, "Text", "正在获取排行榜……", 60, {0, 0}, {900, 100}, kInk, true);
+  rc->Searching = &searching;
+
+  // The player's own line: rank line, name, score.
+  eng::GameObject& mine = menu::Panel(p, "PlayerRank", {0, -740}, {1000, 170}, true);
+  menu::Label(mine, "RankLine", "我的排名:未上榜", 46, {-260, 0}, {460, 80}, menu::kGold, true,
+              true);
+  menu::Label(mine, "Name", "今日最高分超过5万即可上榜", 40, {230, 30}, {520, 60}, kWhite);
+  menu::Label(mine, "Score", "", 44, {230, -40}, {520, 60}, kWhite, true, true);
+  rc->PlayerRankModel = &mine;
+
+  menu::CloseButton(p).onClick = [rc] { rc->DoClose(); };
+}
+
+// ---------------------------------------------------------------- introduction
+void BuildIntroduction(eng::GameObject& root) {
+  menu::DimRoot(root);
+  UIControl* ui = &root.Add<UIControl>();
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1000, 1640});
+  menu::Label(p, "Title", "玩法介绍", 72, {0, 720}, {700, 100}, kInk, true);
+  const char* body =
+      "1. 按住屏幕左右拖动,角色跟随手指移动,\n"
+      "   机器人会自动向上发射弹幕。\n"
+      "2. 每一点伤害都能得分,击碎仆从获得灵魂。\n"
+      "3. 分数达到目标后,从三项奖励中选一项,\n"
+      "   然后继续挑战更高的目标。\n"
+      "4. 仆从碰到角色时本局结束,最多可复活4次。\n"
+      "5. 灵魂用来升级天赋;等级越高,\n"
+      "   解锁的机器人越多;星辉用来解锁角色。\n"
+      "6. 开局前可调整难度,难度越高额外得分越多。\n"
+      "7. 每天签到领取奖励,在排行榜上一较高下。\n"
+      "8. 手指离开屏幕3.5秒后游戏暂停,\n"
+      "   再次触摸屏幕即可继续。";
+  eng::Text& t = menu::Label(p, "Body", body, 42, {0, 60}, {920, 1180}, kInk);
+  t.align = eng::TextAlign::Left;
+  menu::TextButton(p, "Ok", "Pic/UI/ButtonGreen", "知道了", 56, {0, -680}, {400, 140}).onClick =
+      [ui] { ui->DoClose(); };
+  menu::CloseButton(p).onClick = [ui] { ui->DoClose(); };
+}
+
+}  // namespace
+
+void RegisterMenuTemplates(eng::Runtime& rt) {
+  rt.RegisterTemplate("Prefabs/SetDifficultyShow", BuildSetDifficulty);
+  rt.RegisterTemplate("Prefabs/TalentShow", BuildTalentShow);
+  rt.RegisterTemplate("Prefabs/TalentModel", BuildTalentModel);
+  rt.RegisterTemplate("Prefabs/TalentIntro", BuildTalentIntro);
+  rt.RegisterTemplate("Prefabs/RobotShow", BuildRobotShow);
+  rt.RegisterTemplate("Prefabs/RobotModel", BuildRobotModel);
+  rt.RegisterTemplate("Prefabs/CharacterShow", BuildCharacterShow);
+  rt.RegisterTemplate("Prefabs/CharacterModel", BuildCharacterModel);
+  rt.RegisterTemplate("Prefabs/RegisterShow", BuildRegisterShow);
+  rt.RegisterTemplate("Prefabs/Ranking", BuildRanking);
+  rt.RegisterTemplate("Prefabs/Introduction", BuildIntroduction);
+}

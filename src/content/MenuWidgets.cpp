@@ -10,8 +10,7 @@ eng::GameObject& Node(eng::GameObject& parent, const std::string& name, eng::Vec
   return o;
 }
 
-eng::Image& Picture(eng::GameObject& o, const std::string& path, eng::Color fallback,
-                    float slice) {
+eng::Image& Picture(eng::GameObject& o, const std::string& path, eng::Color fallback, float slice) {
   eng::Image& img = o.Add<eng::Image>();
   img.sprite = o.Rt().LoadSprite(path);
   img.color = img.sprite ? kWhite : fallback;
@@ -58,9 +57,8 @@ eng::Button& TextButton(eng::GameObject& parent, const std::string& name,
   return b;
 }
 
-eng::Button& IconButton(eng::GameObject& parent, const std::string& name,
-                        const std::string& back, const std::string& icon, eng::Vec2 pos,
-                        eng::Vec2 size) {
+eng::Button& IconButton(eng::GameObject& parent, const std::string& name, const std::string& back,
+                        const std::string& icon, eng::Vec2 pos, eng::Vec2 size) {
   eng::GameObject& o = Node(parent, name, pos, size);
   Picture(o, back, {0.3f, 0.55f, 0.95f, 1}, 40);
   eng::Button& b = o.Add<eng::Button>();

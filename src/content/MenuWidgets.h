@@ -9,7 +9,7 @@
 
 namespace menu {
 
-inline constexpr eng::Color kInk{0.18f, 0.16f, 0.28f, 1};    // dark text on light panels
+inline constexpr eng::Color kInk{0.18f, 0.16f, 0.28f, 1};  // dark text on light panels
 inline constexpr eng::Color kWhite{1, 1, 1, 1};
 inline constexpr eng::Color kGold{1, 0.82f, 0.25f, 1};
 inline constexpr eng::Color kDim{0.02f, 0.03f, 0.08f, 0.62f};  // behind a screen's panel
@@ -41,9 +41,8 @@ eng::Button& TextButton(eng::GameObject& parent, const std::string& name,
                         eng::Vec2 pos, eng::Vec2 size);
 
 // A button that shows only an icon ("Pic/UI/Close", "Pic/UI/Plus", ...) on a coloured back.
-eng::Button& IconButton(eng::GameObject& parent, const std::string& name,
-                        const std::string& back, const std::string& icon, eng::Vec2 pos,
-                        eng::Vec2 size);
+eng::Button& IconButton(eng::GameObject& parent, const std::string& name, const std::string& back,
+                        const std::string& icon, eng::Vec2 pos, eng::Vec2 size);
 
 // The round close button at the top-right corner of a panel.
 eng::Button& CloseButton(eng::GameObject& panel);

@@ -98,4 +98,22 @@ class DataManager : public eng::Component {
   // `capacity` is the number of slots (slot 0 stays empty, one slot is kept for the probe).
   int DiscoverSprites(const std::string& prefix, int capacity,
                       const std::function<void(int, const eng::Sprite*)>& store);
+
+  // ---- cloud side (DataManagerCloud.cpp)
+  void PutProfileDefaults();  // the profile's values before a stored one is read
+  eng::Task LoadPlayerData();
+  void ReadProfile(const eng::CloudObject& stored);
+  void FailPlayerLoad(const std::string& error);
+  // Saves of the profile object run one at a time, in the order asked; a save asked while one
+  // is under way is sent after it, with the values of that moment.
+  void RequestSave(int keyGroups);
+  eng::Task SaveProfileObject();
+  eng::Task PostScore(double value);
+  eng::Task QueryRank();
+  eng::Task LogOutAccount();
+  bool PlayerLoadRunning = false;
+  std::string CreatedObjectId;  // a new player's object, kept while the user save is retried
+  bool SaveRunning = false;
+  int SaveOwed = 0;    // key groups asked for and not yet sent
+  int SaveUnsent = 0;  // key groups whose last save failed: they go with the next save
 };

@@ -1,45 +1,448 @@
 // Cloud profile, leaderboard, account and analytics operations of the hub.
-// This first version keeps the profile in memory only; the cloud version replaces it.
+//
+// Stored profile: one object of class "PlayerData" per player; big numbers as digit texts,
+// "Level", "CurRobotId", "CurCharacterId", "HasRegistered" as 32-bit integers, "RegisterTime"
+// as a date, "TalentLevel" as a list of 1000 integers. The cloud user carries "DataObjectId"
+// (marks a returning player) and "username". Scores go to "DailyScore" as E.FFFFF: the count of
+// digits after the first five, then those five digits as the fraction.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "data/DataManager.h"
 #include "platform/clock.h"
+#include "platform/format.h"
+#include "platform/publisher.h"
+
+namespace {
+
+const char* const kPlayerClass = "PlayerData";
+const char* const kStatistic = "DailyScore";
+constexpr int kProfileKeys = 1;  // the nine keys of PlayerDataUpload
+constexpr int kTalentKeys = 2;   // "TalentLevel"
+constexpr int kTalentSlots = 1000;
+constexpr int kMaxTalentLevel = 20;
+constexpr int kMaxLevel = 1000000;  // far beyond play; keeps Level + 1 and its formulas finite
+constexpr float kMaxScoreExponent = 100000;  // digits after the first five of a read-back score
+
+// The text of a stored string or integer; nothing for the other kinds.
+std::optional<std::string> ValueText(const eng::CloudValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  return std::nullopt;
+}
+
+bool IsDigitText(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string WithoutLeadingZeros(const std::string& s) {
+  const size_t first = s.find_first_not_of('0');
+  return first == std::string::npos ? "0" : s.substr(first);
+}
+
+bool IsValidDate(const eng::DateTime& d) {
+  return d.year >= 1970 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+         d.day <= 31 && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 &&
+         d.second >= 0 && d.second <= 60;
+}
+
+// Reads one stored key into a field; an absent key keeps the field, a value of the wrong form
+// is logged (naming the key) and keeps it too.
+class ProfileReader {
+ public:
+  ProfileReader(const eng::CloudObject& o, eng::Log& log) : o_(o), log_(log) {}
+
+  void BigNumber(const char* key, MyNumber& into) {
+    const eng::CloudValue* v = o_.Get(key);
+    if (!v) return;
+    std::optional<std::string> text = ValueText(*v);
+    if (!text || !IsDigitText(*text)) return Bad(key, "is not a plain digit text");
+    into.Value = WithoutLeadingZeros(*text);
+  }
+
+  void Integer(const char* key, int& into, int lo, int hi) {
+    const eng::CloudValue* v = o_.Get(key);
+    if (!v) return;
+    std::optional<std::string> text = ValueText(*v);
+    std::optional<int32_t> n = text ? eng::ParseInt32(*text) : std::nullopt;
+    if (!n) return Bad(key, "is not a 32-bit integer");
+    if (*n < lo || *n > hi)
+      return Bad(key, std::to_string(*n) + " is outside " + std::to_string(lo) + ".." +
+                          std::to_string(hi));
+    into = *n;
+  }
+
+  void Date(const char* key, eng::DateTime& into) {
+    const eng::CloudValue* v = o_.Get(key);
+    if (!v) return;
+    const auto* d = std::get_if<eng::DateTime>(v);
+    if (!d || !IsValidDate(*d)) return Bad(key, "is not a date");
+    into = *d;
+  }
+
+  // Element j of the list is the level of talent j + 1, for at most `total` talents.
+  void TalentLevels(const char* key, std::vector<Talent>& T, int total) {
+    const eng::CloudValue* v = o_.Get(key);
+    if (!v) return;
+    const auto* list = std::get_if<std::vector<int32_t>>(v);
+    if (!list) return Bad(key, "is not a list of integers");
+    for (size_t j = 0; j < list->size() && static_cast<int>(j) < total && j + 1 < T.size(); ++j) {
+      const int32_t level = (*list)[j];
+      if (level < 0 || level > kMaxTalentLevel) {
+        Bad(key, "element " + std::to_string(j) + " (" + std::to_string(level) +
+                     ") is outside 0.." + std::to_string(kMaxTalentLevel));
+        continue;
+      }
+      T[j + 1].Level = level;
+    }
+  }
+
+ private:
+  void Bad(const std::string& key, const std::string& what) {
+    log_.Error("DataManager: stored \"" + key + "\" " + what + "; it keeps its default");
+  }
+  const eng::CloudObject& o_;
+  eng::Log& log_;
+};
+
+// A leaderboard value back into a digit text: five digits, then as many zeros as the exponent.
+std::optional<std::string> DecodeScore(double value) {
+  if (!std::isfinite(value) || value < 0) return std::nullopt;
+  const std::optional<float> g = eng::ParseFloat(eng::FormatFixed(value, 5));
+  if (!g || !(*g < kMaxScoreExponent)) return std::nullopt;
+  const int32_t n = static_cast<int32_t>(*g);
+  const float m = (*g - static_cast<float>(n)) * 100000.0f;
+  return eng::FormatFixed(m, 0) + std::string(static_cast<size_t>(n), '0');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- profile load
 
 void DataManager::TryGetPlayerData() {
+  // 1-3. Started, with the defaults in memory.
   PlayerIniStart = true;
-  PD = std::make_unique<PlayerData>();
-  for (int i = 1; i <= TotalTalent; ++i) {
+  if (!PD) PD = std::make_unique<PlayerData>();
+  PutProfileDefaults();
+  // 4-6. The stored profile, later.
+  eng::StartTask(*this, LoadPlayerData());
+}
+
+void DataManager::PutProfileDefaults() {
+  PD->RobotUnlock.fill(false);
+  PD->RobotUnlock[1] = true;
+  for (int i = 1; i <= TotalTalent && i < static_cast<int>(PD->T.size()); ++i) {
     PD->T[i].Id = i;
     PD->T[i].Level = 0;
     PD->T[i].Spr = Rt().LoadSprite("Pic/Talent/" + std::to_string(i));
   }
+  PD->Exp.Value = "0";
+  PD->Money.Value = "500";
+  PD->HighestScore.Value = "0";
+  PD->AdExp.Value = "0";
+  PD->Level = 1;
+  PD->CurRobotId = 1;
+  PD->CurCharacterId = 1;
+  MyRegister->HasRegistered = 0;
   MyRegister->RegisterTime = eng::LocalNow(Rt());
-  PlayerIni = true;
 }
 
 void DataManager::RetryPlayerData() {
-  Rt().Logger().Info("RetryPlayerData: nothing to retry");
+  if (PlayerIni || PlayerLoadRunning || !PlayerLoadFailed) {
+    Rt().Logger().Warn("DataManager: RetryPlayerData with no failed profile load; ignored");
+    return;
+  }
+  Rt().Logger().Info("DataManager: retrying the profile load");
+  PutProfileDefaults();
+  eng::StartTask(*this, LoadPlayerData());
 }
+
+void DataManager::FailPlayerLoad(const std::string& error) {
+  Rt().Logger().Error("DataManager: profile load failed: " + error);
+  PlayerLoadRunning = false;
+  PlayerLoadFailed = true;
+  PlayerLoadError = error;
+}
+
+eng::Task DataManager::LoadPlayerData() {
+  eng::Runtime& rt = Rt();
+  PlayerLoadRunning = true;
+  PlayerLoadFailed = false;
+  PlayerLoadError.clear();
+  eng::Cloud* cloud = rt.Svc().cloud;
+  if (!cloud) {
+    FailPlayerLoad("no cloud service");
+    co_return;
+  }
+  if (const eng::CloudValue* storedId = currentUser.Get("DataObjectId")) {
+    // 5. Returning player.
+    rt.Logger().Info("Read Object");
+    const auto* idText = std::get_if<std::string>(storedId);
+    if (!idText || idText->empty()) {
+      FailPlayerLoad("the user's \"DataObjectId\" is not an object id");
+      co_return;
+    }
+    PlayerDataObjectId = *idText;
+    auto fetched = co_await cloud->FetchObject(kPlayerClass, PlayerDataObjectId);
+    if (!fetched) {
+      FailPlayerLoad("fetching PlayerData " + PlayerDataObjectId + ": " + fetched.error().message);
+      co_return;
+    }
+    if (fetched->id.empty()) {
+      FailPlayerLoad("PlayerData " + PlayerDataObjectId + " came back without an id");
+      co_return;
+    }
+    ReadProfile(fetched.value());
+  } else {
+    // 6. New player: an object holding the name, then the user points to it.
+    rt.Logger().Info("Create New Object");
+    if (CreatedObjectId.empty()) {
+      eng::CloudObject created;
+      created.className = kPlayerClass;
+      created.Set("nickname", nickname);
+      auto saved = co_await cloud->SaveObject(created);
+      if (!saved) {
+        FailPlayerLoad("creating the PlayerData object: " + saved.error().message);
+        co_return;
+      }
+      CreatedObjectId = saved.value();
+    }
+    PlayerDataObjectId = CreatedObjectId;
+    currentUser.Set("username", nickname);
+    currentUser.Set("DataObjectId", PlayerDataObjectId);
+    auto status = co_await cloud->SaveUser(currentUser);
+    if (!status) {
+      // The stored user has no "DataObjectId" yet: a retry saves the user again, and the
+      // object just made is reused.
+      currentUser.keys.erase("DataObjectId");
+      FailPlayerLoad("saving the user: " + status.error().message);
+      co_return;
+    }
+  }
+  PlayerLoadRunning = false;
+  PlayerIni = true;
+}
+
+void DataManager::ReadProfile(const eng::CloudObject& stored) {
+  ProfileReader read(stored, Rt().Logger());
+  read.BigNumber("Exp", PD->Exp);
+  read.BigNumber("Money", PD->Money);
+  read.BigNumber("AdExp", PD->AdExp);
+  read.Integer("Level", PD->Level, 1, kMaxLevel);
+  read.Integer("CurRobotId", PD->CurRobotId, 1, static_cast<int>(RS.size()) - 1);
+  read.Integer("CurCharacterId", PD->CurCharacterId, 1, TotalCharacter);
+  read.BigNumber("HighestScore", PD->HighestScore);
+  read.Integer("HasRegistered", MyRegister->HasRegistered, 0, 3);
+  read.Date("RegisterTime", MyRegister->RegisterTime);
+  read.TalentLevels("TalentLevel", PD->T, TotalTalent);
+}
+
+// ---------------------------------------------------------------- saves
+
 void DataManager::PlayerDataUpload() {
-  Rt().Logger().Info("PlayerDataUpload: in memory only");
+  RequestSave(kProfileKeys);
 }
+
 void DataManager::TalentDataUpload() {
-  Rt().Logger().Info("TalentDataUpload: in memory only");
+  RequestSave(kTalentKeys);
 }
+
+void DataManager::RequestSave(int keyGroups) {
+  // Only a loaded profile is saved: the defaults of a failed load must never overwrite it.
+  if (!PlayerIni || PlayerDataObjectId.empty()) {
+    Rt().Logger().Error("DataManager: save asked before the profile was loaded; not saved");
+    return;
+  }
+  SaveOwed |= keyGroups | std::exchange(SaveUnsent, 0);
+  if (SaveRunning) return;  // the running save sends it next
+  eng::StartTask(*this, SaveProfileObject());
+}
+
+eng::Task DataManager::SaveProfileObject() {
+  eng::Runtime& rt = Rt();
+  eng::Cloud* cloud = rt.Svc().cloud;
+  if (!cloud) {
+    rt.Logger().Error("DataManager: no cloud service; the profile is not saved");
+    SaveOwed = 0;
+    co_return;
+  }
+  SaveRunning = true;
+  while (SaveOwed != 0) {
+    const int groups = std::exchange(SaveOwed, 0);
+    // The object by class and id, with the keys of the asked groups at this moment.
+    eng::CloudObject obj;
+    obj.className = kPlayerClass;
+    obj.id = PlayerDataObjectId;
+    if (groups & kProfileKeys) {
+      obj.Set("Exp", PD->Exp.Value);
+      obj.Set("AdExp", PD->AdExp.Value);
+      obj.Set("Money", PD->Money.Value);
+      obj.Set("HighestScore", PD->HighestScore.Value);
+      obj.Set("Level", PD->Level);
+      obj.Set("CurRobotId", PD->CurRobotId);
+      obj.Set("CurCharacterId", PD->CurCharacterId);
+      obj.Set("RegisterTime", MyRegister->RegisterTime);
+      obj.Set("HasRegistered", MyRegister->HasRegistered);
+    }
+    if (groups & kTalentKeys) {
+      std::vector<int32_t> levels(kTalentSlots, 0);
+      for (int k = 1; k <= TotalTalent && k <= kTalentSlots; ++k) levels[k - 1] = PD->T[k].Level;
+      obj.Set("TalentLevel", std::move(levels));
+    }
+    auto saved = co_await cloud->SaveObject(obj);
+    if (!saved) {
+      rt.Logger().Error("DataManager: saving PlayerData " + PlayerDataObjectId +
+                        " failed: " + saved.error().message);
+      SaveUnsent |= groups;
+    }
+  }
+  SaveRunning = false;
+}
+
+// ---------------------------------------------------------------- leaderboard
+
 void DataManager::ScoreUpload(MyNumber& Score) {
-  Rt().Logger().Info("ScoreUpload: in memory only (" + Score.Value + ")");
+  // Digits after the first five, ".", the first five digits.
+  Score.Check(5);
+  const std::string text = std::to_string(Score.Sub) + "." + Score.Main;
+  const std::optional<double> value = eng::ParseDouble(text);
+  if (!value) {
+    Rt().Logger().Error("DataManager: score \"" + Score.Value + "\" cannot be posted");
+    return;
+  }
+  eng::StartTask(*this, PostScore(*value));
 }
+
+eng::Task DataManager::PostScore(double value) {
+  eng::Runtime& rt = Rt();
+  eng::Cloud* cloud = rt.Svc().cloud;
+  if (!cloud || currentUser.id.empty()) {
+    rt.Logger().Error("DataManager: no signed-in cloud user; the score is not posted");
+    co_return;
+  }
+  auto status = co_await cloud->UpdateStatistic(currentUser, kStatistic, value, false);
+  if (!status) rt.Logger().Error("DataManager: score post failed: " + status.error().message);
+}
+
 void DataManager::GetRank() {
-  Rt().Logger().Info("GetRank: no leaderboard yet");
+  if (GetRankStart) return;
+  GetRankSucceed = false;
+  GetRankStart = true;
+  eng::StartTask(*this, QueryRank());
 }
+
+eng::Task DataManager::QueryRank() {
+  eng::Runtime& rt = Rt();
+  eng::Cloud* cloud = rt.Svc().cloud;
+  if (!cloud) {
+    rt.Logger().Error("DataManager: no cloud service; no leaderboard");
+    GetRankStart = false;
+    co_return;
+  }
+  // The top 13 rows.
+  const std::vector<std::string> userKeys{"username"};
+  auto rows = co_await cloud->GetResults(kStatistic, -1, 0, 13, userKeys);
+  if (!rows) {
+    rt.Logger().Error("DataManager: leaderboard query failed: " + rows.error().message);
+    GetRankStart = false;  // a later GetRank may ask again
+    co_return;
+  }
+  for (const eng::LeaderboardRow& row : rows.value()) {
+    const bool inTable =
+        row.rank >= 0 && row.rank < static_cast<int>(MyRankings.size()) && MyRankings[row.rank];
+    const std::optional<std::string> score = DecodeScore(row.value);
+    if (!inTable || !score) {
+      rt.Logger().Error("DataManager: leaderboard row of rank " + std::to_string(row.rank) +
+                        " and value " + eng::FormatFixed(row.value, 5) + " ignored");
+      continue;
+    }
+    MyRanking& entry = *MyRankings[row.rank];
+    auto name = row.userKeys.find("username");
+    entry.Name = name != row.userKeys.end() ? ValueText(name->second).value_or("") : "";
+    entry.Score.Value = *score;
+    entry.A = true;
+  }
+  // The player's own row, for a best score above 50000.
+  if (PD && PD->HighestScore.Compare("50000")) {
+    auto own = co_await cloud->GetResultsAroundUser(kStatistic, currentUser, -1, 0, 1);
+    if (!own) {
+      rt.Logger().Error("DataManager: own leaderboard row failed: " + own.error().message);
+      GetRankStart = false;
+      co_return;
+    }
+    for (const eng::LeaderboardRow& row : own.value()) {
+      const std::optional<std::string> score = DecodeScore(row.value);
+      if (!score || row.rank < 0) {
+        rt.Logger().Error("DataManager: own leaderboard row ignored");
+        continue;
+      }
+      PlayerRanking->Name = nickname;
+      PlayerRanking->A = true;
+      PlayerRanking->Score.Value = *score;
+      PlayerRanking->Id = row.rank + 1;
+    }
+  }
+  GetRankStart = false;
+  GetRankSucceed = true;
+}
+
+// ---------------------------------------------------------------- account, panels, events
+
 void DataManager::LogOut() {
-  Rt().Logger().Info("LogOut: no account service yet");
+  eng::StartTask(*this, LogOutAccount());
 }
+
+eng::Task DataManager::LogOutAccount() {
+  eng::Runtime& rt = Rt();
+  eng::Cloud* cloud = rt.Svc().cloud;
+  if (!cloud) {
+    rt.Logger().Error("DataManager: no cloud service; cannot log out");
+    co_return;
+  }
+  auto status = co_await cloud->LogOut();
+  if (!status) {
+    rt.Logger().Error("DataManager: log-out failed: " + status.error().message);
+    co_return;
+  }
+  rt.LoadScene("LoginScene");
+  if (eng::Publisher* publisher = rt.Svc().publisher) publisher->AntiAddictionLogOut();
+}
+
 void DataManager::OpenFeed() {
-  Rt().Logger().Info("OpenFeed: no player feed yet");
+  if (eng::Publisher* publisher = Rt().Svc().publisher)
+    publisher->OpenFeed(true);
+  else
+    Rt().Logger().Error("DataManager: no publisher; no player feed");
 }
+
 void DataManager::OpenNotice() {
-  Rt().Logger().Info("OpenNotice: no notice board yet");
+  eng::Publisher* publisher = Rt().Svc().publisher;
+  if (!publisher) {
+    Rt().Logger().Error("DataManager: no publisher; no notice board");
+    return;
+  }
+  eng::Weak<DataManager> self(this);
+  publisher->OpenNotice([self](bool ok, const std::string& error) {
+    DataManager* dm = self.Get();
+    if (!dm) return;  // the scene is gone
+    if (!ok) {
+      dm->Rt().Logger().Warn("DataManager: notice board: " + error);
+      if (dm->Label) dm->Label->text = error;
+    } else {
+      dm->Rt().Logger().Info("Succeed Open Notice");
+    }
+  });
 }
+
 void DataManager::EventUpload(const std::string& Name, const std::string& Value) {
   Rt().Logger().Info(Value);
-  (void)Name;
+  if (eng::Publisher* publisher = Rt().Svc().publisher)
+    publisher->TrackEvent(Name, Value);
+  else
+    Rt().Logger().Error("DataManager: no publisher; event " + Name + " not sent");
 }

@@ -41,6 +41,10 @@ CommandLine::CommandLine() {
   Add({"--demo", "", "", [](Options& o, const std::string&) { return o.demo = true; }});
   Add({"--demo-pointer", "", "",
        [](Options& o, const std::string&) { return o.demoPointer = true; }});
+  Add({"--click", "NAME", "", [](Options& o, const std::string& v) {
+         o.clicks.push_back(v);
+         return o.demoPointer = !v.empty();
+       }});
   Add({"--scene", "NAME", "",
        [](Options& o, const std::string& v) { return NotEmpty(o.scene = v); }});
 }

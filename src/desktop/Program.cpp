@@ -8,8 +8,8 @@
 
 #include "content/Content.h"
 #include "desktop/DemoScene.h"
-#include "desktop/HeadlessDevice.h"
 #include "desktop/ScriptedPointer.h"
+#include "desktop/WindowlessDevice.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "services/SettingsFile.h"
@@ -118,16 +118,14 @@ class Session {
 int RunHeadless(const Options& o) {
   Session session(o);
   eng::Runtime& rt = session.Rt();
-  HeadlessDevice& device = session.Start(std::make_unique<HeadlessDevice>(rt.Logger()));
-  ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight());
-  float t = 0;
+  WindowlessDevice& device = session.Start(std::make_unique<WindowlessDevice>(rt.Logger()));
+  ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
   for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
     if (o.demoPointer) {
-      PointerSample p = script.At(t);
+      PointerSample p = script.Next(rt, kHeadlessStep);
       rt.SetPointer(p.held, p.position);
     }
     rt.Step(kHeadlessStep);
-    t += kHeadlessStep;
     if (device.QuitRequested()) break;
   }
   if (!o.screenshot.empty()) {
@@ -159,11 +157,10 @@ int RunWindow(const Options& o) {
   FontLibrary fonts(rt.Logger());
   Renderer renderer(window.Sdl(), rt.Logger(), fonts);
   PointerInput pointer;
-  ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight());
+  ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
 
   const uint64_t freq = SDL_GetPerformanceFrequency();
   uint64_t last = SDL_GetPerformanceCounter();
-  float t = 0;
   auto drawFrame = [&]() {
     ViewMapping view = window.Mapping();
     eng::Vec2 shake = device.ShakeOffset();
@@ -178,9 +175,8 @@ int RunWindow(const Options& o) {
     uint64_t now = SDL_GetPerformanceCounter();
     float dt = float(double(now - last) / double(freq));
     last = now;
-    t += dt;
     if (o.demoPointer) {
-      PointerSample p = script.At(t);
+      PointerSample p = script.Next(rt, dt);
       rt.SetPointer(p.held, p.position);
       pointer.EndSample();
     } else {

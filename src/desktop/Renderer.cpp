@@ -167,11 +167,16 @@ void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float d
 
 void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  float rad = std::min({radius, r.w / 2, r.h / 2});
+  // Whole pixels, so the pieces of a rounded rectangle meet without seams.
+  const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+  const int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return;
+  const int rad = std::min({int(std::lround(radius)), w / 2, h / 2});
   SDL_Texture* circle = rad >= 1 ? CircleTexture() : nullptr;
   if (!circle) {
-    SDL_FRect f = ToF(r);
-    SDL_RenderFillRectF(renderer_, &f);
+    SDL_Rect f{x0, y0, w, h};
+    SDL_RenderFillRect(renderer_, &f);
     return;
   }
   // Four quarter circles in the corners and three rectangles between them (no overlap, so a
@@ -180,16 +185,16 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   SDL_SetTextureAlphaMod(circle, c.a);
   const int R = kCircleRadius;
   const SDL_Rect quarter[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
-  const SDL_FRect corner[4] = {{r.x, r.y, rad, rad},
-                               {r.x + r.w - rad, r.y, rad, rad},
-                               {r.x, r.y + r.h - rad, rad, rad},
-                               {r.x + r.w - rad, r.y + r.h - rad, rad, rad}};
-  for (int i = 0; i < 4; ++i) SDL_RenderCopyF(renderer_, circle, &quarter[i], &corner[i]);
-  const SDL_FRect middle[3] = {{r.x + rad, r.y, r.w - 2 * rad, r.h},
-                               {r.x, r.y + rad, rad, r.h - 2 * rad},
-                               {r.x + r.w - rad, r.y + rad, rad, r.h - 2 * rad}};
+  const SDL_Rect corner[4] = {{x0, y0, rad, rad},
+                              {x1 - rad, y0, rad, rad},
+                              {x0, y1 - rad, rad, rad},
+                              {x1 - rad, y1 - rad, rad, rad}};
+  for (int i = 0; i < 4; ++i) SDL_RenderCopy(renderer_, circle, &quarter[i], &corner[i]);
+  const SDL_Rect middle[3] = {{x0 + rad, y0, w - 2 * rad, h},
+                              {x0, y0 + rad, rad, h - 2 * rad},
+                              {x1 - rad, y0 + rad, rad, h - 2 * rad}};
   for (const auto& m : middle)
-    if (m.w > 0 && m.h > 0) SDL_RenderFillRectF(renderer_, &m);
+    if (m.w > 0 && m.h > 0) SDL_RenderFillRect(renderer_, &m);
 }
 
 SDL_Texture* Renderer::CircleTexture() {

@@ -43,7 +43,8 @@ std::optional<std::pair<int, int>> AssetIndex::ReadPngSize(const std::string& fi
   std::ifstream in(file, std::ios::binary);
   std::array<unsigned char, 24> h{};
   if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return std::nullopt;
-  static constexpr std::array<unsigned char, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr std::array<unsigned char, 8> kSignature{0x89, 'P',  'N',  'G',
+                                                           '\r', '\n', 0x1A, '\n'};
   if (!std::equal(kSignature.begin(), kSignature.end(), h.begin())) return std::nullopt;
   if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
   const uint32_t w = BigEndian(&h[16]), ht = BigEndian(&h[20]);

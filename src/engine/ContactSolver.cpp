@@ -7,13 +7,17 @@
 namespace eng {
 
 namespace {
-uint64_t KeyOf(ObjectId id) { return (uint64_t{id.generation} << 32) | id.index; }
+uint64_t KeyOf(ObjectId id) {
+  return (uint64_t{id.generation} << 32) | id.index;
+}
 ObjectId IdOf(uint64_t k) {
   return ObjectId{static_cast<uint32_t>(k & 0xffffffffu), static_cast<uint32_t>(k >> 32)};
 }
 }  // namespace
 
-void ContactSolver::Add(Collider* c) { colliders_.push_back({c, c->Object().Id()}); }
+void ContactSolver::Add(Collider* c) {
+  colliders_.push_back({c, c->Object().Id()});
+}
 
 void ContactSolver::Clear() {
   colliders_.clear();
@@ -22,6 +26,62 @@ void ContactSolver::Clear() {
 
 void ContactSolver::Compact(const std::function<bool(ObjectId)>& held) {
   std::erase_if(colliders_, [&](const Entry& e) { return !held(e.id); });
+}
+
+void ContactSolver::FindOverlaps() {
+  // Grid over the boxes' bounds; cells about the mean box size, fewer than ~4 per box.
+  float loX = boxes_[0].minX, loY = boxes_[0].minY, hiX = boxes_[0].maxX, hiY = boxes_[0].maxY;
+  double extent = 0;
+  for (const Box& b : boxes_) {
+    loX = std::min(loX, b.minX);
+    loY = std::min(loY, b.minY);
+    hiX = std::max(hiX, b.maxX);
+    hiY = std::max(hiY, b.maxY);
+    extent += (b.maxX - b.minX) + (b.maxY - b.minY);
+  }
+  double cell = std::max(16.0, extent / static_cast<double>(boxes_.size()));
+  const double limit = 4.0 * static_cast<double>(boxes_.size()) + 64;
+  double gxd, gyd;
+  for (;;) {
+    gxd = std::floor((static_cast<double>(hiX) - loX) / cell) + 1;
+    gyd = std::floor((static_cast<double>(hiY) - loY) / cell) + 1;
+    if (gxd * gyd <= limit) break;
+    cell *= 2;
+  }
+  const int gx = static_cast<int>(gxd), gy = static_cast<int>(gyd);
+  const float inv = static_cast<float>(1.0 / cell);
+  auto cellX = [&](float x) { return std::min(gx - 1, static_cast<int>((x - loX) * inv)); };
+  auto cellY = [&](float y) { return std::min(gy - 1, static_cast<int>((y - loY) * inv)); };
+
+  // Counting sort of (cell, box) entries: linear, and boxes stay in index order in a cell.
+  cellStart_.assign(static_cast<size_t>(gx) * gy + 1, 0);
+  for (const Box& b : boxes_)
+    for (int cy = cellY(b.minY); cy <= cellY(b.maxY); ++cy)
+      for (int cx = cellX(b.minX); cx <= cellX(b.maxX); ++cx) ++cellStart_[cy * gx + cx + 1];
+  for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  cellBoxes_.resize(cellStart_.back());
+  for (uint32_t i = 0; i < boxes_.size(); ++i) {
+    const Box& b = boxes_[i];
+    for (int cy = cellY(b.minY); cy <= cellY(b.maxY); ++cy)
+      for (int cx = cellX(b.minX); cx <= cellX(b.maxX); ++cx)
+        cellBoxes_[cellFill_[cy * gx + cx]++] = i;
+  }
+
+  for (int c = 0; c < gx * gy; ++c) {
+    const uint32_t from = cellStart_[c], to = cellStart_[c + 1];
+    for (uint32_t i = from; i < to; ++i) {
+      const Box& a = boxes_[cellBoxes_[i]];
+      for (uint32_t k = i + 1; k < to; ++k) {
+        const Box& b = boxes_[cellBoxes_[k]];
+        if (a.key == b.key) continue;  // one object with two colliders
+        if (!(a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY)) continue;
+        // Both boxes cover the cell of their overlap's lower-left corner: count it only there.
+        if (cellY(std::max(a.minY, b.minY)) * gx + cellX(std::max(a.minX, b.minX)) != c) continue;
+        current_.push_back(a.key < b.key ? Key{a.key, b.key} : Key{b.key, a.key});
+      }
+    }
+  }
 }
 
 void ContactSolver::Step(const Runtime& rt, std::vector<Pair>& began) {
@@ -33,27 +93,13 @@ void ContactSolver::Step(const Runtime& rt, std::vector<Pair>& began) {
     const Vec3 p = o->WorldPosition();
     const Vec2 s = o->Size();
     const float hw = 0.5f * s.x * e.c->scale.x, hh = 0.5f * s.y * e.c->scale.y;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(hw) || !std::isfinite(hh))
+      continue;  // such a box overlaps nothing
     boxes_.push_back({p.x - std::abs(hw), p.x + std::abs(hw), p.y - std::abs(hh),
                       p.y + std::abs(hh), KeyOf(e.id), e.id});
   }
-  std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
-    return a.minX < b.minX || (a.minX == b.minX && a.key < b.key);
-  });
-
   current_.clear();
-  open_.clear();
-  for (uint32_t i = 0; i < boxes_.size(); ++i) {
-    const Box& b = boxes_[i];
-    // Boxes that end at or before this one begins can overlap nothing further to the right.
-    std::erase_if(open_, [&](uint32_t j) { return boxes_[j].maxX <= b.minX; });
-    for (uint32_t j : open_) {
-      const Box& o = boxes_[j];
-      if (o.key == b.key) continue;  // one object with two colliders
-      if (b.minY < o.maxY && o.minY < b.maxY)
-        current_.push_back(o.key < b.key ? Key{o.key, b.key} : Key{b.key, o.key});
-    }
-    open_.push_back(i);
-  }
+  if (boxes_.size() > 1) FindOverlaps();
   std::sort(current_.begin(), current_.end());
   current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
 

@@ -1,6 +1,8 @@
 #pragma once
-// Finds the collider pairs that began to overlap since the previous contact step, with a
-// sort-and-sweep on x: the cost follows colliders + pairs overlapping on x, not n².
+// Finds the collider pairs that began to overlap since the previous contact step. Broadphase: a
+// uniform grid over the colliders' bounds (cells about the mean collider size, at most ~4 per
+// collider) filled by a counting sort, so the cost follows colliders + pairs sharing a cell, not
+// n², whatever the layout (a column of projectiles, a row of blocks).
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +40,9 @@ class ContactSolver {
 
   std::vector<Entry> colliders_;
   std::vector<Box> boxes_;
-  std::vector<uint32_t> open_;
+  void FindOverlaps();  // fills current_ from boxes_
+
+  std::vector<uint32_t> cellStart_, cellFill_, cellBoxes_;  // reused grid buckets
   std::vector<Key> current_, previous_;
   std::vector<Key> began_;
 };

@@ -16,11 +16,15 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
-int64_t DateTime::DayNumber() const { return DaysFromCivil(year, month, day); }
+int64_t DateTime::DayNumber() const {
+  return DaysFromCivil(year, month, day);
+}
 
 int64_t DateTime::WallSeconds() const {
   return DayNumber() * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;

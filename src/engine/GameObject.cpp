@@ -24,7 +24,9 @@ void GameObject::SetWorldPosition(Vec3 p) {
   local_ = {p.x - base.x, p.y - base.y, p.z - base.z};
 }
 
-GameObject& GameObject::AddChild(std::string name) { return rt_->In().NewObject(std::move(name), this); }
+GameObject& GameObject::AddChild(std::string name) {
+  return rt_->In().NewObject(std::move(name), this);
+}
 
 GameObject* GameObject::FindChild(const std::string& name) const {
   std::vector<GameObject*> stack(children_.rbegin(), children_.rend());
@@ -44,7 +46,11 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   rt_->In().Attached(*components_.back());
 }
 
-Runtime& Component::Rt() const { return object_->Rt(); }
-bool Component::Alive() const { return object_ && object_->IsAlive(); }
+Runtime& Component::Rt() const {
+  return object_->Rt();
+}
+bool Component::Alive() const {
+  return object_ && object_->IsAlive();
+}
 
 }  // namespace eng

@@ -53,7 +53,8 @@ bool Runtime::Impl::Holds(ObjectId id) const {
 }
 
 void Runtime::Impl::MarkDead(GameObject& o) {
-  std::vector<GameObject*> stack{&o};
+  std::vector<GameObject*>& stack = markScratch;
+  stack.assign(1, &o);
   while (!stack.empty()) {
     GameObject* x = stack.back();
     stack.pop_back();
@@ -69,7 +70,8 @@ void Runtime::Impl::DropOwnedTasks() {
 }
 
 void Runtime::Impl::FreeSubtree(GameObject* o) {
-  std::vector<GameObject*> all{o};
+  std::vector<GameObject*>& all = freeScratch;  // destructors below never free objects
+  all.assign(1, o);
   for (size_t i = 0; i < all.size(); ++i)
     for (GameObject* c : all[i]->children_) all.push_back(c);
   // Children first, so no object outlives its parent's memory.
@@ -137,7 +139,9 @@ void Runtime::Impl::Attached(Component& c) {
     Create(c);
 }
 
-void Runtime::Impl::OpenBatch() { batches.emplace_back(); }
+void Runtime::Impl::OpenBatch() {
+  batches.emplace_back();
+}
 
 void Runtime::Impl::CloseBatch() {
   Batch b = std::move(batches.back());
@@ -297,6 +301,7 @@ void Runtime::Impl::Shutdown() {
 // ---------------------------------------------------------------- Runtime
 
 Runtime::Runtime(RuntimeConfig cfg) : impl_(std::make_unique<Impl>(*this, std::move(cfg))) {
+  log_.SetEcho(impl_->cfg.echoLog);
   impl_->assets.Scan(impl_->cfg.assetsDir, log_);
   GameObject& ov = impl_->NewObject("Overlay", nullptr);
   impl_->roots.pop_back();
@@ -307,7 +312,9 @@ Runtime::Runtime(RuntimeConfig cfg) : impl_(std::make_unique<Impl>(*this, std::m
   ov.SetSize({w, h});
 }
 
-Runtime::~Runtime() { impl_->Shutdown(); }
+Runtime::~Runtime() {
+  impl_->Shutdown();
+}
 
 void Runtime::Step(float realDt) {
   Impl& in = *impl_;
@@ -322,7 +329,8 @@ void Runtime::Step(float realDt) {
   in.dt = real * in.timeScale;
   in.scaledTime += in.dt;
   try {
-    in.queue->Drain([this](const std::string& what) { log_.Error("Exception in a task: " + what); });
+    in.queue->Drain(
+        [this](const std::string& what) { log_.Error("Exception in a task: " + what); });
     try {
       in.input.Step(*this);
     } catch (const std::exception& e) {
@@ -341,7 +349,9 @@ void Runtime::Step(float realDt) {
   in.inFrame = false;
 }
 
-uint64_t Runtime::FrameCount() const { return impl_->frame; }
+uint64_t Runtime::FrameCount() const {
+  return impl_->frame;
+}
 
 void Runtime::RegisterScene(const std::string& name, SceneBuilder b) {
   impl_->scenes[name] = std::move(b);
@@ -362,13 +372,21 @@ void Runtime::LoadSceneNow(const std::string& name) {
   impl_->SwitchScene(name);
 }
 
-const std::string& Runtime::SceneName() const { return impl_->sceneName; }
+const std::string& Runtime::SceneName() const {
+  return impl_->sceneName;
+}
 
-GameObject& Runtime::CreateRoot(std::string name) { return impl_->NewObject(std::move(name), nullptr); }
+GameObject& Runtime::CreateRoot(std::string name) {
+  return impl_->NewObject(std::move(name), nullptr);
+}
 
-const std::vector<GameObject*>& Runtime::Roots() const { return impl_->roots; }
+const std::vector<GameObject*>& Runtime::Roots() const {
+  return impl_->roots;
+}
 
-GameObject& Runtime::Overlay() { return *impl_->overlay; }
+GameObject& Runtime::Overlay() {
+  return *impl_->overlay;
+}
 
 GameObject* Runtime::Find(const std::string& name) const {
   const Impl& in = *impl_;
@@ -440,29 +458,65 @@ GameObject* Runtime::Spawn(Template& t, GameObject* parent) {
   return &root;
 }
 
-const Sprite* Runtime::LoadSprite(const std::string& path) { return impl_->assets.FindSprite(path); }
-const Sound* Runtime::LoadSound(const std::string& path) { return impl_->assets.FindSound(path); }
+const Sprite* Runtime::LoadSprite(const std::string& path) {
+  return impl_->assets.FindSprite(path);
+}
+const Sound* Runtime::LoadSound(const std::string& path) {
+  return impl_->assets.FindSound(path);
+}
 void Runtime::RegisterSprite(const std::string& path, int width, int height) {
   impl_->assets.AddSprite(path, width, height);
 }
-const std::string& Runtime::AssetsDir() const { return impl_->cfg.assetsDir; }
+const std::string& Runtime::AssetsDir() const {
+  return impl_->cfg.assetsDir;
+}
 
-float Runtime::DeltaTime() const { return impl_->dt; }
-float Runtime::RealDeltaTime() const { return impl_->realDt; }
-float Runtime::TimeScale() const { return impl_->timeScale; }
-void Runtime::SetTimeScale(float s) { impl_->timeScale = std::isfinite(s) && s > 0 ? s : 0.0f; }
-int Runtime::RandomInt(int a, int b) { return impl_->rng.Int(a, b); }
-float Runtime::RandomFloat(float a, float b) { return impl_->rng.Float(a, b); }
+float Runtime::DeltaTime() const {
+  return impl_->dt;
+}
+float Runtime::RealDeltaTime() const {
+  return impl_->realDt;
+}
+float Runtime::TimeScale() const {
+  return impl_->timeScale;
+}
+void Runtime::SetTimeScale(float s) {
+  impl_->timeScale = std::isfinite(s) && s > 0 ? s : 0.0f;
+}
+int Runtime::RandomInt(int a, int b) {
+  return impl_->rng.Int(a, b);
+}
+float Runtime::RandomFloat(float a, float b) {
+  return impl_->rng.Float(a, b);
+}
 
-void Runtime::SetPointer(bool held, Vec2 pos) { impl_->input.Sample(held, pos); }
-bool Runtime::PointerHeld() const { return impl_->input.Held(); }
-Vec2 Runtime::PointerPosition() const { return impl_->input.Position(); }
-int Runtime::ScreenWidth() const { return impl_->cfg.screenWidth; }
-int Runtime::ScreenHeight() const { return impl_->cfg.screenHeight; }
-GameObject* Runtime::LastClicked() const { return Find(impl_->input.LastClicked()); }
-ObjectId Runtime::LastClickedId() const { return impl_->input.LastClicked(); }
+void Runtime::SetPointer(bool held, Vec2 pos) {
+  impl_->input.Sample(held, pos);
+}
+bool Runtime::PointerHeld() const {
+  return impl_->input.Held();
+}
+Vec2 Runtime::PointerPosition() const {
+  return impl_->input.Position();
+}
+int Runtime::ScreenWidth() const {
+  return impl_->cfg.screenWidth;
+}
+int Runtime::ScreenHeight() const {
+  return impl_->cfg.screenHeight;
+}
+GameObject* Runtime::LastClicked() const {
+  return Find(impl_->input.LastClicked());
+}
+ObjectId Runtime::LastClickedId() const {
+  return impl_->input.LastClicked();
+}
 
-Device& Runtime::Dev() { return services_.device ? *services_.device : impl_->silentDevice; }
-TaskQueue& Runtime::Tasks() { return *impl_->queue; }
+Device& Runtime::Dev() {
+  return services_.device ? *services_.device : impl_->silentDevice;
+}
+TaskQueue& Runtime::Tasks() {
+  return *impl_->queue;
+}
 
 }  // namespace eng

@@ -70,7 +70,7 @@ struct Runtime::Impl {
   std::vector<Ref> order, frameList;  // every component in hierarchy order (cached)
   bool orderDirty = true;
   std::deque<Batch> batches;
-  std::vector<GameObject*> walk;
+  std::vector<GameObject*> walk, markScratch, freeScratch;
 
   // scenes, templates, resources
   std::unordered_map<std::string, SceneBuilder> scenes;

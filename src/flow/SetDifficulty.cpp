@@ -105,7 +105,8 @@ void SetDifficulty::ChangeSuperMode() {
 void SetDifficulty::DoConfirm() {
   if (!GameFieldPre || !CanvasTrans) {
     // Without a field to hand over to, stay open so the player can still go back.
-    Rt().Logger().Error("SetDifficulty: \"Prefabs/GameField\" or \"Canvas\" missing; run not started");
+    Rt().Logger().Error(
+        "SetDifficulty: \"Prefabs/GameField\" or \"Canvas\" missing; run not started");
     return;
   }
   Rt().Spawn(*GameFieldPre, CanvasTrans);

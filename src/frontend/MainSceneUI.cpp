@@ -143,22 +143,34 @@ void MainSceneUI::DoStart() {
   Open(SetDifficultyShowPre);
 }
 
-void MainSceneUI::DoSearch() { Open(RankingPre); }
+void MainSceneUI::DoSearch() {
+  Open(RankingPre);
+}
 
 void MainSceneUI::DoLogOut() {
   if (DM) DM->LogOut();
 }
 
-void MainSceneUI::DoOpenRobotShow() { Open(RobotShowPre); }
+void MainSceneUI::DoOpenRobotShow() {
+  Open(RobotShowPre);
+}
 
 void MainSceneUI::DoFeedShow() {
   if (DM) DM->OpenFeed();
 }
 
-void MainSceneUI::DoIntroductionShow() { Open(IntroductionShowPre); }
-void MainSceneUI::DoOpenTalentShow() { Open(TalentShowPre); }
-void MainSceneUI::DoOpenCharacterShow() { Open(CharacterShowPre); }
-void MainSceneUI::DoOpenRegisterShow() { Open(RegisterShowPre); }
+void MainSceneUI::DoIntroductionShow() {
+  Open(IntroductionShowPre);
+}
+void MainSceneUI::DoOpenTalentShow() {
+  Open(TalentShowPre);
+}
+void MainSceneUI::DoOpenCharacterShow() {
+  Open(CharacterShowPre);
+}
+void MainSceneUI::DoOpenRegisterShow() {
+  Open(RegisterShowPre);
+}
 
 void MainSceneUI::DoOpenNotice() {
   if (DM) DM->OpenNotice();

@@ -14,18 +14,18 @@
 
 class MainSceneUI : public eng::Component {
  public:
-  static constexpr float ColorStep = 0.075f;   // seconds between colour steps
-  static constexpr float RefreshTime = 5;      // seconds between text refreshes
-  static constexpr float BarWidth = 1000;      // the experience track
+  static constexpr float ColorStep = 0.075f;  // seconds between colour steps
+  static constexpr float RefreshTime = 5;     // seconds between text refreshes
+  static constexpr float BarWidth = 1000;     // the experience track
   static constexpr float BarHeight = 70;
-  static constexpr float SlowLoadTime = 10;    // seconds before the cover offers a way back
+  static constexpr float SlowLoadTime = 10;  // seconds before the cover offers a way back
 
   DataManager* DM = nullptr;
   eng::Text* Name = nullptr;
   eng::Text* Score = nullptr;
   eng::Text* Level = nullptr;
   eng::Text* Exp = nullptr;
-  std::vector<eng::Text*> Others;  // further texts of the colour cycle
+  std::vector<eng::Text*> Others;       // further texts of the colour cycle
   std::vector<eng::Image*> ScoreImage;  // the two badge images
   int TotalOthers = 0;
   eng::Button* StartGame = nullptr;
@@ -46,7 +46,7 @@ class MainSceneUI : public eng::Component {
   eng::Template* RegisterShowPre = nullptr;
   eng::GameObject* Loading = nullptr;
   eng::Image* StartGamePic = nullptr;
-  float CurLength = 0;  // experience bar length, 0..1000
+  float CurLength = 0;                     // experience bar length, 0..1000
   eng::GameObject* ChangeTrans = nullptr;  // the experience bar's fill
   bool IsIni = false;
   float Timer = 0;

@@ -98,8 +98,7 @@ class Cloud {
       const std::string& statistic, int version, int skip, int limit,
       const std::vector<std::string>& includeUserKeys) = 0;
   virtual Async<Result<std::vector<LeaderboardRow>>> GetResultsAroundUser(
-      const std::string& statistic, const CloudUser& user, int version, int skip,
-      int limit) = 0;
+      const std::string& statistic, const CloudUser& user, int version, int skip, int limit) = 0;
 };
 
 }  // namespace eng

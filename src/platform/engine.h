@@ -34,8 +34,12 @@ struct Vec2 {
 struct Vec3 {
   float x = 0, y = 0, z = 0;
 };
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator*(Vec3 a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
 
 // Four floats in 0..1 (red, green, blue, alpha).
 struct Color {
@@ -124,14 +128,14 @@ class GameObject {
   void SetSize(Vec2 s) { size_ = s; }
   Vec3 LocalPosition() const { return local_; }
   void SetLocalPosition(Vec3 p) { local_ = p; }
-  Vec3 WorldPosition() const;         // centre of the rectangle, from the bottom-left
-  void SetWorldPosition(Vec3 p);      // keeps the parent, changes the local position
+  Vec3 WorldPosition() const;                      // centre of the rectangle, from the bottom-left
+  void SetWorldPosition(Vec3 p);                   // keeps the parent, changes the local position
   void Translate(Vec3 d) { local_ = local_ + d; }  // moves by d (world units)
 
   // hierarchy
   GameObject* Parent() const { return parent_; }
   const std::vector<GameObject*>& Children() const { return children_; }
-  GameObject& AddChild(std::string name);  // a new child, last among its siblings
+  GameObject& AddChild(std::string name);                // a new child, last among its siblings
   GameObject* FindChild(const std::string& name) const;  // depth-first, self excluded
 
   // components
@@ -239,6 +243,7 @@ struct RuntimeConfig {
   int screenWidth = 1080;
   int screenHeight = 1920;
   std::string assetsDir = "assets";  // pictures under assetsDir/Pic, sounds under assetsDir/Sound
+  bool echoLog = true;               // the log's initial echo to stderr (see Log::SetEcho)
 };
 
 using SceneBuilder = std::function<void(Runtime&)>;
@@ -259,7 +264,7 @@ class Runtime {
 
   // scenes
   void RegisterScene(const std::string& name, SceneBuilder b);
-  void LoadScene(const std::string& name);  // switches at the end of the frame
+  void LoadScene(const std::string& name);     // switches at the end of the frame
   void LoadSceneNow(const std::string& name);  // outside a frame only (start-up, tests)
   const std::string& SceneName() const;
   GameObject& CreateRoot(std::string name);  // a root object of the current scene

@@ -46,7 +46,7 @@ enum : int { kAntiAddictionPassed = 500, kAntiAddictionDeclined = 9002 };
 // store) is not of the platform's type.
 enum : int {
   kPlatformErrorFirst = 40000,
-  kPlatformErrorCancelled = 40001,   // the player closed the sign-in panel
+  kPlatformErrorCancelled = 40001,    // the player closed the sign-in panel
   kPlatformErrorNotSignedIn = 40002,  // no account for an operation that needs one
   kPlatformErrorLast = 40999,
 };
@@ -62,7 +62,7 @@ class Publisher {
 
   // account
   virtual std::optional<PlatformAccount> CurrentAccount() = 0;  // the signed-in account
-  virtual Async<Result<PlatformAccount>> Login() = 0;  // the platform's own sign-in panel
+  virtual Async<Result<PlatformAccount>> Login() = 0;           // the platform's own sign-in panel
   virtual Async<Result<PlatformProfile>> FetchProfile() = 0;
   virtual void LogOutAccount() = 0;
 

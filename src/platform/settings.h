@@ -29,7 +29,7 @@ struct Settings {
   std::string analyticsVersion = "gameVersion";
 
   // advertising identifiers
-  std::string adAppId = "1000000000";  // 10 digits
+  std::string adAppId = "1000000000";        // 10 digits
   std::string bannerPlacementId = "100001";  // 6 digits each
   std::string interstitialPlacementId = "100002";
   std::string rewardVideoPlacementId = "100003";
@@ -55,9 +55,9 @@ struct Settings {
 
   // fault injection around every service (tests and soak runs)
   bool faultsEnabled = false;
-  double faultFailChance = 0;     // 0..1 per call
-  double faultDelaySeconds = 0;   // every answer arrives this much later (real seconds)
-  double faultSilentChance = 0;   // 0..1 per call: never answers
+  double faultFailChance = 0;    // 0..1 per call
+  double faultDelaySeconds = 0;  // every answer arrives this much later (real seconds)
+  double faultSilentChance = 0;  // 0..1 per call: never answers
   uint64_t faultSeed = 1;
 
   // program

@@ -37,7 +37,7 @@ struct Done {};
 template <class T>
 class Result {
  public:
-  Result(T v) : value_(std::move(v)) {}  // NOLINT(google-explicit-constructor)
+  Result(T v) : value_(std::move(v)) {}      // NOLINT(google-explicit-constructor)
   Result(Error e) : error_(std::move(e)) {}  // NOLINT(google-explicit-constructor)
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
@@ -59,7 +59,7 @@ class TaskQueue : public std::enable_shared_from_this<TaskQueue> {
   // Main thread: runs what was posted before the call. An exception from one item is reported
   // to onError (its message) and the others still run.
   void Drain(const std::function<void(const std::string&)>& onError = {});
-  void Close();                         // the runtime is going away
+  void Close();  // the runtime is going away
   bool Closed() const;
   size_t Pending() const;
 
@@ -137,7 +137,7 @@ Async<T> ReadyAsync(T v) {
 // ---------------------------------------------------------------- tasks
 // Shared between a running task and the continuations it has queued.
 struct TaskLife {
-  bool alive = true;    // false once the owner is destroyed: queued resumes are skipped
+  bool alive = true;     // false once the owner is destroyed: queued resumes are skipped
   bool running = false;  // the coroutine is executing right now
   bool finished = false;
 };
@@ -225,6 +225,8 @@ struct NextFrameAwaiter {
   void await_suspend(Task::Handle h);
   void await_resume() const noexcept {}
 };
-inline NextFrameAwaiter NextFrame() { return {}; }
+inline NextFrameAwaiter NextFrame() {
+  return {};
+}
 
 }  // namespace eng

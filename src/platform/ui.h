@@ -31,8 +31,8 @@ class Image : public Component {
  public:
   const Sprite* sprite = nullptr;  // nullptr: a plain rectangle in `color`
   Color color{1, 1, 1, 1};
-  bool raycastTarget = true;  // blocks clicks to what lies below
-  float cornerRadius = 0;     // rounded corners for plain rectangles (layout units)
+  bool raycastTarget = true;    // blocks clicks to what lies below
+  float cornerRadius = 0;       // rounded corners for plain rectangles (layout units)
   bool preserveAspect = false;  // fit the sprite inside the rectangle keeping its shape
   // Nine-slice border in sprite pixels: corners keep their size when stretched (0 = stretch).
   float sliceBorder = 0;
@@ -57,7 +57,7 @@ class ScrollView : public Component {
   GameObject* content = nullptr;
   bool horizontal = false;
   bool vertical = true;
-  Vec2 offset;      // current scroll offset in layout units (0,0 = at rest)
+  Vec2 offset;        // current scroll offset in layout units (0,0 = at rest)
   Vec2 restPosition;  // content's anchored position at offset 0 (taken on OnCreate)
   void OnCreate() override;
   void ScrollBy(Vec2 delta);  // clamped to the content's extent

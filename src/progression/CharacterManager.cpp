@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void CharacterManager::OnCreate() { DM = Object().Get<DataManager>(); }
+void CharacterManager::OnCreate() {
+  DM = Object().Get<DataManager>();
+}
 
 void CharacterManager::OnFrame() {
   if (!DM) return;

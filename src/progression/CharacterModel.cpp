@@ -31,7 +31,9 @@ void CharacterModel::ChooseThis() {
   if (C && C->Unlock && DM && DM->PD) DM->PD->CurCharacterId = C->Id;
 }
 
-void CharacterModel::OnFrame() { UpdateButton(); }
+void CharacterModel::OnFrame() {
+  UpdateButton();
+}
 
 void CharacterModel::UpdateButton() {
   if (!C || !DM || !DM->PD || !B) return;

@@ -16,7 +16,7 @@ class CharacterModel : public eng::Component {
   CreateCharacterModel* CCM = nullptr;
   Character* C = nullptr;
   std::vector<eng::Text*> T;
-  eng::Text* UnlockText = nullptr;    // set in the template
+  eng::Text* UnlockText = nullptr;  // set in the template
   std::vector<eng::Image*> I;
   eng::Button* B = nullptr;
   eng::GameObject* Mark = nullptr;    // set in the template

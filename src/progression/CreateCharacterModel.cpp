@@ -35,4 +35,6 @@ void CreateCharacterModel::OnCreate() {
   }
 }
 
-void CreateCharacterModel::DoClose() { Rt().Destroy(Object()); }
+void CreateCharacterModel::DoClose() {
+  Rt().Destroy(Object());
+}

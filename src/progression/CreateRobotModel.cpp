@@ -21,13 +21,11 @@ void CreateRobotModel::OnCreate() {
       Content->SetAnchoredPosition({0, (view->Size().y - height) / 2});
   }
   if (Modelpre && Content) {
-    const float cellWidth = ContentWidth / PerRow;
     for (int i = 1; i <= Total; ++i) {
       eng::GameObject* cell = Rt().Spawn(*Modelpre, Content);
       if (!cell) continue;
       const int row = (i - 1) / PerRow, col = (i - 1) % PerRow;
-      cell->SetAnchoredPosition(
-          {(col + 0.5f) * cellWidth - ContentWidth / 2, height / 2 - (row + 0.5f) * RowHeight});
+      cell->SetAnchoredPosition({(col - 1) * CellStride, height / 2 - (row + 0.5f) * RowHeight});
       if (auto* model = cell->Get<RobotModel>()) model->Ini(DM->RS[i], *this);
     }
   } else {
@@ -41,4 +39,6 @@ void CreateRobotModel::OnCreate() {
               "\n弹道:" + std::to_string(R.PerShoot);
 }
 
-void CreateRobotModel::DoClose() { Rt().Destroy(Object()); }
+void CreateRobotModel::DoClose() {
+  Rt().Destroy(Object());
+}

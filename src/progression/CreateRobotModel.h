@@ -11,6 +11,7 @@ class CreateRobotModel : public eng::Component {
   static constexpr int PerRow = 3;
   static constexpr float RowHeight = 350;
   static constexpr float ContentWidth = 1100;
+  static constexpr float CellStride = 345;  // cells stand this far apart in a row
 
   eng::GameObject* Content = nullptr;  // receives the cells; set in the template
   int Total = 0;

@@ -45,4 +45,6 @@ void CreateTalentModel::OpenIntro(Talent& t) {
   if (auto* intro = panel->Get<TalentIntro>()) intro->Ini(t, *this);
 }
 
-void CreateTalentModel::DoClose() { Rt().Destroy(Object()); }
+void CreateTalentModel::DoClose() {
+  Rt().Destroy(Object());
+}

@@ -32,7 +32,7 @@ void RankingControl::OnCreate() {
 void RankingControl::FakeIni() {
   static constexpr const char* kNames[TotalFake] = {
       "阿撒托斯", "犹格·索托斯", "莎布·尼古拉丝", "奈亚拉托提普",
-      "道罗斯",   "格赫罗斯",     "完美者",         "以太之莲",
+      "道罗斯",   "格赫罗斯",    "完美者",        "以太之莲",
   };
   static constexpr const char* kScores[TotalFake] = {
       "72849578465364363574574235244353195358299003858992929388554564346593122",
@@ -113,4 +113,6 @@ void RankingControl::UpdatePlayerLine() {
   texts[2]->text = P->Score.Show();
 }
 
-void RankingControl::DoClose() { Rt().Destroy(Object()); }
+void RankingControl::DoClose() {
+  Rt().Destroy(Object());
+}

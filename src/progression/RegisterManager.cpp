@@ -35,8 +35,7 @@ void RegisterManager::UpdateButton() {
     if (B) B->interactable = false;
     ss = "今日签到完毕\n提升等级增加奖励~";
   }
-  const std::string r =
-      eng::FormatFixed(std::pow(static_cast<float>(PD->Level), 2.8f), 0);
+  const std::string r = eng::FormatFixed(std::pow(static_cast<float>(PD->Level), 2.8f), 0);
   switch (MyRegister->HasRegistered) {
     case 0:
       Money.Value = "30";
@@ -137,4 +136,6 @@ void RegisterManager::OnFrame() {
   }
 }
 
-void RegisterManager::DoClose() { Rt().Destroy(Object()); }
+void RegisterManager::DoClose() {
+  Rt().Destroy(Object());
+}

@@ -20,9 +20,9 @@ class RegisterManager : public eng::Component {
   DataManager* DM = nullptr;
   Register* MyRegister = nullptr;
   PlayerData* PD = nullptr;
-  eng::Button* B = nullptr;           // the claim button
-  eng::Text* RewardText = nullptr;    // set in the template
-  eng::Text* DateText = nullptr;      // set in the template
+  eng::Button* B = nullptr;         // the claim button
+  eng::Text* RewardText = nullptr;  // set in the template
+  eng::Text* DateText = nullptr;    // set in the template
   bool IsIni = false;
   bool StartRegister = false;  // a tier 2 or 3 claim waits for its advertisement
   bool StartShow = false;      // that advertisement has been shown

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void RobotManager::OnCreate() { DM = Object().Get<DataManager>(); }
+void RobotManager::OnCreate() {
+  DM = Object().Get<DataManager>();
+}
 
 void RobotManager::OnFrame() {
   if (!DM || DM->Gaming) return;

@@ -29,13 +29,15 @@ void RobotModel::ChooseThis() {
     PD.CurRobotId = RS->Id;
 }
 
-void RobotModel::OnFrame() { UpdateButton(); }
+void RobotModel::OnFrame() {
+  UpdateButton();
+}
 
 void RobotModel::UpdateButton() {
   if (!RS || !DM || !DM->PD || !B) return;
   PlayerData& PD = *DM->PD;
-  const bool unlocked = RS->Id > 0 && RS->Id < static_cast<int>(PD.RobotUnlock.size()) &&
-                        PD.RobotUnlock[RS->Id];
+  const bool unlocked =
+      RS->Id > 0 && RS->Id < static_cast<int>(PD.RobotUnlock.size()) && PD.RobotUnlock[RS->Id];
   if (unlocked) {
     if (RS->Id == PD.CurRobotId) {
       B->interactable = false;
@@ -50,8 +52,7 @@ void RobotModel::UpdateButton() {
     B->interactable = false;
     if (UnlockText) {
       UnlockText->color = {1, 0, 0, 1};
-      UnlockText->text =
-          "未解锁\n" + std::to_string(RobotManager::UnlockLevel(RS->Id)) + "级解锁";
+      UnlockText->text = "未解锁\n" + std::to_string(RobotManager::UnlockLevel(RS->Id)) + "级解锁";
     }
     if (Unlock) Unlock->SetActive(true);
   }

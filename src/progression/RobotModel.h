@@ -15,8 +15,8 @@ class RobotModel : public eng::Component {
  public:
   CreateRobotModel* CRM = nullptr;
   RobotSpr* RS = nullptr;
-  eng::Text* UnlockText = nullptr;   // set in the template
-  eng::GameObject* Mark = nullptr;   // set in the template
+  eng::Text* UnlockText = nullptr;    // set in the template
+  eng::GameObject* Mark = nullptr;    // set in the template
   eng::GameObject* Unlock = nullptr;  // set in the template
   std::vector<eng::Image*> I;
   eng::Button* B = nullptr;

@@ -67,4 +67,6 @@ void TalentIntro::DoUpgrade() {
   UpdateText();
 }
 
-void TalentIntro::DoClose() { Rt().Destroy(Object()); }
+void TalentIntro::DoClose() {
+  Rt().Destroy(Object());
+}

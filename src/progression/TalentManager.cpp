@@ -2,7 +2,9 @@
 
 #include "progression/TalentFormula.h"
 
-void TalentManager::OnCreate() { DM = Object().Get<DataManager>(); }
+void TalentManager::OnCreate() {
+  DM = Object().Get<DataManager>();
+}
 
 void TalentManager::OnFrame() {
   if (!DM || DM->Gaming) return;
@@ -28,16 +30,35 @@ void TalentManager::WriteEffects() {
   for (int i = 1; i <= TotalTalent; ++i) {
     const float v = value(i);
     switch (i) {
-      case 1: TE->ItemCooldown = v; break;
-      case 2: TE->AddDamage = v; break;
-      case 3: TE->AddSpeed = v; break;
-      case 4: TE->StartSpeed = v; break;
-      case 5: TE->BlockMultipleRate = v; break;
-      case 6: TE->ScoreMultipleRate = v; break;
-      case 7: TE->StartDamage = v; break;
-      case 8: TE->BulletSpeed = v; break;
-      case 9: TE->CanAttack = static_cast<int>(v); break;
-      default: break;
+      case 1:
+        TE->ItemCooldown = v;
+        break;
+      case 2:
+        TE->AddDamage = v;
+        break;
+      case 3:
+        TE->AddSpeed = v;
+        break;
+      case 4:
+        TE->StartSpeed = v;
+        break;
+      case 5:
+        TE->BlockMultipleRate = v;
+        break;
+      case 6:
+        TE->ScoreMultipleRate = v;
+        break;
+      case 7:
+        TE->StartDamage = v;
+        break;
+      case 8:
+        TE->BulletSpeed = v;
+        break;
+      case 9:
+        TE->CanAttack = static_cast<int>(v);
+        break;
+      default:
+        break;
     }
   }
 }

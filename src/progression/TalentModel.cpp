@@ -22,6 +22,5 @@ void TalentModel::OpenIntro() {
 void TalentModel::OnFrame() {
   if (!MyT) return;
   if (I.size() > 1) I[1]->sprite = MyT->Spr;
-  if (!T.empty())
-    T[0]->text = "Lv." + std::to_string(MyT->Level) + " " + TalentFormula::Name(*MyT);
+  if (!T.empty()) T[0]->text = "Lv." + std::to_string(MyT->Level) + " " + TalentFormula::Name(*MyT);
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Harness.h"
+#include "platform/device.h"
 #include "platform/ui.h"
+#include "support/Harness.h"
 
 using namespace eng;
 
@@ -90,7 +91,9 @@ TEST(Objects, FrameOrderAndLateComponents) {
   EXPECT_EQ(j, (std::vector<std::string>{"a:create", "b:create"}));  // outside a batch: at once
   j.clear();
   h.Step();
-  EXPECT_EQ(j, (std::vector<std::string>{"a:first", "b:first", "a:frame", "b:frame", "late:create"}));
+  // Adder sits after "a" on the root, so "late" is created between the two OnFrame calls.
+  EXPECT_EQ(j,
+            (std::vector<std::string>{"a:first", "b:first", "a:frame", "late:create", "b:frame"}));
   j.clear();
   h.Step();
   EXPECT_EQ(j, (std::vector<std::string>{"late:first", "a:frame", "b:frame", "late:frame"}));
@@ -150,25 +153,32 @@ TEST(Objects, DestroyedObjectIsDeadAtOnceAndFreedAtTheEndOfTheFrame) {
   int freed = 0;
   GameObject& root = h.rt.CreateRoot("Root");
   // First component destroys its own object during OnFrame; the second must not run.
+  bool aliveAfter = true;
+  int freedDuringFrame = -1;
   struct SelfDestroy : Component {
     int* freed;
-    bool aliveAfter = true;
-    int freedDuringFrame = -1;
+    bool* aliveAfter;
+    int* freedDuringFrame;
     void OnFrame() override {
       Rt().Destroy(Object());
-      aliveAfter = Object().IsAlive();      // still safe to touch our own object
-      freedDuringFrame = *freed;            // nothing freed yet
+      *aliveAfter = Object().IsAlive();  // still safe to touch our own object
+      *freedDuringFrame = *freed;        // nothing freed yet
     }
   };
   GameObject& victim = root.AddChild("Victim");
   auto& sd = victim.Add<SelfDestroy>();
   sd.freed = &freed;
+  sd.aliveAfter = &aliveAfter;
+  sd.freedDuringFrame = &freedDuringFrame;
   victim.Add<Probe>(&j, "victim");
   victim.AddChild("Kid").Add<Counted>(&freed);
   victim.Add<Counted>(&freed);
   const ObjectId vid = victim.Id(), kidId = victim.Children()[0]->Id();
   Weak<SelfDestroy> weak(&sd);
+  j.clear();
   h.Step();
+  EXPECT_FALSE(aliveAfter);
+  EXPECT_EQ(freedDuringFrame, 0);
   EXPECT_EQ(freed, 2);
   EXPECT_EQ(j, (std::vector<std::string>{"victim:first"}));
   EXPECT_EQ(h.rt.Find(vid), nullptr);
@@ -280,4 +290,25 @@ TEST(Runtime, TwoRuntimesAreIndependent) {
   Harness c;
   for (int i = 0; i < 5; ++i) c.rt.RandomInt(0, 100);
   EXPECT_EQ(a.rt.RandomInt(0, 1000000), c.rt.RandomInt(0, 1000000));
+}
+
+TEST(Runtime, LogKeepsTheLastLinesAndDeviceHasASilentDefault) {
+  Harness h;
+  std::vector<std::string> sunk;
+  h.rt.Logger().SetSink([&](LogLevel, const std::string& t) { sunk.push_back(t); });
+  for (int i = 0; i < 2500; ++i) h.rt.Logger().Info("line " + std::to_string(i));
+  EXPECT_EQ(h.rt.Logger().Lines().size(), 2000u);
+  EXPECT_EQ(h.rt.Logger().Lines().front(), "line 500");
+  EXPECT_FALSE(h.rt.Logger().Contains("line 499"));
+  EXPECT_EQ(sunk.size(), 2500u);
+
+  Device& d = h.rt.Dev();
+  EXPECT_TRUE(d.HasPermission("android.permission.CAMERA"));
+  Device mine;
+  h.rt.Svc().device = &mine;
+  EXPECT_EQ(&h.rt.Dev(), &mine);
+
+  h.rt.Destroy(h.rt.Overlay());  // refused: the Overlay outlives every scene
+  h.Step();
+  EXPECT_TRUE(h.rt.Overlay().IsAlive());
 }

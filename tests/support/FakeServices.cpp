@@ -31,8 +31,8 @@ bool PendingCalls::ReleaseNext() {
 }
 
 bool PendingCalls::Release(const std::string& name) {
-  auto it = std::find_if(pending_.begin(), pending_.end(),
-                         [&](const Call& c) { return c.name == name; });
+  auto it =
+      std::find_if(pending_.begin(), pending_.end(), [&](const Call& c) { return c.name == name; });
   if (it == pending_.end()) return false;
   Call c = std::move(*it);
   pending_.erase(it);
@@ -49,8 +49,8 @@ bool PendingCalls::FailNext(eng::Error e) {
 }
 
 bool PendingCalls::Fail(const std::string& name, eng::Error e) {
-  auto it = std::find_if(pending_.begin(), pending_.end(),
-                         [&](const Call& c) { return c.name == name; });
+  auto it =
+      std::find_if(pending_.begin(), pending_.end(), [&](const Call& c) { return c.name == name; });
   if (it == pending_.end()) return false;
   Call c = std::move(*it);
   pending_.erase(it);
@@ -64,7 +64,9 @@ int PendingCalls::ReleaseAll() {
   return n;
 }
 
-void PendingCalls::DropAll() { pending_.clear(); }
+void PendingCalls::DropAll() {
+  pending_.clear();
+}
 
 bool PendingCalls::Called(const std::string& fragment) const {
   return std::any_of(log.begin(), log.end(),
@@ -72,9 +74,8 @@ bool PendingCalls::Called(const std::string& fragment) const {
 }
 
 int PendingCalls::Count(const std::string& prefix) const {
-  return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-    return l.rfind(prefix, 0) == 0;
-  }));
+  return static_cast<int>(std::count_if(
+      log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 namespace {
@@ -136,14 +137,15 @@ void FakeCloud::Initialize(const eng::CloudCredentials& c) {
 
 eng::Async<eng::Result<eng::CloudUser>> FakeCloud::CurrentUser() {
   auto [p, a] = eng::MakeAsync<eng::Result<eng::CloudUser>>();
-  auto [release, fail] = Answer<eng::Result<eng::CloudUser>>(p, [this]() -> eng::Result<eng::CloudUser> {
-    auto it = users.find(currentUserId);
-    if (currentUserId.empty() || it == users.end())
-      return eng::Error{eng::kCloudErrorNotSignedIn, "nobody is signed in"};
-    eng::CloudUser u = it->second;
-    u.dirty.clear();
-    return u;
-  });
+  auto [release, fail] =
+      Answer<eng::Result<eng::CloudUser>>(p, [this]() -> eng::Result<eng::CloudUser> {
+        auto it = users.find(currentUserId);
+        if (currentUserId.empty() || it == users.end())
+          return eng::Error{eng::kCloudErrorNotSignedIn, "nobody is signed in"};
+        eng::CloudUser u = it->second;
+        u.dirty.clear();
+        return u;
+      });
   Add("CurrentUser", "CurrentUser", release, fail);
   return a;
 }
@@ -208,8 +210,8 @@ eng::Async<eng::Result<std::string>> FakeCloud::SaveObject(eng::CloudObject& obj
 eng::Async<eng::Result<eng::CloudObject>> FakeCloud::FetchObject(const std::string& className,
                                                                  const std::string& id) {
   auto [p, a] = eng::MakeAsync<eng::Result<eng::CloudObject>>();
-  auto [release, fail] =
-      Answer<eng::Result<eng::CloudObject>>(p, [this, className, id]() -> eng::Result<eng::CloudObject> {
+  auto [release, fail] = Answer<eng::Result<eng::CloudObject>>(
+      p, [this, className, id]() -> eng::Result<eng::CloudObject> {
         const eng::CloudObject* o = Object(className, id);
         if (!o) return eng::Error{eng::kCloudErrorNotFound, "no such object"};
         return *o;
@@ -267,15 +269,14 @@ eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> FakeCloud::GetResults(
   auto [release, fail] = Answer<R>(p, [this, statistic, skip, limit, includeUserKeys]() -> R {
     auto rows = Ranked(statistic, includeUserKeys);
     std::vector<eng::LeaderboardRow> out;
-    for (int i = std::max(skip, 0); i < static_cast<int>(rows.size()) &&
-                                    static_cast<int>(out.size()) < limit;
-         ++i)
+    for (int i = std::max(skip, 0);
+         i < static_cast<int>(rows.size()) && static_cast<int>(out.size()) < limit; ++i)
       out.push_back(rows[i]);
     return out;
   });
   Add("GetResults",
-      "GetResults " + statistic + " " + std::to_string(version) + " " + std::to_string(skip) +
-          " " + std::to_string(limit) + " " + Join(includeUserKeys),
+      "GetResults " + statistic + " " + std::to_string(version) + " " + std::to_string(skip) + " " +
+          std::to_string(limit) + " " + Join(includeUserKeys),
       release, fail);
   return a;
 }
@@ -556,9 +557,8 @@ bool FakeAds::Called(const std::string& fragment) const {
 }
 
 int FakeAds::Count(const std::string& prefix) const {
-  return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-    return l.rfind(prefix, 0) == 0;
-  }));
+  return static_cast<int>(std::count_if(
+      log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 void FakeAds::Initialize(const std::string& id) {
@@ -573,10 +573,11 @@ void FakeAds::AttributionInitialize(const std::string& setId, const std::string&
   attributionInitialized = true;
 }
 
-void FakeAds::LogAction(const std::string& name) { log.push_back("LogAction " + name); }
+void FakeAds::LogAction(const std::string& name) {
+  log.push_back("LogAction " + name);
+}
 
-void FakeAds::ReportEvent(const std::string& name,
-                          const std::map<std::string, std::string>& data) {
+void FakeAds::ReportEvent(const std::string& name, const std::map<std::string, std::string>& data) {
   log.push_back("ReportEvent " + name);
   reportedEvents.emplace_back(name, data);
 }

@@ -39,12 +39,12 @@ class PendingCalls {
 
   size_t Pending() const { return pending_.size(); }
   std::vector<std::string> PendingNames() const;
-  bool ReleaseNext();                        // oldest first; false when none waits
-  bool Release(const std::string& name);     // the oldest pending call of that operation
+  bool ReleaseNext();                     // oldest first; false when none waits
+  bool Release(const std::string& name);  // the oldest pending call of that operation
   bool FailNext(eng::Error e = {1, "fake failure"});
   bool Fail(const std::string& name, eng::Error e = {1, "fake failure"});
-  int ReleaseAll();                          // answers every pending call, oldest first
-  void DropAll();                            // never answers what is pending
+  int ReleaseAll();                                // answers every pending call, oldest first
+  void DropAll();                                  // never answers what is pending
   bool Called(const std::string& fragment) const;  // some log line contains it
   int Count(const std::string& prefix) const;      // log lines starting with it
 
@@ -66,10 +66,10 @@ class PendingCalls {
 class FakeCloud : public eng::Cloud, public PendingCalls {
  public:
   // state, open to tests
-  std::optional<eng::CloudCredentials> credentials;  // from Initialize
-  std::map<std::string, eng::CloudUser> users;        // by id
-  std::string currentUserId;                          // empty: nobody signed in
-  std::map<std::string, eng::CloudObject> objects;    // by "Class/id"
+  std::optional<eng::CloudCredentials> credentials;                 // from Initialize
+  std::map<std::string, eng::CloudUser> users;                      // by id
+  std::string currentUserId;                                        // empty: nobody signed in
+  std::map<std::string, eng::CloudObject> objects;                  // by "Class/id"
   std::map<std::string, std::map<std::string, double>> statistics;  // name → user → value
   bool keepBetterValue = true;  // an unforced update keeps the greater value
 
@@ -89,9 +89,8 @@ class FakeCloud : public eng::Cloud, public PendingCalls {
   eng::Async<eng::Result<std::string>> SaveObject(eng::CloudObject& obj) override;
   eng::Async<eng::Result<eng::CloudObject>> FetchObject(const std::string& className,
                                                         const std::string& id) override;
-  eng::Async<eng::Status> UpdateStatistic(const eng::CloudUser& user,
-                                          const std::string& statistic, double value,
-                                          bool force) override;
+  eng::Async<eng::Status> UpdateStatistic(const eng::CloudUser& user, const std::string& statistic,
+                                          double value, bool force) override;
   eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResults(
       const std::string& statistic, int version, int skip, int limit,
       const std::vector<std::string>& includeUserKeys) override;
@@ -118,7 +117,7 @@ class FakePublisher : public eng::Publisher, public PendingCalls {
 
   // anti-addiction
   std::optional<eng::AntiAddictionConfig> antiAddictionConfig;
-  std::optional<int> autoAntiAddictionCode;  // when set, every Start answers with it
+  std::optional<int> autoAntiAddictionCode;      // when set, every Start answers with it
   std::vector<std::string> antiAddictionStarts;  // union ids passed to Start
   bool enteredGame = false;
   bool antiAddictionLoggedOut = false;
@@ -206,8 +205,7 @@ class FakeAds : public eng::Ads {
   int Count(const std::string& prefix) const;
 
   void Initialize(const std::string& appId) override;
-  void AttributionInitialize(const std::string& actionSetId,
-                             const std::string& secretKey) override;
+  void AttributionInitialize(const std::string& actionSetId, const std::string& secretKey) override;
   void LogAction(const std::string& name) override;
   void ReportEvent(const std::string& name,
                    const std::map<std::string, std::string>& data) override;

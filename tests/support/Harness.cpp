@@ -1,4 +1,4 @@
-#include "Harness.h"
+#include "support/Harness.h"
 
 #include "content/Content.h"
 #include "platform/ui.h"
@@ -20,8 +20,14 @@ void ForEachLabel(const eng::Runtime& rt, Fn fn) {
 
 }  // namespace
 
-Harness::Harness(Options o, eng::RuntimeConfig cfg) : rt(std::move(cfg)) {
-  rt.Logger().SetEcho(false);
+namespace {
+eng::RuntimeConfig Quiet(eng::RuntimeConfig c) {
+  c.echoLog = false;
+  return c;
+}
+}  // namespace
+
+Harness::Harness(Options o, eng::RuntimeConfig cfg) : rt(Quiet(std::move(cfg))) {
   if (o & WithContent) RegisterContent(rt);
 }
 
@@ -34,8 +40,12 @@ void Harness::StepSeconds(float seconds) {
   Step(frames < 1 ? 1 : frames);
 }
 
-void Harness::Hold(eng::Vec2 pos) { rt.SetPointer(true, pos); }
-void Harness::Release() { rt.SetPointer(false, rt.PointerPosition()); }
+void Harness::Hold(eng::Vec2 pos) {
+  rt.SetPointer(true, pos);
+}
+void Harness::Release() {
+  rt.SetPointer(false, rt.PointerPosition());
+}
 
 bool Harness::Press(eng::GameObject& o) {
   const eng::ObjectId id = o.Id();
@@ -61,7 +71,9 @@ std::vector<std::string> Harness::Texts() const {
   return out;
 }
 
-bool Harness::HasText(const std::string& fragment) const { return FindText(fragment) != nullptr; }
+bool Harness::HasText(const std::string& fragment) const {
+  return FindText(fragment) != nullptr;
+}
 
 eng::GameObject* Harness::FindText(const std::string& fragment) const {
   eng::GameObject* found = nullptr;

@@ -1,8 +1,8 @@
-#include "desktop/HeadlessDevice.h"
+#include "desktop/WindowlessDevice.h"
 
 namespace desk {
 
-void HeadlessDevice::OpenUrl(const std::string& url) {
+void WindowlessDevice::OpenUrl(const std::string& url) {
   log_.Info("device: would open " + url + " (no window)");
 }
 

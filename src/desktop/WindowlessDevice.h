@@ -6,9 +6,9 @@
 
 namespace desk {
 
-class HeadlessDevice : public eng::Device {
+class WindowlessDevice : public eng::Device {
  public:
-  explicit HeadlessDevice(eng::Log& log) : log_(log) {}
+  explicit WindowlessDevice(eng::Log& log) : log_(log) {}
   void Quit() override { quit_ = true; }
   bool QuitRequested() const override { return quit_; }
   void OpenUrl(const std::string& url) override;

@@ -1,0 +1,117 @@
+// One frame of a busy game field, headless: super mode at the highest row rate, six projectile
+// lines at attack speed 8, rows of blocks added on top, debris from the kills. The field is
+// warmed up for a few seconds first; each iteration is one frame of 1/60 s.
+//
+// Counters: objects = live objects in the field, ns_per_object = frame time / objects.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "content/Content.h"
+#include "data/DataManager.h"
+#include "platform/engine.h"
+#include "run/GameControl.h"
+#include "run/ObstacleControl.h"
+
+namespace {
+
+int CountObjects(const eng::GameObject& o) {
+  int n = 1;
+  for (const eng::GameObject* c : o.Children())
+    if (c->IsAlive()) n += CountObjects(*c);
+  return n;
+}
+
+struct BusyField {
+  eng::Runtime rt;
+  DataManager* DM = nullptr;
+  GameControl* gc = nullptr;
+  float rowTimer = 0;
+  float rowInterval;
+
+  BusyField(int perShoot, float spawnRate, float rowInterval_)
+      : rt(Config()), rowInterval(rowInterval_) {
+    rt.Logger().SetEcho(false);
+    RegisterRunTemplates(rt);
+    rt.RegisterTemplate("Prefabs/GameStage", [](eng::GameObject&) {});
+    rt.RegisterTemplate("Prefabs/GameEnd", [](eng::GameObject&) {});
+    rt.RegisterScene("Bench", [this](eng::Runtime& r) {
+      eng::GameObject& canvas = r.CreateRoot("Canvas");
+      canvas.SetAnchoredPosition({540, 960});
+      canvas.SetSize({1080, 1920});
+      DM = &canvas.Add<DataManager>();  // no services: the hub stays without a profile
+    });
+    rt.LoadSceneNow("Bench");
+    DM->NewGame();
+    GameStat& gs = *DM->GS;
+    gs.Goal.Value = "1" + std::string(40, '0');  // never reached
+    gs.SuperMode = true;
+    gs.CurR.Damage.Value = "40";
+    gs.CurR.AttackSpeed = 8;
+    gs.CurR.PerShoot = perShoot;
+    DM->D->BlockSpawnRate = spawnRate;
+    DM->TE->CanAttack = 3;
+    eng::GameObject* field = rt.Spawn(*rt.LoadTemplate("Prefabs/GameField"), rt.Find("Canvas"));
+    gc = field->Get<GameControl>();
+    rt.Find("Player")->SetTag("Bench");  // blocks pass through the piece: the field never ends
+    for (int i = 0; i < 6 * 60; ++i) Frame();
+  }
+
+  static eng::RuntimeConfig Config() {
+    eng::RuntimeConfig c;
+    c.assetsDir = SB_ASSETS_DIR;
+    return c;
+  }
+
+  void Frame() {
+    rt.SetPointer(true, {540, 300});
+    rowTimer -= 1.0f / 60;
+    if (rowInterval > 0 && rowTimer <= 0) {  // full rows on top of the super blocks
+      eng::GameObject* row = rt.Spawn(*rt.LoadTemplate("Prefabs/Obstacle/3"), &gc->Object());
+      row->SetWorldPosition({540, 1900, 0});
+      row->Get<ObstacleControl>()->Ini("1000", gc);
+      rowTimer = rowInterval;
+    }
+    rt.Step(1.0f / 60);
+  }
+};
+
+void BM_HeavyField(benchmark::State& state) {
+  const int perShoot = static_cast<int>(state.range(0));
+  const float rowInterval = static_cast<float>(state.range(1)) / 100;
+  // A run's field lives for seconds to minutes; a fresh one every 10 s keeps the numbers of
+  // a real field (strength and durability grow without bound as the run goes on).
+  auto f = std::make_unique<BusyField>(perShoot, 3, rowInterval);
+  int frames = 0;
+  double objects = 0;
+  for (auto _ : state) {
+    if (++frames % 600 == 0) {
+      state.PauseTiming();
+      f = std::make_unique<BusyField>(perShoot, 3, rowInterval);
+      state.ResumeTiming();
+    }
+    f->Frame();
+    state.PauseTiming();
+    objects += CountObjects(f->gc->Object());
+    state.ResumeTiming();
+  }
+  const double frameCount = static_cast<double>(state.iterations());
+  state.counters["objects"] = objects / frameCount;
+  state.counters["ns_per_object"] =
+      benchmark::Counter(objects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+// (projectile lines, rows every N/100 s; 0 = no extra rows)
+BENCHMARK(BM_HeavyField)
+    ->Args({6, 40})  // the heavy case: six lines, super blocks, rows, debris
+    ->Args({6, 0})   // super blocks only
+    ->Args({3, 0})
+    ->Args({1, 0})
+    ->Args({6, 20})  // twice the rows
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Plays the window build for a few seconds under Xvfb with a scripted pointer, saves a
+# screenshot and checks that it shows a picture: a background of many colours, coloured blocks
+# and light text, not a blank or single-colour frame.
+#   usage: xvfb-test.sh SOULBLAST OUT.png [program options...]
+set -euo pipefail
+bin=$1
+out=$2
+shift 2
+rm -f "$out"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$bin" --frames 300 --mute --seed 7 --data-dir "$data" --screenshot "$out" "$@"
+[[ -s "$out" ]] || { echo "xvfb-test: no screenshot at $out" >&2; exit 1; }
+
+# The system Python has python3-pil (a pyenv or venv one may not).
+py=/usr/bin/python3
+[[ -x $py ]] || py=python3
+"$py" - "$out" <<'PY'
+import sys
+from collections import Counter
+from PIL import Image
+
+img = Image.open(sys.argv[1]).convert("RGB")
+w, h = img.size
+px = list(img.getdata())
+n = len(px)
+counts = Counter(px)
+top_share = counts.most_common(1)[0][1] / n
+saturated = sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 90) / n
+light = sum(1 for r, g, b in px if min(r, g, b) > 225) / n
+print(f"xvfb-test: {w}x{h}, {len(counts)} colours, top colour {top_share:.1%}, "
+      f"saturated {saturated:.1%}, light {light:.2%}")
+problems = []
+if w < 200 or h < 350 or h <= w:
+    problems.append("not a portrait window picture")
+if len(counts) < 300:
+    problems.append("too few colours for a background picture")
+if top_share > 0.6:
+    problems.append("one colour covers most of the frame")
+if saturated < 0.03:
+    problems.append("no coloured blocks")
+if light < 0.002:
+    problems.append("no light text pixels")
+if problems:
+    sys.exit("xvfb-test: " + "; ".join(problems))
+PY

@@ -1,0 +1,92 @@
+#pragma once
+// The publishing platform, locally: accounts in accounts.json of the data folder, the
+// platform's sign-in and real-name panels drawn on the runtime's overlay, a notice board and a
+// player feed as overlay panels (their texts from settings), and analytics appended as JSON
+// lines {name, properties, time, user} to analytics.jsonl.
+//
+// Sign-in: Login() opens a panel with the display name (settings, else $USER) and 登录 / 取消;
+// cancelling fails with kPlatformErrorCancelled. An account's union id is random and stays
+// with the account. Real-name verification: the first Start for an account opens a panel;
+// 确认 answers 500 (remembered for the account), 拒绝 answers 9002.
+//
+// Callbacks run on the main thread, never inside the call that caused them. Tokens never reach
+// the log or the screen. Files are written by a worker thread (write to a temporary, then
+// rename); a file that cannot be read is logged, kept aside as *.bad, and not overwritten.
+// Create after the runtime and destroy before it: the destructor closes the panels.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/publisher.h"
+#include "platform/settings.h"
+
+namespace eng {
+
+class Worker;
+
+class LocalPublisher : public Publisher {
+ public:
+  LocalPublisher(Runtime& rt, const Settings& settings, const std::string& dataDir);
+  ~LocalPublisher() override;
+
+  void Initialize(const PlatformSettings& s) override;
+  std::optional<PlatformAccount> CurrentAccount() override;
+  Async<Result<PlatformAccount>> Login() override;
+  Async<Result<PlatformProfile>> FetchProfile() override;
+  void LogOutAccount() override;
+  void AntiAddictionInitialize(const AntiAddictionConfig& config,
+                               std::function<void(int code)> onResult,
+                               std::function<void(const std::string&)> onError) override;
+  void AntiAddictionStart(const std::string& unionId, bool usePlatformLogin) override;
+  void AntiAddictionEnterGame() override;
+  void AntiAddictionLogOut() override;
+  void OpenNotice(std::function<void(bool ok, const std::string& error)> done) override;
+  void OpenFeed(bool landscape) override;
+  void SetAnalyticsUser(const std::string& userId, const std::string& name) override;
+  void TrackEvent(const std::string& name, const std::string& propertiesJson) override;
+
+  std::string DisplayName() const;  // what the sign-in panel offers
+  void WaitIdle();                  // every file write made so far is done (tests)
+  bool PanelOpen() const;           // some platform panel is on screen
+
+ private:
+  struct Account {
+    std::string id, unionId, displayName, token;
+    bool verified = false;  // passed real-name verification
+  };
+  void LoadAccounts();
+  void SaveAccounts();  // snapshot written by the worker
+  Account* Current();
+  void PostToMain(std::function<void()> fn);
+  void ClosePanel(ObjectId& id);
+  void ShowTextPanel(ObjectId& slot, const std::string& name, const std::string& title,
+                     const std::string& body, Vec2 size);
+  void AnswerLogin(bool confirmed);
+  void AnswerVerification(int code);
+
+  Runtime& rt_;
+  Settings settings_;
+  std::string accountsPath_, analyticsPath_;
+  std::optional<PlatformSettings> platform_;
+  std::vector<Account> accounts_;
+  std::string currentId_;
+  bool accountsWritable_ = true;  // false after an unreadable file (kept aside) could not move
+
+  std::optional<Promise<Result<PlatformAccount>>> login_;
+  ObjectId loginPanel_, verifyPanel_, noticePanel_, feedPanel_;
+
+  bool antiAddictionReady_ = false;
+  AntiAddictionConfig antiAddiction_;
+  std::function<void(int)> onResult_;
+  std::function<void(const std::string&)> onError_;
+  std::string verifyingAccount_;
+
+  std::string analyticsUser_, analyticsName_;
+  std::unique_ptr<Worker> files_;  // destroyed first: pending writes finish
+};
+
+}  // namespace eng

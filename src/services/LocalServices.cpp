@@ -1,0 +1,76 @@
+#include "services/LocalServices.h"
+
+#include "platform/clock.h"
+#include "services/FaultyAds.h"
+#include "services/FaultyCloud.h"
+#include "services/FaultyPublisher.h"
+#include "services/HeadlessDevice.h"
+#include "services/LocalPublisher.h"
+#include "services/SettingsFile.h"
+#include "services/SimulatedAds.h"
+#include "services/SqliteCloud.h"
+
+namespace eng {
+
+LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalServicesOptions options)
+    : rt_(rt) {
+  dataDir_ = !options.dataDir.empty()    ? options.dataDir
+             : !settings.dataDir.empty() ? settings.dataDir
+                                         : SettingsFile::DefaultDataDir();
+  rt.Shared<Settings>() = settings;
+  rt.Shared<Settings>().dataDir = dataDir_;
+
+  if (!rt.Svc().device) {
+    device_ = std::make_unique<HeadlessDevice>();
+    rt.Svc().device = device_.get();
+  }
+  cloud_ = std::make_unique<SqliteCloud>(dataDir_, rt.Logger(),
+                                         [&rt] { return LocalNow(rt).DayNumber(); });
+  publisher_ = std::make_unique<LocalPublisher>(rt, settings, dataDir_);
+  ads_ = std::make_unique<SimulatedAds>(rt, settings);
+
+  Cloud* cloud = cloud_.get();
+  Publisher* publisher = publisher_.get();
+  Ads* ads = ads_.get();
+  auto plan = [&](std::optional<FaultPlan>& given) -> std::optional<FaultPlan> {
+    if (given) return given;
+    if (settings.faultsEnabled) return FaultPlan::FromSettings(settings);
+    return std::nullopt;
+  };
+  if (auto p = plan(options.cloudFaults)) {
+    faultyCloud_ = std::make_unique<FaultyCloud>(rt, *cloud_, std::move(*p));
+    cloud = faultyCloud_.get();
+  }
+  if (auto p = plan(options.publisherFaults)) {
+    faultyPublisher_ = std::make_unique<FaultyPublisher>(rt, *publisher_, std::move(*p));
+    publisher = faultyPublisher_.get();
+  }
+  if (auto p = plan(options.adsFaults)) {
+    faultyAds_ = std::make_unique<FaultyAds>(rt, *ads_, std::move(*p));
+    ads = faultyAds_.get();
+  }
+  rt.Svc().cloud = cloud;
+  rt.Svc().publisher = publisher;
+  rt.Svc().ads = ads;
+  rt.Logger().Info(
+      "local services: data folder " + dataDir_ +
+      (faultyCloud_ || faultyPublisher_ || faultyAds_ ? " (with fault injection)" : ""));
+}
+
+LocalServices::~LocalServices() {
+  Services& svc = rt_.Svc();
+  svc.cloud = nullptr;
+  svc.publisher = nullptr;
+  svc.ads = nullptr;
+  if (device_ && svc.device == device_.get()) svc.device = nullptr;
+  // Wrappers first (they refer to the services), then the services; the store finishes the
+  // saves already queued and joins its worker.
+  faultyAds_.reset();
+  faultyPublisher_.reset();
+  faultyCloud_.reset();
+  ads_.reset();
+  publisher_.reset();
+  cloud_.reset();
+}
+
+}  // namespace eng

@@ -1,0 +1,511 @@
+#include "services/SqliteCloud.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "services/RandomId.h"
+#include "services/SqliteDb.h"
+#include "services/Worker.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+const char* const kSchema = R"(
+CREATE TABLE IF NOT EXISTS objects(
+  class TEXT NOT NULL, id TEXT NOT NULL, created INTEGER NOT NULL, updated INTEGER NOT NULL,
+  PRIMARY KEY(class, id));
+CREATE TABLE IF NOT EXISTS object_keys(
+  class TEXT NOT NULL, id TEXT NOT NULL, key TEXT NOT NULL, type TEXT NOT NULL, value,
+  PRIMARY KEY(class, id, key),
+  FOREIGN KEY(class, id) REFERENCES objects(class, id) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS users(
+  id TEXT PRIMARY KEY, union_id TEXT UNIQUE NOT NULL, display_name TEXT NOT NULL,
+  created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS user_keys(
+  user TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, key TEXT NOT NULL,
+  type TEXT NOT NULL, value, PRIMARY KEY(user, key));
+CREATE TABLE IF NOT EXISTS session(
+  slot INTEGER PRIMARY KEY CHECK(slot = 0), user TEXT REFERENCES users(id));
+CREATE TABLE IF NOT EXISTS leaderboard(
+  statistic TEXT NOT NULL, version INTEGER NOT NULL, user TEXT NOT NULL, value REAL NOT NULL,
+  updated INTEGER NOT NULL, PRIMARY KEY(statistic, version, user));
+CREATE INDEX IF NOT EXISTS leaderboard_rank ON leaderboard(statistic, version, value DESC, updated, user);
+)";
+
+int64_t NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t SystemToday() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  DateTime d;
+  d.year = tm.tm_year + 1900;
+  d.month = tm.tm_mon + 1;
+  d.day = tm.tm_mday;
+  return d.DayNumber();
+}
+
+// ---- typed values as (type, column) pairs
+const char* TypeName(const CloudValue& v) {
+  switch (v.index()) {
+    case 0:
+      return "string";
+    case 1:
+      return "int32";
+    case 2:
+      return "date";
+    default:
+      return "int32list";
+  }
+}
+
+std::string DateText(const DateTime& d) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                d.minute, d.second);
+  return buf;
+}
+
+std::optional<DateTime> ParseDate(const std::string& s) {
+  DateTime d;
+  char tail = 0;
+  if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day, &d.hour, &d.minute,
+                  &d.second, &tail) != 6)
+    return std::nullopt;
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour < 0 || d.hour > 23 ||
+      d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 60)
+    return std::nullopt;
+  return d;
+}
+
+std::string ListText(const std::vector<int32_t>& v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(v[i]);
+  }
+  return out;
+}
+
+std::optional<std::vector<int32_t>> ParseList(const std::string& s) {
+  std::vector<int32_t> out;
+  if (s.empty()) return out;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  for (;;) {
+    int32_t x = 0;
+    auto r = std::from_chars(p, end, x);
+    if (r.ec != std::errc()) return std::nullopt;
+    out.push_back(x);
+    p = r.ptr;
+    if (p == end) return out;
+    if (*p != ',') return std::nullopt;
+    ++p;
+  }
+}
+
+void BindValue(SqliteDb::Statement& st, int index, const CloudValue& v) {
+  switch (v.index()) {
+    case 0:
+      st.Bind(index, std::get<std::string>(v));
+      break;
+    case 1:
+      st.Bind(index, static_cast<int64_t>(std::get<int32_t>(v)));
+      break;
+    case 2:
+      st.Bind(index, DateText(std::get<DateTime>(v)));
+      break;
+    default:
+      st.Bind(index, ListText(std::get<std::vector<int32_t>>(v)));
+      break;
+  }
+}
+
+// Reads a stored (type, value); nullopt for a value that does not have its type's form.
+std::optional<CloudValue> ReadValue(const SqliteDb::Statement& st, int typeCol, int valueCol) {
+  std::string type = st.Text(typeCol);
+  if (type == "string") return CloudValue(st.Text(valueCol));
+  if (type == "int32") {
+    if (!st.IsInteger(valueCol)) return std::nullopt;
+    int64_t x = st.Int(valueCol);
+    if (x < INT32_MIN || x > INT32_MAX) return std::nullopt;
+    return CloudValue(static_cast<int32_t>(x));
+  }
+  if (type == "date") {
+    if (auto d = ParseDate(st.Text(valueCol))) return CloudValue(*d);
+    return std::nullopt;
+  }
+  if (type == "int32list") {
+    if (auto l = ParseList(st.Text(valueCol))) return CloudValue(std::move(*l));
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+Error StoreError(const std::string& what) {
+  return Error{kCloudErrorStorage, what};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the worker's side
+struct SqliteCloud::Store {
+  Store(std::string p, Log& l) : path(std::move(p)), log(l) {}
+  std::string path;
+  Log& log;
+  std::unique_ptr<SqliteDb> db;
+  std::string openError;  // set once opening failed; every later call fails with it
+
+  SqliteDb& Db() {
+    if (db) return *db;
+    if (!openError.empty()) throw SqliteError(0, openError);
+    try {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs);
+      d->Exec(kSchema);
+      db = std::move(d);
+      return *db;
+    } catch (const std::exception& e) {
+      openError = std::string("cloud store ") + path + " cannot be used: " + e.what();
+      log.Error(openError);
+      throw SqliteError(0, openError);
+    }
+  }
+
+  // The keys of an object or user; a stored value that cannot be read is logged and left out.
+  template <class Fill>
+  void ReadKeys(SqliteDb::Statement& st, const std::string& owner, Fill&& put) {
+    while (st.Step()) {
+      std::string key = st.Text(0);
+      if (auto v = ReadValue(st, 1, 2))
+        put(key, std::move(*v));
+      else
+        log.Error("cloud store: " + owner + " key \"" + key + "\" holds a value of type \"" +
+                  st.Text(1) + "\" that cannot be read; the key is left out");
+    }
+  }
+
+  std::optional<CloudUser> LoadUser(const std::string& id) {
+    auto& exists = Db().Prepare("SELECT 1 FROM users WHERE id = ?1");
+    exists.Bind(1, id);
+    if (!exists.Step()) return std::nullopt;
+    CloudUser u;
+    u.id = id;
+    auto& st = Db().Prepare("SELECT key, type, value FROM user_keys WHERE user = ?1");
+    st.Bind(1, id);
+    ReadKeys(st, "user " + id,
+             [&](const std::string& k, CloudValue v) { u.keys[k] = std::move(v); });
+    return u;
+  }
+
+  std::optional<std::string> SessionUser() {
+    auto& st = Db().Prepare("SELECT user FROM session WHERE slot = 0 AND user IS NOT NULL");
+    if (!st.Step()) return std::nullopt;
+    return st.Text(0);
+  }
+
+  void WriteKeys(const char* sql, const std::string& a, const std::string* b,
+                 const std::map<std::string, CloudValue>& keys) {
+    for (auto& [k, v] : keys) {
+      auto& st = Db().Prepare(sql);
+      int i = 1;
+      st.Bind(i++, a);
+      if (b) st.Bind(i++, *b);
+      st.Bind(i++, k);
+      st.Bind(i++, std::string(TypeName(v)));
+      BindValue(st, i, v);
+      st.Run();
+    }
+  }
+
+  std::vector<LeaderboardRow> Rows(const std::string& statistic, int64_t version, int skip,
+                                   int limit, const std::vector<std::string>& includeKeys) {
+    std::vector<LeaderboardRow> out;
+    if (limit <= 0) return out;
+    auto& st = Db().Prepare(
+        "SELECT user, value FROM leaderboard WHERE statistic = ?1 AND version = ?2 "
+        "ORDER BY value DESC, updated ASC, user ASC LIMIT ?3 OFFSET ?4");
+    st.Bind(1, statistic)
+        .Bind(2, version)
+        .Bind(3, int64_t{limit})
+        .Bind(4, int64_t{std::max(skip, 0)});
+    int rank = std::max(skip, 0);
+    while (st.Step()) {
+      LeaderboardRow r;
+      r.rank = rank++;
+      r.userId = st.Text(0);
+      r.value = st.Real(1);
+      out.push_back(std::move(r));
+    }
+    for (auto& r : out) {
+      for (auto& k : includeKeys) {
+        auto& kq =
+            Db().Prepare("SELECT key, type, value FROM user_keys WHERE user = ?1 AND key = ?2");
+        kq.Bind(1, r.userId).Bind(2, k);
+        ReadKeys(kq, "user " + r.userId,
+                 [&](const std::string& key, CloudValue v) { r.userKeys[key] = std::move(v); });
+      }
+    }
+    return out;
+  }
+
+  // The user's rank from 0, or nullopt without a row.
+  std::optional<int> RankOf(const std::string& statistic, int64_t version,
+                            const std::string& user) {
+    auto& own = Db().Prepare(
+        "SELECT value, updated FROM leaderboard WHERE statistic = ?1 AND version = ?2 AND user = "
+        "?3");
+    own.Bind(1, statistic).Bind(2, version).Bind(3, user);
+    if (!own.Step()) return std::nullopt;
+    double value = own.Real(0);
+    int64_t updated = own.Int(1);
+    auto& above = Db().Prepare(
+        "SELECT COUNT(*) FROM leaderboard WHERE statistic = ?1 AND version = ?2 AND "
+        "(value > ?3 OR (value = ?3 AND (updated < ?4 OR (updated = ?4 AND user < ?5))))");
+    above.Bind(1, statistic).Bind(2, version).Bind(3, value).Bind(4, updated).Bind(5, user);
+    above.Step();
+    return static_cast<int>(above.Int(0));
+  }
+};
+
+// ---------------------------------------------------------------- calls
+SqliteCloud::SqliteCloud(const std::string& dataDir, Log& log, std::function<int64_t()> today)
+    : path_((std::filesystem::path(dataDir) / "cloud.db").string()),
+      log_(log),
+      today_(today ? std::move(today) : std::function<int64_t()>(SystemToday)),
+      store_(std::make_unique<Store>(path_, log)),
+      worker_(std::make_unique<Worker>()) {
+  // Open (and create the tables) at once in the background, so the first call is quick.
+  worker_->Post([s = store_.get()] {
+    try {
+      s->Db();
+    } catch (const std::exception&) {  // logged by Db(); calls will report it
+    }
+  });
+}
+
+SqliteCloud::~SqliteCloud() {
+  worker_.reset();  // runs what is queued (saves complete), then joins
+  store_.reset();
+}
+
+void SqliteCloud::WaitIdle() {
+  worker_->WaitIdle();
+}
+
+template <class T>
+Async<T> SqliteCloud::Run(const char* what, std::function<T(Store&)> job) {
+  auto [promise, async] = MakeAsync<T>();
+  worker_->Post([promise, job = std::move(job), s = store_.get(), what] {
+    try {
+      promise.Set(job(*s));
+    } catch (const std::exception& e) {
+      s->log.Error(std::string("cloud store: ") + what + " failed: " + e.what());
+      promise.Set(T(StoreError(e.what())));
+    }
+  });
+  return async;
+}
+
+int64_t SqliteCloud::VersionFor(int version) const {
+  return version == -1 ? today_() : static_cast<int64_t>(version);
+}
+
+void SqliteCloud::Initialize(const CloudCredentials& c) {
+  // The local store needs no server; the client id is recorded for the log (never the token).
+  log_.Info("cloud store " + path_ + " for client " + c.clientId);
+}
+
+Async<Result<CloudUser>> SqliteCloud::CurrentUser() {
+  return Run<Result<CloudUser>>("CurrentUser", [](Store& s) -> Result<CloudUser> {
+    auto id = s.SessionUser();
+    if (!id) return Error{kCloudErrorNotSignedIn, "nobody is signed in"};
+    auto u = s.LoadUser(*id);
+    if (!u) return Error{kCloudErrorNotSignedIn, "the signed-in user no longer exists"};
+    return *u;
+  });
+}
+
+Async<Result<CloudUser>> SqliteCloud::LoginWithAccount(const std::string& unionId,
+                                                       const std::string& displayName) {
+  if (unionId.empty())
+    return ReadyAsync(Result<CloudUser>(Error{kCloudErrorBadRequest, "no account identifier"}));
+  std::string newId = RandomId128();
+  return Run<Result<CloudUser>>(
+      "LoginWithAccount", [unionId, displayName, newId](Store& s) -> Result<CloudUser> {
+        SqliteDb& db = s.Db();
+        SqliteDb::Transaction tx(db);
+        auto& find = db.Prepare("SELECT id FROM users WHERE union_id = ?1");
+        find.Bind(1, unionId);
+        std::string id = find.Step() ? find.Text(0) : std::string();
+        if (id.empty()) {
+          id = newId;
+          db.Prepare(
+                "INSERT INTO users(id, union_id, display_name, created) VALUES(?1, ?2, ?3, ?4)")
+              .Bind(1, id)
+              .Bind(2, unionId)
+              .Bind(3, displayName)
+              .Bind(4, NowMicros())
+              .Run();
+        }
+        db.Prepare(
+              "INSERT INTO session(slot, user) VALUES(0, ?1) "
+              "ON CONFLICT(slot) DO UPDATE SET user = excluded.user")
+            .Bind(1, id)
+            .Run();
+        tx.Commit();
+        return *s.LoadUser(id);
+      });
+}
+
+Async<Status> SqliteCloud::SaveUser(CloudUser& user) {
+  std::map<std::string, CloudValue> changed;
+  for (auto& k : user.dirty)
+    if (auto* v = user.Get(k)) changed[k] = *v;
+  user.dirty.clear();
+  std::string id = user.id;
+  if (id.empty()) return ReadyAsync(Status(Error{kCloudErrorNotSignedIn, "the user has no id"}));
+  return Run<Status>("SaveUser", [id, changed](Store& s) -> Status {
+    SqliteDb& db = s.Db();
+    SqliteDb::Transaction tx(db);
+    auto& exists = db.Prepare("SELECT 1 FROM users WHERE id = ?1");
+    exists.Bind(1, id);
+    if (!exists.Step()) return Error{kCloudErrorNotFound, "no user " + id};
+    s.WriteKeys(
+        "INSERT INTO user_keys(user, key, type, value) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(user, key) DO UPDATE SET type = excluded.type, value = excluded.value",
+        id, nullptr, changed);
+    tx.Commit();
+    return Done{};
+  });
+}
+
+Async<Status> SqliteCloud::LogOut() {
+  return Run<Status>("LogOut", [](Store& s) -> Status {
+    s.Db().Prepare("DELETE FROM session").Run();
+    return Done{};
+  });
+}
+
+Async<Result<std::string>> SqliteCloud::SaveObject(CloudObject& obj) {
+  if (obj.className.empty())
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, "no class name"}));
+  bool isNew = obj.id.empty();
+  if (isNew) obj.id = RandomId128();
+  std::map<std::string, CloudValue> changed;
+  for (auto& k : obj.dirty)
+    if (auto* v = obj.Get(k)) changed[k] = *v;
+  obj.dirty.clear();
+  std::string cls = obj.className, id = obj.id;
+  return Run<Result<std::string>>(
+      "SaveObject", [cls, id, isNew, changed](Store& s) -> Result<std::string> {
+        SqliteDb& db = s.Db();
+        SqliteDb::Transaction tx(db);
+        int64_t now = NowMicros();
+        if (isNew) {
+          db.Prepare("INSERT INTO objects(class, id, created, updated) VALUES(?1, ?2, ?3, ?3)")
+              .Bind(1, cls)
+              .Bind(2, id)
+              .Bind(3, now)
+              .Run();
+        } else {
+          auto& touch = db.Prepare("UPDATE objects SET updated = ?3 WHERE class = ?1 AND id = ?2");
+          touch.Bind(1, cls).Bind(2, id).Bind(3, now).Run();
+          if (db.Changes() == 0) return Error{kCloudErrorNotFound, "no object " + cls + "/" + id};
+        }
+        s.WriteKeys(
+            "INSERT INTO object_keys(class, id, key, type, value) VALUES(?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT(class, id, key) DO UPDATE SET type = excluded.type, "
+            "value = excluded.value",
+            cls, &id, changed);
+        tx.Commit();
+        return id;
+      });
+}
+
+Async<Result<CloudObject>> SqliteCloud::FetchObject(const std::string& className,
+                                                    const std::string& id) {
+  return Run<Result<CloudObject>>("FetchObject", [className, id](Store& s) -> Result<CloudObject> {
+    SqliteDb& db = s.Db();
+    auto& exists = db.Prepare("SELECT 1 FROM objects WHERE class = ?1 AND id = ?2");
+    exists.Bind(1, className).Bind(2, id);
+    if (!exists.Step()) return Error{kCloudErrorNotFound, "no object " + className + "/" + id};
+    CloudObject o;
+    o.className = className;
+    o.id = id;
+    auto& st = db.Prepare("SELECT key, type, value FROM object_keys WHERE class = ?1 AND id = ?2");
+    st.Bind(1, className).Bind(2, id);
+    s.ReadKeys(st, "object " + className + "/" + id,
+               [&](const std::string& k, CloudValue v) { o.keys[k] = std::move(v); });
+    return o;
+  });
+}
+
+Async<Status> SqliteCloud::UpdateStatistic(const CloudUser& user, const std::string& statistic,
+                                           double value, bool force) {
+  if (user.id.empty())
+    return ReadyAsync(Status(Error{kCloudErrorNotSignedIn, "the user has no id"}));
+  if (!std::isfinite(value))
+    return ReadyAsync(Status(Error{kCloudErrorBadRequest, "the value is not a finite number"}));
+  int64_t version = VersionFor(-1);
+  std::string id = user.id;
+  return Run<Status>("UpdateStatistic", [=](Store& s) -> Status {
+    SqliteDb& db = s.Db();
+    SqliteDb::Transaction tx(db);
+    const char* sql =
+        force ? "INSERT INTO leaderboard(statistic, version, user, value, updated) "
+                "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(statistic, version, user) DO UPDATE "
+                "SET value = excluded.value, updated = excluded.updated"
+              : "INSERT INTO leaderboard(statistic, version, user, value, updated) "
+                "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(statistic, version, user) DO UPDATE "
+                "SET value = excluded.value, updated = excluded.updated "
+                "WHERE excluded.value > leaderboard.value";
+    db.Prepare(sql)
+        .Bind(1, statistic)
+        .Bind(2, version)
+        .Bind(3, id)
+        .Bind(4, value)
+        .Bind(5, NowMicros())
+        .Run();
+    tx.Commit();
+    return Done{};
+  });
+}
+
+Async<Result<std::vector<LeaderboardRow>>> SqliteCloud::GetResults(
+    const std::string& statistic, int version, int skip, int limit,
+    const std::vector<std::string>& includeUserKeys) {
+  using R = Result<std::vector<LeaderboardRow>>;
+  int64_t v = VersionFor(version);
+  return Run<R>("GetResults",
+                [=](Store& s) -> R { return s.Rows(statistic, v, skip, limit, includeUserKeys); });
+}
+
+Async<Result<std::vector<LeaderboardRow>>> SqliteCloud::GetResultsAroundUser(
+    const std::string& statistic, const CloudUser& user, int version, int skip, int limit) {
+  using R = Result<std::vector<LeaderboardRow>>;
+  int64_t v = VersionFor(version);
+  std::string id = user.id;
+  return Run<R>("GetResultsAroundUser", [=](Store& s) -> R {
+    auto rank = s.RankOf(statistic, v, id);
+    if (!rank) return std::vector<LeaderboardRow>{};
+    int start = std::max(0, *rank - (std::max(limit, 1) - 1) / 2 + skip);
+    return s.Rows(statistic, v, start, limit, {});
+  });
+}
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+#pragma once
+// The cloud backend on a local SQLite file (cloud.db in the data folder).
+//
+// Tables: objects(class, id) with object_keys(class, id, key, type, value); users(id,
+// union_id, display_name) with user_keys(user, key, type, value); session (the signed-in
+// user); leaderboard(statistic, version, user, value, updated). Values keep their type
+// (string, int32, date, int32 list) and come back as the same alternative.
+//
+// Every call runs on the store's own worker thread, one job at a time in call order, and
+// answers through its Async; the caller's thread never waits. So saves of one object apply in
+// the order they were started (in this process; two processes on one file are kept consistent
+// by SQLite's locking, each save being one transaction, but their relative order is whichever
+// commits last). Object ids are 128-bit random hex texts.
+//
+// Leaderboards: every statistic is ranked descending; an unforced update keeps the user's
+// better value; each local calendar day is a new version (its day number), version -1 meaning
+// today's.
+//
+// A store file that cannot be opened or read (unwritable folder, not a database) makes every
+// call fail with kCloudErrorStorage and a log line; the file is never overwritten.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/cloud.h"
+#include "platform/engine.h"
+
+namespace eng {
+
+class SqliteDb;
+class Worker;
+
+class SqliteCloud : public Cloud {
+ public:
+  // `today` gives the local calendar day number; it is called on the caller's thread.
+  // `log` must outlive the store.
+  SqliteCloud(const std::string& dataDir, Log& log, std::function<int64_t()> today = {});
+  ~SqliteCloud() override;  // runs the calls already made, then joins the worker
+
+  void Initialize(const CloudCredentials& c) override;
+  Async<Result<CloudUser>> CurrentUser() override;
+  Async<Result<CloudUser>> LoginWithAccount(const std::string& unionId,
+                                            const std::string& displayName) override;
+  Async<Status> SaveUser(CloudUser& user) override;
+  Async<Status> LogOut() override;
+  Async<Result<std::string>> SaveObject(CloudObject& obj) override;
+  Async<Result<CloudObject>> FetchObject(const std::string& className,
+                                         const std::string& id) override;
+  Async<Status> UpdateStatistic(const CloudUser& user, const std::string& statistic, double value,
+                                bool force) override;
+  Async<Result<std::vector<LeaderboardRow>>> GetResults(
+      const std::string& statistic, int version, int skip, int limit,
+      const std::vector<std::string>& includeUserKeys) override;
+  // Rows centred on the user's own row (limit 1: just that row), moved by `skip`.
+  Async<Result<std::vector<LeaderboardRow>>> GetResultsAroundUser(const std::string& statistic,
+                                                                  const CloudUser& user,
+                                                                  int version, int skip,
+                                                                  int limit) override;
+
+  void WaitIdle();  // blocks until every call made so far has been answered (tests, shutdown)
+  const std::string& Path() const { return path_; }
+
+ private:
+  struct Store;  // the worker's side: the connection and the queries
+  // Runs `job` on the worker; its answer (or the store error) completes the Async.
+  template <class T>
+  Async<T> Run(const char* what, std::function<T(Store&)> job);
+  int64_t VersionFor(int version) const;
+
+  std::string path_;
+  Log& log_;
+  std::function<int64_t()> today_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Worker> worker_;  // destroyed first: its queued jobs still use store_
+};
+
+}  // namespace eng

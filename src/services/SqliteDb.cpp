@@ -1,0 +1,142 @@
+#include "services/SqliteDb.h"
+
+#include <sqlite3.h>
+
+namespace eng {
+
+SqliteDb::Statement::Statement(SqliteDb& db, const std::string& sql) : db_(db) {
+  int rc = sqlite3_prepare_v2(db.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) db.Fail(rc, "prepare");
+}
+
+SqliteDb::Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
+
+SqliteDb::Statement& SqliteDb::Statement::Bind(int index, const std::string& v) {
+  int rc = sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) db_.Fail(rc, "bind");
+  return *this;
+}
+
+SqliteDb::Statement& SqliteDb::Statement::Bind(int index, int64_t v) {
+  int rc = sqlite3_bind_int64(stmt_, index, v);
+  if (rc != SQLITE_OK) db_.Fail(rc, "bind");
+  return *this;
+}
+
+SqliteDb::Statement& SqliteDb::Statement::Bind(int index, double v) {
+  int rc = sqlite3_bind_double(stmt_, index, v);
+  if (rc != SQLITE_OK) db_.Fail(rc, "bind");
+  return *this;
+}
+
+bool SqliteDb::Statement::Step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3_reset(stmt_);
+  db_.Fail(rc, "step");
+}
+
+void SqliteDb::Statement::Run() {
+  while (Step()) {
+  }
+}
+
+bool SqliteDb::Statement::IsNull(int col) const {
+  return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+
+bool SqliteDb::Statement::IsInteger(int col) const {
+  return sqlite3_column_type(stmt_, col) == SQLITE_INTEGER;
+}
+
+std::string SqliteDb::Statement::Text(int col) const {
+  const unsigned char* t = sqlite3_column_text(stmt_, col);
+  int n = sqlite3_column_bytes(stmt_, col);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+}
+
+int64_t SqliteDb::Statement::Int(int col) const {
+  return sqlite3_column_int64(stmt_, col);
+}
+double SqliteDb::Statement::Real(int col) const {
+  return sqlite3_column_double(stmt_, col);
+}
+
+void SqliteDb::Statement::Reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+SqliteDb::SqliteDb(const std::string& path, int busyTimeoutMs) {
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw SqliteError(rc, "cannot open " + path + ": " + msg);
+  }
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  try {
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SqliteDb::~SqliteDb() {
+  cache_.clear();  // statements first
+  sqlite3_close(db_);
+}
+
+SqliteDb::Statement& SqliteDb::Prepare(const std::string& sql) {
+  auto& slot = cache_[sql];
+  if (!slot) slot = std::make_unique<Statement>(*this, sql);
+  slot->Reset();
+  return *slot;
+}
+
+void SqliteDb::Exec(const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    throw SqliteError(rc, msg);
+  }
+}
+
+int64_t SqliteDb::Changes() const {
+  return sqlite3_changes(db_);
+}
+
+void SqliteDb::Fail(int rc, const std::string& context) const {
+  throw SqliteError(rc, context + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+}
+
+SqliteDb::Transaction::Transaction(SqliteDb& db) : db_(db) {
+  db_.Exec("BEGIN IMMEDIATE");
+}
+
+SqliteDb::Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    db_.Exec("ROLLBACK");
+  } catch (...) {  // the transaction may already be gone (the error rolled it back)
+  }
+}
+
+void SqliteDb::Transaction::Commit() {
+  db_.Exec("COMMIT");
+  done_ = true;
+}
+
+}  // namespace eng

@@ -1,0 +1,83 @@
+#pragma once
+// A small RAII layer over one SQLite connection: prepared statements (cached by their SQL
+// text), typed binds and columns, and transactions. Errors throw SqliteError; callers catch
+// them at the edge of a job and turn them into Error values. One thread uses a connection.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class SqliteError : public std::runtime_error {
+ public:
+  SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class SqliteDb {
+ public:
+  class Statement {
+   public:
+    Statement(SqliteDb& db, const std::string& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& Bind(int index, const std::string& v);  // indices from 1
+    Statement& Bind(int index, int64_t v);
+    Statement& Bind(int index, double v);
+    bool Step();  // true: a row is ready; false: done
+    void Run();   // steps to the end
+    bool IsNull(int col) const;
+    bool IsInteger(int col) const;
+    std::string Text(int col) const;
+    int64_t Int(int col) const;
+    double Real(int col) const;
+    void Reset();  // clears binds, ready for the next use
+
+   private:
+    SqliteDb& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+  };
+
+  // Opens (creating) the file, WAL mode, a busy timeout for other processes. Throws on failure.
+  SqliteDb(const std::string& path, int busyTimeoutMs);
+  ~SqliteDb();
+  SqliteDb(const SqliteDb&) = delete;
+  SqliteDb& operator=(const SqliteDb&) = delete;
+
+  // A cached statement, reset and ready for binds.
+  Statement& Prepare(const std::string& sql);
+  // Runs fixed SQL without inputs (schema, pragmas, transaction control).
+  void Exec(const std::string& sql);
+  int64_t Changes() const;
+
+  [[noreturn]] void Fail(int rc, const std::string& context) const;
+
+  // BEGIN IMMEDIATE on construction (takes the write lock at once, so two writers wait for each
+  // other instead of failing half-way); ROLLBACK unless Commit() was called.
+  class Transaction {
+   public:
+    explicit Transaction(SqliteDb& db);
+    ~Transaction();
+    void Commit();
+
+   private:
+    SqliteDb& db_;
+    bool done_ = false;
+  };
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+}  // namespace eng

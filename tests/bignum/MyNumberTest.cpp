@@ -1,0 +1,374 @@
+#include "bignum/MyNumber.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bignum/TextbookNumber.h"
+
+namespace {
+
+std::string Apply(const std::string& value, const std::string& op, const std::string& b) {
+  MyNumber n;
+  n.Value = value;
+  if (op == "Add") n.Add(b);
+  if (op == "Minus") n.Minus(b);
+  if (op == "Multiple") n.Multiple(b);
+  if (op == "Devide") n.Devide(b);
+  return n.Value;
+}
+
+std::string ApplyTextbook(const std::string& value, const std::string& op, const std::string& b) {
+  TextbookNumber n;
+  n.Value = value;
+  if (op == "Add") n.Add(b);
+  if (op == "Minus") n.Minus(b);
+  if (op == "Multiple") n.Multiple(b);
+  if (op == "Devide") n.Devide(b);
+  return n.Value;
+}
+
+struct OpCase {
+  const char* value;
+  const char* op;
+  const char* b;
+  const char* expected;
+};
+
+TEST(MyNumber, ArithmeticEdgeCases) {
+  const std::vector<OpCase> cases = {
+      {"12", "Multiple", "9", "108"},
+      {"25", "Multiple", "4", "100"},
+      {"100", "Multiple", "1.500", "150"},
+      {"10", "Multiple", "1.1", "11"},
+      {"999", "Multiple", "0.001", "0"},
+      {"1000", "Multiple", "0.001", "1"},
+      {"", "Multiple", "5", "0"},
+      {"5", "Multiple", "", "0"},
+      {"0", "Multiple", "123.456", "0"},
+      {"12.5", "Multiple", "2.5", "31"},  // 31.25, both operands with decimals
+      {"1.", "Multiple", ".1", "0"},      // the whole fraction truncates away
+      {"7", "Devide", "7", "1"},
+      {"7", "Devide", "8", "0"},
+      {"1000", "Devide", "7", "142"},
+      {"0", "Devide", "9", "0"},
+      {"", "Devide", "9", "0"},
+      {"77", "Devide", "", "77"},
+      {"77", "Devide", "0", "77"},  // zero divisor: unchanged
+      {"77", "Devide", "000", "77"},
+      {"123456789012345678901234567890", "Devide", "1234567890123", "100000000000036999"},
+      {"5", "Minus", "7", "0"},
+      {"100", "Minus", "1", "99"},
+      {"7", "Minus", "7", "0"},
+      {"", "Minus", "7", "0"},
+      {"7", "Minus", "", "7"},
+      {"0012", "Minus", "5", "7"},  // leading zeros of Value vanish
+      {"12", "Minus", "005", "0"},  // a longer b text clamps to 0
+      {"0", "Add", "15", "15"},
+      {"999", "Add", "1", "1000"},
+      {"", "Add", "5", "5"},
+      {"5", "Add", "", "5"},
+      {"007", "Add", "5", "012"},  // Add keeps the operands' leading zeros
+      {"5", "Add", "0095", "0100"},
+      {"99999999999999999999", "Add", "1", "100000000000000000000"},
+  };
+  for (const OpCase& c : cases) {
+    EXPECT_EQ(Apply(c.value, c.op, c.b), c.expected) << c.value << " " << c.op << " " << c.b;
+    EXPECT_EQ(ApplyTextbook(c.value, c.op, c.b), c.expected)
+        << "textbook: " << c.value << " " << c.op << " " << c.b;
+  }
+}
+
+TEST(MyNumber, DevideQuirksWithLeadingZeros) {
+  // The digit-by-digit division looks at text lengths, so leading zeros change the result.
+  const std::vector<OpCase> cases = {
+      {"00123", "Devide", "5", "0024"},
+      {"0123", "Devide", "45", "10"},
+      {"07", "Devide", "7", "1"},
+      {"5", "Devide", "003", "1"},
+  };
+  for (const OpCase& c : cases) {
+    EXPECT_EQ(Apply(c.value, c.op, c.b), c.expected) << c.value << " / " << c.b;
+    EXPECT_EQ(ApplyTextbook(c.value, c.op, c.b), c.expected) << c.value << " / " << c.b;
+  }
+}
+
+TEST(MyNumber, DevideCorrectsAnOverestimatedQuotientDigit) {
+  // Long quotients of dividends just above a multiple of the divisor's leading digits: a
+  // quotient digit guessed from the leading digits is one too large and is taken back.
+  const std::vector<OpCase> cases = {
+      {"909431353214033327241040540000000057000000000000000000123456789", "Devide",
+       "997548652265253235999999999", "911666163999999999086093534367367245"},
+      {"212808766964558933240877469000000855000000000000000000123456789", "Devide",
+       "548925373021428179999999999", "387682510999999999293742775127316209"},
+      {"802825478445024208163529540000000685000000000000000000123456789", "Devide",
+       "924257810822926404999999999", "868616384999999999060201197155155573"},
+      // Short quotients whose leading digits lie close to a whole multiple.
+      {"909431353214033327241040540000000057", "Devide", "997548652265253235999999999",
+       "911666163"},
+      {"99999999999999999999999999999999999999999", "Devide", "99999999999999999999999999999",
+       "1000000000000"},
+      {"99999999999999999999999999998999999999999", "Devide", "99999999999999999999999999999",
+       "999999999999"},
+      {"99999999999999999999999999999000000000000", "Devide", "99999999999999999999999999999",
+       "1000000000000"},
+      // Just below a multiple: the leading digits alone would give one more.
+      {"3676063835120716829430390792082135366131635107", "Devide",
+       "99389915457843395960744374984617", "36986285964594"},
+      {"652021384166492946076755242365635140246849177454465", "Devide",
+       "7884566306227132776547911551570597771306", "82695909811"},
+  };
+  for (const OpCase& c : cases) {
+    EXPECT_EQ(Apply(c.value, c.op, c.b), c.expected) << c.value << " / " << c.b;
+  }
+}
+
+TEST(MyNumber, CompareAndItsQuirks) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool greater;
+  };
+  const std::vector<Case> cases = {
+      {"7", "7", false},  {"10", "9", true},   {"9", "10", false},
+      {"", "5", false},   {"", "", false},     {"5", "", true},
+      {"0", "", false},   {"00", "", true},    {"05", "3", true},
+      {"5", "03", false}, {"000", "0", false}, {"123456789123", "123456789122", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MyNumber::Compare(c.a, c.b), c.greater) << c.a << " > " << c.b;
+    EXPECT_EQ(TextbookNumber::Compare(c.a, c.b), c.greater) << c.a << " > " << c.b;
+    MyNumber a;
+    MyNumber b;
+    a.Value = c.a;
+    b.Value = c.b;
+    EXPECT_EQ(a.Compare(c.b), c.greater);
+    EXPECT_EQ(a.Compare(b), c.greater);
+  }
+}
+
+TEST(MyNumber, CheckShowAndHelpers) {
+  MyNumber n;
+  EXPECT_TRUE(n.Value.empty());
+  EXPECT_TRUE(n.Main.empty());
+  EXPECT_EQ(n.Sub, 0);
+
+  n.Value = "12345";
+  n.Check(3);
+  EXPECT_EQ(n.Main, "123");
+  EXPECT_EQ(n.Sub, 2);
+  n.Value = "12";
+  n.Check(3);
+  EXPECT_EQ(n.Main, "12");
+  EXPECT_EQ(n.Sub, 0);
+  n.Value = "";
+  n.Check(5);
+  EXPECT_EQ(n.Value, "0");
+  EXPECT_EQ(n.Main, "12");  // left as they were
+  EXPECT_EQ(n.Sub, 0);
+
+  const std::vector<std::pair<std::string, std::string>> shows = {
+      {"", ""},
+      {"0", "0.00^E0"},
+      {"7", "7.00^E0"},
+      {"42", "4.20^E1"},
+      {"12345", "1.23^E4"},
+      {"1999", "1.99^E3"},
+      {std::string(10001, '9'), "9.99^E10000"},
+  };
+  for (const auto& [value, shown] : shows) {
+    n.Value = value;
+    EXPECT_EQ(n.Show(), shown) << value;
+  }
+
+  EXPECT_EQ(MyNumber::Reverse("1230"), "0321");
+  EXPECT_EQ(MyNumber::Reverse(""), "");
+  EXPECT_EQ(MyNumber::DontReverseAdd("99", "1"), "001");  // 99 + 1, least significant first
+  EXPECT_EQ(MyNumber::DontReverseAdd("1", "99"), "001");
+  EXPECT_EQ(MyNumber::DontReverseAdd("", ""), "");
+  EXPECT_EQ(MyNumber::DontReverseAdd("", "21"), "21");
+  EXPECT_EQ(MyNumber::CountDotDigit("1.500").s, "1500");
+  EXPECT_EQ(MyNumber::CountDotDigit("1.500").i, 3);
+  EXPECT_EQ(MyNumber::CountDotDigit("190").i, 0);
+  EXPECT_EQ(MyNumber::CountDotDigit("190.").i, 0);
+  EXPECT_EQ(MyNumber::CountDotDigit(".25").i, 2);
+}
+
+TEST(MyNumber, OperandMayBeTheValueItself) {
+  MyNumber n;
+  n.Value = "123456789123456789";
+  n.Add(n.Value);
+  EXPECT_EQ(n.Value, "246913578246913578");
+  n.Multiple(n.Value);
+  EXPECT_EQ(n.Value, "60966315122694714062490483000762084");
+  n.Devide(n.Value);
+  EXPECT_EQ(n.Value, "1");
+  n.Minus(n.Value);
+  EXPECT_EQ(n.Value, "0");
+}
+
+TEST(MyNumber, ResultsReuseTheValueText) {
+  MyNumber n;
+  n.Value = std::string(2000, '7');
+  n.Value.reserve(4000);
+  const char* buffer = n.Value.data();
+  n.Add(std::string(1500, '3'));
+  n.Minus("99999");
+  n.Multiple("190");
+  n.Devide("7");
+  n.Multiple("1.117");
+  EXPECT_EQ(n.Value.data(), buffer);
+}
+
+// ---- Differential tests ----
+
+class Gmp {
+ public:
+  Gmp() { mpz_init(z_); }
+  explicit Gmp(const std::string& digits) {
+    mpz_init(z_);
+    if (!digits.empty()) mpz_set_str(z_, digits.c_str(), 10);
+  }
+  ~Gmp() { mpz_clear(z_); }
+  Gmp(const Gmp&) = delete;
+  Gmp& operator=(const Gmp&) = delete;
+  mpz_ptr get() { return z_; }
+  std::string str() const {
+    std::vector<char> buf(mpz_sizeinbase(z_, 10) + 2);
+    mpz_get_str(buf.data(), 10, z_);
+    return buf.data();
+  }
+
+ private:
+  mpz_t z_;
+};
+
+class Digits {
+ public:
+  explicit Digits(uint64_t seed) : rng_(seed) {}
+
+  size_t Length(size_t lo, size_t hi) {
+    return std::uniform_int_distribution<size_t>(lo, hi)(rng_);
+  }
+
+  // A digit text of n characters; often made only of 0s and 9s to reach long carries.
+  std::string Text(size_t n, bool clean) {
+    std::string s(n, '0');
+    bool extremes = std::uniform_int_distribution<int>(0, 3)(rng_) == 0;
+    for (char& c : s) {
+      int d = std::uniform_int_distribution<int>(0, 9)(rng_);
+      if (extremes) d = d < 5 ? 0 : 9;
+      c = static_cast<char>('0' + d);
+    }
+    if (clean && n > 1 && s[0] == '0') s[0] = static_cast<char>('1' + Length(0, 8));
+    return s;
+  }
+
+  // Digits with up to four of them after a point.
+  std::string Factor(size_t n, size_t decimals) {
+    std::string s = Text(n, true);
+    if (decimals > 0 && decimals <= s.size()) s.insert(s.size() - decimals, ".");
+    return s;
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+TEST(MyNumber, AgreesWithGmpOnRandomNumbers) {
+  Digits gen(20240611);
+  for (int round = 0; round < 4000; ++round) {
+    std::string a = gen.Text(gen.Length(1, 200), true);
+    std::string b = gen.Text(gen.Length(1, 200), true);
+    Gmp za(a);
+    Gmp zb(b);
+    Gmp r;
+
+    mpz_add(r.get(), za.get(), zb.get());
+    ASSERT_EQ(Apply(a, "Add", b), r.str()) << a << " + " << b;
+
+    mpz_sub(r.get(), za.get(), zb.get());
+    if (mpz_sgn(r.get()) < 0) mpz_set_ui(r.get(), 0);
+    ASSERT_EQ(Apply(a, "Minus", b), r.str()) << a << " - " << b;
+
+    ASSERT_EQ(MyNumber::Compare(a, b), mpz_cmp(za.get(), zb.get()) > 0) << a << " > " << b;
+
+    // Divisors of every length, up to the dividend's and a bit beyond.
+    std::string d = gen.Text(gen.Length(1, a.size() + 2), true);
+    Gmp zd(d);
+    if (mpz_sgn(zd.get()) != 0) {
+      mpz_tdiv_q(r.get(), za.get(), zd.get());
+      ASSERT_EQ(Apply(a, "Devide", d), r.str()) << a << " / " << d;
+    }
+
+    // Factor with 0 to 4 decimals; sometimes the value carries a point too.
+    size_t decimals = gen.Length(0, 4);
+    std::string f = gen.Factor(gen.Length(std::max<size_t>(decimals, 1), 30), decimals);
+    if (round % 3 == 0) f = gen.Factor(gen.Length(std::max<size_t>(decimals, 1), 200), decimals);
+    std::string value = a;
+    size_t valueDecimals = round % 5 == 0 ? std::min<size_t>(gen.Length(1, 3), a.size()) : 0;
+    if (valueDecimals > 0) value.insert(value.size() - valueDecimals, ".");
+    StrInt fd = MyNumber::CountDotDigit(f);
+    Gmp zf(fd.s);
+    mpz_mul(r.get(), za.get(), zf.get());
+    Gmp scale;
+    mpz_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(fd.i) + valueDecimals);
+    mpz_tdiv_q(r.get(), r.get(), scale.get());
+    ASSERT_EQ(Apply(value, "Multiple", f), r.str()) << value << " x " << f;
+  }
+}
+
+TEST(MyNumber, AgreesWithGmpOnLongNumbers) {
+  Digits gen(77);
+  for (int round = 0; round < 40; ++round) {
+    std::string a = gen.Text(gen.Length(1000, 3000), true);
+    std::string d = gen.Text(gen.Length(1, a.size()), true);
+    Gmp za(a);
+    Gmp zd(d);
+    Gmp r;
+    if (mpz_sgn(zd.get()) == 0) continue;
+    mpz_tdiv_q(r.get(), za.get(), zd.get());
+    ASSERT_EQ(Apply(a, "Devide", d), r.str()) << a.size() << " / " << d.size();
+    mpz_mul(r.get(), za.get(), zd.get());
+    ASSERT_EQ(Apply(a, "Multiple", d), r.str());
+  }
+}
+
+TEST(MyNumber, AgreesWithTheDigitByDigitStepsOnOddTexts) {
+  // Leading zeros and empty texts, which only the step-by-step definition pins down.
+  Digits gen(5);
+  const char* ops[] = {"Add", "Minus", "Multiple", "Devide"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string a = gen.Text(gen.Length(0, 40), false);
+    std::string b = gen.Text(gen.Length(0, 25), false);
+    for (const char* op : ops) {
+      std::string operand = b;
+      if (std::string(op) == "Multiple" && round % 2 == 0) {
+        size_t decimals = gen.Length(0, 4);
+        if (decimals <= operand.size()) operand.insert(operand.size() - decimals, ".");
+      }
+      ASSERT_EQ(Apply(a, op, operand), ApplyTextbook(a, op, operand))
+          << "'" << a << "' " << op << " '" << operand << "'";
+    }
+    ASSERT_EQ(MyNumber::Compare(a, b), TextbookNumber::Compare(a, b)) << a << " > " << b;
+    std::string ra = MyNumber::Reverse(a);
+    std::string rb = MyNumber::Reverse(b);
+    ASSERT_EQ(MyNumber::DontReverseAdd(ra, rb), TextbookNumber::DontReverseAdd(ra, rb));
+
+    MyNumber n;
+    TextbookNumber t;
+    n.Value = t.Value = a;
+    int digit = static_cast<int>(gen.Length(0, 8));
+    n.Check(digit);
+    t.Check(digit);
+    ASSERT_EQ(n.Value, t.Value);
+    ASSERT_EQ(n.Main, t.Main);
+    ASSERT_EQ(n.Sub, t.Sub);
+    ASSERT_EQ(n.Show(), t.Show());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "desktop/Renderer.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "desktop/OffscreenView.h"
+#include "platform/ui.h"
+
+namespace desk {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A runtime drawn offscreen at half size (540 × 960 pixels for 1080 × 1920 units).
+class RendererTest : public ::testing::Test {
+ protected:
+  RendererTest() : rt(Config()), view(rt.Logger(), 540, 960) {
+    rt.Logger().SetEcho(false);
+    rt.RegisterScene("T", [this](eng::Runtime& r) {
+      canvas = &r.CreateRoot("Canvas");
+      canvas->SetAnchoredPosition({540, 960});
+      canvas->SetSize({1080, 1920});
+    });
+    rt.LoadSceneNow("T");
+  }
+  static eng::RuntimeConfig Config() {
+    eng::RuntimeConfig c;
+    c.assetsDir = AssetsDir();
+    return c;
+  }
+  static std::string AssetsDir() {
+    return (std::filesystem::temp_directory_path() / "soulblast-renderer-test").string();
+  }
+  static void SetUpTestSuite() {
+    // One white 8 × 8 picture, to see the tint.
+    std::filesystem::create_directories(AssetsDir() + "/Pic");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+    IMG_SavePNG(s, (AssetsDir() + "/Pic/White.png").c_str());
+    SDL_FreeSurface(s);
+  }
+
+  eng::GameObject& Box(eng::GameObject& parent, eng::Vec2 worldCentre, eng::Vec2 size,
+                       eng::Color c) {
+    eng::GameObject& o = parent.AddChild("Box");
+    o.SetSize(size);
+    o.SetWorldPosition({worldCentre.x, worldCentre.y, 0});
+    o.Add<eng::Image>().color = c;
+    return o;
+  }
+  Rgb At(eng::Vec2 layout) {
+    eng::Vec2 p = view.Mapping(rt).ToPixels(layout);
+    SDL_Surface* s = view.Surface();
+    Uint32 v = static_cast<Uint32*>(s->pixels)[int(p.y) * (s->pitch / 4) + int(p.x)];
+    return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+  }
+  // Pixels in a layout rectangle brighter than `level` on every channel.
+  int BrightPixels(eng::Vec2 centre, eng::Vec2 size, int level) {
+    int n = 0;
+    for (float y = centre.y - size.y / 2; y < centre.y + size.y / 2; y += 2)
+      for (float x = centre.x - size.x / 2; x < centre.x + size.x / 2; x += 2) {
+        Rgb c = At({x, y});
+        n += c.r > level && c.g > level && c.b > level;
+      }
+    return n;
+  }
+  void Draw() { view.Draw(rt); }
+
+  eng::Runtime rt;
+  OffscreenView view;
+  eng::GameObject* canvas = nullptr;
+};
+
+bool Near(Rgb a, Rgb b, int tol = 6) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+TEST_F(RendererTest, DrawsRectanglesWhereTheyAreWithYUp) {
+  ASSERT_TRUE(view.Ok());
+  Box(*canvas, {200, 1700}, {200, 200}, {1, 0, 0, 1});  // near the top-left
+  Box(*canvas, {880, 200}, {200, 200}, {0, 0, 1, 1});   // near the bottom-right
+  Draw();
+  EXPECT_TRUE(Near(At({200, 1700}), {255, 0, 0}));
+  EXPECT_TRUE(Near(At({880, 200}), {0, 0, 255}));
+  Rgb empty = At({880, 1700});
+  EXPECT_FALSE(Near(empty, {255, 0, 0}));
+  EXPECT_FALSE(Near(empty, {0, 0, 255}));
+}
+
+TEST_F(RendererTest, HierarchyOrderInactiveAndDestroyed) {
+  Box(*canvas, {540, 960}, {400, 400}, {1, 0, 0, 1});
+  Box(*canvas, {540, 960}, {200, 200}, {0, 1, 0, 1});  // later sibling: on top
+  eng::GameObject& hidden = Box(*canvas, {200, 300}, {200, 200}, {0, 0, 1, 1});
+  Box(hidden, {200, 300}, {100, 100}, {1, 1, 0, 1});  // inside an inactive parent
+  hidden.SetActive(false);
+  eng::GameObject& dead = Box(*canvas, {880, 300}, {200, 200}, {1, 0, 1, 1});
+  rt.Destroy(dead);
+  Box(rt.Overlay(), {540 + 150, 960}, {100, 100}, {1, 1, 1, 1});  // overlay above the scene
+  Draw();
+  EXPECT_TRUE(Near(At({540 - 150, 960}), {255, 0, 0}));
+  EXPECT_TRUE(Near(At({540, 960}), {0, 255, 0}));
+  EXPECT_TRUE(Near(At({540 + 150, 960}), {255, 255, 255}));
+  Rgb background = At({540, 1800});
+  EXPECT_TRUE(Near(At({200, 300}), background));
+  EXPECT_TRUE(Near(At({880, 300}), background));
+}
+
+TEST_F(RendererTest, ScrollViewClipsItsContent) {
+  eng::GameObject& v = Box(*canvas, {540, 960}, {400, 400}, {0, 0, 0, 1});
+  eng::GameObject& content = Box(v, {540, 960}, {400, 1200}, {0, 1, 0, 1});
+  v.Add<eng::ScrollView>().content = &content;
+  Draw();
+  EXPECT_TRUE(Near(At({540, 960}), {0, 255, 0}));
+  EXPECT_FALSE(Near(At({540, 960 + 300}), {0, 255, 0}));  // content beyond the viewport
+  EXPECT_FALSE(Near(At({540, 960 - 300}), {0, 255, 0}));
+}
+
+TEST_F(RendererTest, ButtonsLookPressedAndDisabled) {
+  eng::GameObject& normal = Box(*canvas, {200, 960}, {200, 200}, {1, 0.2f, 0.2f, 1});
+  normal.Add<eng::Button>();
+  eng::GameObject& pressed = Box(*canvas, {540, 960}, {200, 200}, {1, 0.2f, 0.2f, 1});
+  pressed.Add<eng::Button>().pressed = true;
+  eng::GameObject& disabled = Box(*canvas, {880, 960}, {200, 200}, {1, 0.2f, 0.2f, 1});
+  disabled.Add<eng::Button>().interactable = false;
+  Draw();
+  Rgb n = At({200, 960}), p = At({540, 960}), d = At({880, 960});
+  EXPECT_TRUE(Near(n, {255, 51, 51}));
+  EXPECT_LT(p.r, n.r - 30);            // darker
+  EXPECT_LT(std::abs(d.r - d.g), 60);  // grey: the red is mostly gone
+  // Pressed also shrinks: the very edge of its rectangle shows what lies below.
+  EXPECT_FALSE(Near(At({540 - 97, 960}), p));
+  EXPECT_TRUE(Near(At({200 - 97, 960}), n));
+}
+
+TEST_F(RendererTest, TextsAreDrawnInTheirColourAndReusedWhileUnchanged) {
+  eng::GameObject& label = Box(*canvas, {540, 960}, {800, 200}, {0, 0, 0, 1});
+  auto& t = label.Add<eng::Text>();
+  t.text = "灵魂爆破 12345";
+  t.fontSize = 80;
+  t.color = {1, 1, 1, 1};
+  Draw();
+  EXPECT_GT(BrightPixels({540, 960}, {800, 200}, 200), 150);
+  const auto renders = view.Drawer().Texts().GetStats().renders;
+
+  t.color = {1, 0, 0, 1};  // a colour change reuses the texture
+  Draw();
+  EXPECT_EQ(view.Drawer().Texts().GetStats().renders, renders);
+  EXPECT_EQ(BrightPixels({540, 960}, {800, 200}, 200), 0);
+
+  t.text = "灵魂爆破 12346";  // a new text is rendered once, then reused
+  Draw();
+  Draw();
+  EXPECT_EQ(view.Drawer().Texts().GetStats().renders, renders + 1);
+}
+
+TEST_F(RendererTest, SpritesAreTintedAndAMissingFileIsAPlainRectangle) {
+  const eng::Sprite* white = rt.LoadSprite("Pic/White");
+  ASSERT_NE(white, nullptr);
+  eng::GameObject& a = Box(*canvas, {300, 960}, {200, 200}, {0, 1, 0, 1});
+  a.Get<eng::Image>()->sprite = white;
+  eng::Sprite missing{"Pic/Missing", AssetsDir() + "/Pic/Missing.png", 8, 8};
+  eng::GameObject& b = Box(*canvas, {780, 960}, {200, 200}, {0, 0, 1, 1});
+  b.Get<eng::Image>()->sprite = &missing;
+  Draw();
+  EXPECT_TRUE(Near(At({300, 960}), {0, 255, 0}));
+  EXPECT_TRUE(Near(At({780, 960}), {0, 0, 255}));
+  EXPECT_TRUE(rt.Logger().Contains("Missing.png"));
+}
+
+}  // namespace
+}  // namespace desk

@@ -1,0 +1,87 @@
+#include "desktop/TextCache.h"
+
+#include <gtest/gtest.h>
+
+namespace desk {
+namespace {
+
+class TextCacheTest : public ::testing::Test {
+ protected:
+  TextCacheTest() {
+    log.SetEcho(false);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+  }
+  ~TextCacheTest() override {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  static TextKey Key(const std::string& text, int size = 32) {
+    TextKey k;
+    k.text = text;
+    k.pixelSize = size;
+    return k;
+  }
+  eng::Log log;
+  FontLibrary fonts{log};
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+};
+
+TEST_F(TextCacheTest, FindsACjkFont) {
+  ASSERT_TRUE(fonts.Ok()) << "no CJK font";
+  TextCache cache(renderer, fonts);
+  const TextImage* im = cache.Get(Key("灵魂"));
+  ASSERT_NE(im, nullptr);
+  EXPECT_GT(im->w, 32);  // two full-width characters at 32 px
+  EXPECT_EQ(cache.Get(Key("")), nullptr);
+}
+
+TEST_F(TextCacheTest, KeepsWhatIsUsedAndDropsWhatIsNot) {
+  TextCache cache(renderer, fonts, {.keepFrames = 3, .maxBytes = size_t(64) << 20});
+  cache.Get(Key("每帧"));
+  cache.Get(Key("一次"));
+  for (int frame = 0; frame < 10; ++frame) {
+    cache.EndFrame();
+    cache.Get(Key("每帧"));  // used every frame
+  }
+  EXPECT_EQ(cache.GetStats().entries, 1u);
+  EXPECT_EQ(cache.GetStats().renders, 2u);  // "每帧" was rendered once and reused
+  EXPECT_EQ(cache.GetStats().evictions, 1u);
+
+  // Unused for fewer than keepFrames frames: still there.
+  cache.Get(Key("偶尔"));
+  cache.EndFrame();
+  cache.EndFrame();
+  cache.Get(Key("偶尔"));
+  EXPECT_EQ(cache.GetStats().renders, 3u);
+
+  // Style is part of the key.
+  TextKey bold = Key("每帧");
+  bold.bold = true;
+  cache.Get(bold);
+  EXPECT_EQ(cache.GetStats().renders, 4u);
+}
+
+TEST_F(TextCacheTest, StaysWithinItsByteBudgetDroppingTheOldestFirst) {
+  TextCache probe(renderer, fonts);
+  probe.Get(Key("新"));
+  const size_t one = probe.GetStats().bytes;
+  ASSERT_GT(one, 0u);
+
+  TextCache cache(renderer, fonts, {.keepFrames = 100, .maxBytes = one * 3});
+  for (const char* t : {"旧", "中", "新", "最"}) {
+    cache.Get(Key(t));
+    cache.EndFrame();
+  }
+  EXPECT_LE(cache.GetStats().bytes, one * 3);
+  const auto renders = cache.GetStats().renders;
+  cache.Get(Key("最"));  // the newest are kept
+  cache.Get(Key("新"));
+  EXPECT_EQ(cache.GetStats().renders, renders);
+  cache.Get(Key("旧"));  // the oldest went first
+  EXPECT_EQ(cache.GetStats().renders, renders + 1);
+}
+
+}  // namespace
+}  // namespace desk

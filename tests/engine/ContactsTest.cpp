@@ -1,0 +1,104 @@
+// Trigger contacts between colliders.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/contacts.h"
+#include "support/Harness.h"
+
+using namespace eng;
+
+namespace {
+
+struct Journal {
+  std::vector<std::string> lines;
+};
+
+struct Hits : Component {
+  explicit Hits(Journal* j) : journal(j) {}
+  Journal* journal;
+  bool destroyOther = false;
+  void OnContact(GameObject& other) override {
+    journal->lines.push_back(Object().Name() + ">" + other.Name());
+    if (destroyOther) Rt().Destroy(other);
+  }
+};
+
+GameObject& Box(Runtime& rt, const std::string& name, Vec2 pos, Journal* j, Vec2 size = {10, 10}) {
+  GameObject& o = rt.CreateRoot(name);
+  o.SetAnchoredPosition(pos);
+  o.SetSize(size);
+  o.Add<Collider>();
+  o.Add<Hits>(j);
+  return o;
+}
+
+}  // namespace
+
+TEST(Contacts, BeginOnceReachBothSidesAndBeginAgainAfterSeparating) {
+  Harness h;
+  Journal j;
+  GameObject& a = Box(h.rt, "A", {0, 0}, &j);
+  GameObject& b = Box(h.rt, "B", {100, 0}, &j);
+  h.Step();
+  EXPECT_TRUE(j.lines.empty());
+  b.SetAnchoredPosition({5, 5});
+  h.Step(3);
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"A>B", "B>A"}));
+  j.lines.clear();
+  b.SetAnchoredPosition({10, 0});  // edges touching is not an overlap
+  h.Step();
+  b.SetAnchoredPosition({9, 0});
+  h.Step();
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"A>B", "B>A"}));
+  (void)a;
+}
+
+TEST(Contacts, ColliderScaleParentOffsetAndInactiveOrDeadSides) {
+  Harness h;
+  Journal j;
+  GameObject& parent = h.rt.CreateRoot("P");
+  parent.SetAnchoredPosition({200, 0});
+  GameObject& a = Box(h.rt, "A", {0, 0}, &j);
+  GameObject& b = parent.AddChild("B");
+  b.SetAnchoredPosition({-186, 0});  // world x 14: only a doubled collider reaches it
+  b.SetSize({10, 10});
+  b.Add<Collider>();
+  b.Add<Hits>(&j);
+  h.Step();
+  EXPECT_TRUE(j.lines.empty());
+  a.Get<Collider>()->scale = {2, 2};
+  parent.SetActive(false);  // an inactive side takes no part
+  h.Step();
+  EXPECT_TRUE(j.lines.empty());
+  parent.SetActive(true);
+  h.Step();
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"A>B", "B>A"}));
+
+  // A destroys what it touches: the dead side gets nothing, and never again.
+  j.lines.clear();
+  Box(h.rt, "C", {500, 500}, &j).Get<Hits>()->destroyOther = true;  // the lower id: first
+  Box(h.rt, "D", {500, 500}, &j);
+  h.Step();
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"C>D"}));
+  j.lines.clear();
+  h.Step(2);
+  EXPECT_TRUE(j.lines.empty());
+}
+
+TEST(Contacts, ManyOverlapsMatchABruteForceCount) {
+  Harness h;
+  Journal j;
+  // A grid of boxes where each overlaps exactly its right and upper neighbours.
+  const int n = 12;
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y)
+      Box(h.rt, std::to_string(x) + "," + std::to_string(y), {x * 8.0f, y * 8.0f}, &j);
+  h.Step();
+  const size_t pairs = 2 * n * (n - 1) + 2 * (n - 1) * (n - 1);  // sides and diagonals
+  EXPECT_EQ(j.lines.size(), 2 * pairs);
+  j.lines.clear();
+  h.Step();
+  EXPECT_TRUE(j.lines.empty());
+}
