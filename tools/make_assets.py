@@ -537,7 +537,6 @@ def sword(a, cx, cy, s, ang=0, ow=4, blade=((236, 246, 255), (160, 186, 220))):
 
 def capsule(a, cx, cy, w, h, col, ow=5, ang=0):
     """A glossy pill, two-tone like a game power-up capsule."""
-    top = Soft(Poly(rotate_pts([(cx - w / 2, cy), (cx + w / 2, cy), (cx + w / 2, cy - h / 2 + w / 2), (cx - w / 2, cy - h / 2 + w / 2)], cx, cy, ang)), 0.5)
     body = RRect(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2, w / 2)
     if ang:
         pts = []
@@ -552,7 +551,6 @@ def capsule(a, cx, cy, w, h, col, ow=5, ang=0):
     a.fill(body, Lin([(245, 246, 255), (196, 204, 228)], (cx - w / 2, cy), (cx + w / 2, cy)))
     up = Inter(body, Poly(rotate_pts([(cx - w, cy - h), (cx + w, cy - h), (cx + w, cy), (cx - w, cy)], cx, cy, ang)))
     a.fill(up, Lin([light(col, 0.3), col, dark(col, 0.3)], (cx - w / 2, cy), (cx + w / 2, cy)))
-    del top
     seam = Stroke(rotate_pts([(cx - w / 2, cy), (cx + w / 2, cy)], cx, cy, ang), ow * 0.6)
     a.fill(Inter(seam, body), INK)
     m = a.mask(body)
@@ -675,7 +673,6 @@ def make_button(face, lip, edge, name):
     body = RRect(10, 10, 350, 98, 30)
     a.fill(body, vlin([light(face, 0.35), face, mix(face, lip, 0.35)], 10, 98))
     a.fill(RRect(22, 15, 338, 50, 18), vlin([alpha(WHITE, 180), alpha(WHITE, 40)], 15, 50))
-    a.fill(RRect(10, 88, 350, 98, 0), lip, a=0.0)
     save(a.image(), "Pic/UI/" + name)
 
 
@@ -803,8 +800,6 @@ def make_ui():
     save(a.image(), "Pic/UI/Gift")
 
     a = Art(128, 128)
-    cup = Poly(catmull([(26, 18), (102, 18), (98, 58), (76, 82), (52, 82), (30, 58)], 6))
-    cup = Poly([(26, 16), (102, 16)] + [(64 + 38 * math.cos(t * math.pi / 12), 26 + 56 * math.sin(t * math.pi / 12)) for t in range(0, 13)][::1])
     cup = Poly([(26, 16), (102, 16), (101, 40)] + [(64 + 37 * math.cos(math.pi * t / 10), 40 + 42 * math.sin(math.pi * t / 10)) for t in range(0, 11)])
     handles = Union([Stroke(catmull([(30, 30), (12, 32), (16, 54), (38, 64)], 6, closed=False), 8), Stroke(catmull([(98, 30), (116, 32), (112, 54), (90, 64)], 6, closed=False), 8)])
     stem = Poly([(58, 80), (70, 80), (74, 98), (54, 98)])
@@ -913,26 +908,29 @@ def make_blocks():
 
     # Super: spiky crowned block with a stern face
     a = Art(190, 130)
-    spikes = Soft(Poly([(28, 50), (36, 10), (60, 36), (95, 2), (130, 36), (154, 10), (162, 50)]), 2)
-    side = [Soft(Poly([(16, 60), (2, 78), (16, 96)]), 1.5), Soft(Poly([(174, 60), (188, 78), (174, 96)]), 1.5)]
-    body = RRect(14, 34, 176, 122, 26)
+    spikes = Soft(Poly([(24, 60), (30, 6), (62, 40), (95, 0), (128, 40), (160, 6), (166, 60)]), 2)
+    side = [Soft(Poly([(16, 66), (2, 86), (16, 104)]), 1.5), Soft(Poly([(174, 66), (188, 86), (174, 104)]), 1.5)]
+    body = RRect(14, 44, 176, 122, 24)
     a.shadow([spikes, body] + side, 0, 4, 4, 0.3, g=5)
     a.fill([spikes, body] + side, GREY_INK, g=5)
-    a.fill(spikes, vlin([(255, 255, 255), (196, 196, 210)], 2, 50))
+    a.fill(spikes, vlin([(255, 255, 255), (224, 224, 232), (186, 186, 200)], 0, 60))
     for s_ in side:
         a.fill(s_, (214, 214, 224))
     a.fill(body, GREY_INK, g=3)
-    m = a.fill(body, vlin(BODY_W, 34, 122))
+    m = a.fill(body, vlin(BODY_W, 44, 122))
     a.inner(m, 0, -8, (60, 60, 80), 0.35)
-    a.fill(RRect(36, 40, 154, 54, 7), WHITE, a=0.8)
-    for cx in (36, 95, 154):
-        a.fill(Circle(cx, 12 if cx != 95 else 6, 6), GREY_INK)
-        a.fill(Circle(cx, 12 if cx != 95 else 6, 4), WHITE)
-    eye(a, 70, 80, 12, 14)
-    eye(a, 120, 80, 12, 14)
-    a.fill(Stroke([(54, 62), (82, 70)], 6), (34, 34, 46))
-    a.fill(Stroke([(136, 62), (108, 70)], 6), (34, 34, 46))
-    a.fill(Stroke(catmull([(84, 106), (95, 100), (106, 106)], 6, closed=False), 5), (34, 34, 46))
+    a.fill(RRect(36, 50, 154, 62, 6), WHITE, a=0.8)
+    for cx, cy in ((32, 12), (95, 8), (158, 12)):
+        a.fill(Circle(cx, cy, 6), GREY_INK)
+        a.fill(Circle(cx, cy, 4), WHITE)
+    gem = Poly([(95, 22), (106, 33), (95, 44), (84, 33)])
+    a.fill(gem, GREY_INK, g=2.5)
+    a.fill(gem, vlin([(255, 255, 255), (170, 170, 186)], 22, 44))
+    eye(a, 70, 86, 12, 14)
+    eye(a, 120, 86, 12, 14)
+    a.fill(Stroke([(54, 68), (82, 76)], 6), (34, 34, 46))
+    a.fill(Stroke([(136, 68), (108, 76)], 6), (34, 34, 46))
+    a.fill(Stroke(catmull([(84, 110), (95, 104), (106, 110)], 6, closed=False), 5), (34, 34, 46))
     save(a.image(), "Pic/Block/Super")
 
     a = Art(190, 20)
@@ -1109,7 +1107,6 @@ def make_sounds():
     for n, at, du in seq:
         f = note_hz(n)
         voice = tone(lambda t, f=f: f * (1 + 0.006 * math.sin(2 * math.pi * 6 * t) * min(1, t * 4)), du)
-        voice = [soft_square(0) * 0 + v for v in voice]
         sq = tone(lambda t, f=f: f, du, soft_square)
         place(st, [0.5 * voice[i] + 0.35 * sq[i] * math.exp(-i / RATE * 2) for i in range(len(voice))], at)
     for n in (72, 76, 79):
@@ -1279,7 +1276,6 @@ def robot(i):
         flame(a, 128, 204, 34, 44)
         body = Poly(catmull([(128, 10), (158, 70), (170, 140), (156, 206), (100, 206), (86, 140), (98, 70)], 8))
         fins = [Soft(Poly([(92, 130), (30, 186), (36, 202), (96, 186)]), 4), Soft(Poly([(164, 130), (226, 186), (220, 202), (160, 186)]), 4)]
-        top = Soft(Poly([(128, 110), (138, 150), (128, 170), (118, 150)]), 2)
         a.base(fins + [body], RB_OW)
         for f in fins:
             a.part(f, vlin([C, dark(C, 0.4)], 130, 202))
@@ -1327,7 +1323,8 @@ def robot(i):
         claws = []
         for sx in (-1, 1):
             cx = 128 + sx * 76
-            claws.append(Poly(mirror_x([(cx, 112), (cx - 24, 70), (cx - 22, 36), (cx - 4, 52), (cx + 6, 28), (cx + 22, 60), (cx + 12, 110)], cx) if sx > 0 else [(cx, 112), (cx - 24, 70), (cx - 22, 36), (cx - 4, 52), (cx + 6, 28), (cx + 22, 60), (cx + 12, 110)]))
+            claw = [(cx, 112), (cx - 24, 70), (cx - 22, 36), (cx - 4, 52), (cx + 6, 28), (cx + 22, 60), (cx + 12, 110)]
+            claws.append(Poly(mirror_x(claw, cx) if sx > 0 else claw))
         arms = [Stroke([(70, 150), (52, 110)], 18), Stroke([(186, 150), (204, 110)], 18)]
         body = ell(128, 146, 76, 54)
         stalks = [Stroke([(108, 104), (104, 76)], 7), Stroke([(148, 104), (152, 76)], 7)]
@@ -1555,7 +1552,6 @@ def character(i):
         a.part(hairp, vlin([(60, 40, 80), (30, 20, 50)], HY - 86, HY - 30), line=3)
         for sx in (-1, 1):
             ex = HX + sx * 28
-            eyep = Poly([(ex - 18, 112), (ex + 18, 112), (ex + 12, 134), (ex - 12, 134)] if True else [])
             eyep = Poly(rotate_pts([(ex - 17, 114), (ex + 17, 114), (ex + 12, 134), (ex - 12, 134)], ex, 124, sx * 12))
             a.fill(eyep, INK, g=2)
             a.glow(eyep, 5, (255, 60, 40), 0.8)
@@ -1807,7 +1803,7 @@ def talent(i):
     elif i == 8:  # weapon flight speed: rocket with speed lines
         for k, (x, l) in enumerate(((92, 40), (128, 60), (164, 40))):
             a.fill(Stroke([(x, 182), (x, 182 + l * 0.5)], 9), (255, 200, 140), a=0.8)
-        cx, cy = 128, 118
+        cx = 128
         body = Poly(catmull([(cx, 40), (cx + 26, 80), (cx + 30, 140), (cx + 22, 176), (cx - 22, 176), (cx - 30, 140), (cx - 26, 80)], 8))
         fins = [Soft(Poly([(cx - 24, 130), (cx - 56, 176), (cx - 50, 190), (cx - 22, 172)]), 3), Soft(Poly([(cx + 24, 130), (cx + 56, 176), (cx + 50, 190), (cx + 22, 172)]), 3)]
         flame(a, cx, 178, 34, 40)
@@ -1994,9 +1990,9 @@ def star_field(a, rnd, n, big=12, cols=((255, 255, 255),), avoid_mid=0.0):
         a.spark(x, y, rnd.uniform(7, 15), rnd.choice(cols), 0.6)
 
 
-def blobs(a, rnd, specs):
+def blobs(a, rnd, clouds):
     """Soft nebula clouds: (x, y, rx, ry, colour, opacity)."""
-    for x, y, rx, ry, col, op in specs:
+    for x, y, rx, ry, col, op in clouds:
         a.fill(a.blur(a.mask(ell(x, y, rx, ry)), min(rx, ry) * 0.6), col, a=op)
 
 

@@ -56,7 +56,7 @@ void Store8(char* p, uint64_t v) {
 }
 
 // Eight digit characters (most significant first) to their value.
-uint32_t Parse8(const char* p) {
+inline uint32_t Parse8(const char* p) {
   uint64_t v = Load8(p) - kZeros;
   v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
@@ -65,22 +65,25 @@ uint32_t Parse8(const char* p) {
 }
 
 // n < 8 digit characters to their value.
-uint64_t ParseShort(const char* p, size_t n) {
-  char buf[8];
-  std::memset(buf, '0', 8);
-  std::memcpy(buf + 8 - n, p, n);
-  return Parse8(buf);
+inline uint64_t ParseShort(const char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t k = 0; k < n; ++k) v = v * 10 + static_cast<uint64_t>(p[k] - '0');
+  return v;
 }
 
 // Up to nine digit characters to their value.
-uint64_t ParseChunk(const char* p, size_t n) {
-  if (n == kLimbDigits) return static_cast<uint64_t>(p[0] - '0') * 100000000 + Parse8(p + 1);
+inline uint64_t Parse9(const char* p) {
+  return static_cast<uint64_t>(p[0] - '0') * 100000000 + Parse8(p + 1);
+}
+
+inline uint64_t ParseChunk(const char* p, size_t n) {
+  if (n == kLimbDigits) return Parse9(p);
   if (n == 8) return Parse8(p);
   return ParseShort(p, n);
 }
 
 // x < 10^8 as eight digit characters in one word (first digit in the lowest byte).
-uint64_t Digits8(uint64_t x) {
+inline uint64_t Digits8(uint64_t x) {
   uint64_t v = (x / 10000) | ((x % 10000) << 32);            // two groups of four
   uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;  // each group / 100
   v = q | ((v - q * 100) << 16);                             // four pairs
@@ -90,7 +93,7 @@ uint64_t Digits8(uint64_t x) {
 }
 
 // x < 10^9 as exactly nine digits.
-void Write9(char* p, uint64_t x) {
+inline void Write9(char* p, uint64_t x) {
   uint64_t top = x / 100000000;
   p[0] = static_cast<char>('0' + top);
   Store8(p + 1, Digits8(x - top * 100000000));
@@ -102,9 +105,8 @@ void WriteChunk(char* p, uint64_t x, size_t n) {
     Write9(p, x);
     return;
   }
-  char buf[8];
-  Store8(buf, Digits8(x));
-  std::memcpy(p, buf + 8 - n, n);
+  uint64_t digits = Digits8(x) >> (8 * (8 - n));  // the last n of eight digits
+  for (size_t k = 0; k < n; ++k, digits >>= 8) p[k] = static_cast<char>(digits & 0xFF);
 }
 
 size_t DigitCount(uint64_t x) {
@@ -311,24 +313,32 @@ int CompareLonger(std::string_view a, std::string_view b) {
 
 // ---- Products and quotients ----
 
-// Value x m in place, m < 10^9, nine digits at a time from the least significant end.
-// The top digits may gain or keep leading zeros: the caller strips them.
-void MultiplySmallInPlace(std::string& v, uint64_t m) {
-  uint64_t carry = 0;
-  size_t end = v.size();
-  char* p = v.data();
-  for (; end >= kLimbDigits; end -= kLimbDigits) {
-    uint64_t x = ParseChunk(p + end - kLimbDigits, kLimbDigits) * m + carry;
-    carry = x / kBase;
-    Write9(p + end - kLimbDigits, x - carry * kBase);
+// x as exactly n digits (x < 10^n), n <= 19.
+void WriteWide(char* p, uint64_t x, size_t n) {
+  for (; n >= 8; n -= 8) {
+    Store8(p + n - 8, Digits8(x % 100000000));
+    x /= 100000000;
   }
-  // The top: the partial chunk with the last carry, written out in full.
-  uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + carry;
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof(buf), top);
-  size_t len = static_cast<size_t>(res.ptr - buf);
-  if (top == 0) len = 0;
-  v.replace(0, end, buf, len);
+  if (n > 0) WriteChunk(p, x, n);
+}
+
+// Value x m in place, 0 < m < 10^9, nine digits at a time from the least significant end.
+// The text first grows by m's digit count; each product chunk lands that far to the right of
+// the chunk it came from, and the top may keep leading zeros for the caller to strip.
+void MultiplySmallInPlace(std::string& v, uint64_t m) {
+  const size_t len = v.size();
+  const size_t extra = DigitCount(m);
+  v.resize(len + extra);
+  char* p = v.data();
+  uint64_t carry = 0;
+  size_t end = len;
+  for (; end >= kLimbDigits; end -= kLimbDigits) {
+    uint64_t x = Parse9(p + end - kLimbDigits) * m + carry;
+    carry = x / kBase;
+    Write9(p + end - kLimbDigits + extra, x - carry * kBase);
+  }
+  uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + carry;  // below 10^(end + extra)
+  WriteWide(p, top, end + extra);
 }
 
 // Schoolbook product of limbs: p (na + nb limbs) = a x b.
@@ -350,23 +360,22 @@ void MultiplyLimbs(const uint32_t* a, size_t na, const uint32_t* b, size_t nb, u
 // Quotients come from a multiplication by the divisor's reciprocal and one correction step.
 void DivideSmallInPlace(std::string& v, uint64_t d) {
   const uint64_t inverse = UINT64_MAX / d;
-  uint64_t r = 0;
-  size_t pos = 0;
-  size_t w = v.size() % kLimbDigits;
-  if (w == 0) w = kLimbDigits;
-  char* p = v.data();
-  while (pos < v.size()) {
-    uint64_t x = r * kPow10[w] + ParseChunk(p + pos, w);  // below 10^18
+  // x / d for x below 2^60: the estimate is the quotient or one less.
+  auto divide = [&](uint64_t x, uint64_t& r) {
     uint64_t q = static_cast<uint64_t>((static_cast<U128>(x) * inverse) >> 64);
     r = x - q * d;
     if (r >= d) {
       ++q;
       r -= d;
     }
-    WriteChunk(p + pos, q, w);
-    pos += w;
-    w = kLimbDigits;
-  }
+    return q;
+  };
+  char* p = v.data();
+  const size_t n = v.size();
+  size_t pos = n % kLimbDigits;
+  uint64_t r = 0;
+  if (pos > 0) WriteChunk(p, divide(ParseChunk(p, pos), r), pos);
+  for (; pos < n; pos += kLimbDigits) Write9(p + pos, divide(r * kBase + Parse9(p + pos), r));
   StripLeadingZeros(v);
 }
 
@@ -584,9 +593,7 @@ void MyNumber::Multiple(std::string_view b) {
     Value.assign(1, '0');
     return;
   }
-  bool valueHasPoint = Value.find('.') != std::string::npos;
-  if (!valueHasPoint && fd.size() <= kLimbDigits) {
-    if (!AllDigits(Value)) return;
+  if (fd.size() <= kLimbDigits && AllDigits(Value)) {
     MultiplySmallInPlace(Value, ParseChunk(fd.data(), fd.size()));
     DropFraction(Value, f.decimals());
     return;

@@ -139,7 +139,7 @@ void BuildGameField(eng::GameObject& root) {
   Picture(fill, "Pic/UI/BarFill", {1, 0.92156863f, 0.015686275f, 1});
   gc.ChangeTrans = &fill;
   eng::GameObject& marker = Child(bar, "Marker", {-500, 0}, {64, 64});
-  Picture(marker, "Pic/UI/Marker", {1, 1, 1, 1}).preserveAspect = true;
+  Picture(marker, "Pic/UI/Star", {1, 1, 1, 1}).preserveAspect = true;
   gc.PlayerModel = &marker;
   gc.Percentage = &Label(Child(bar, "Percentage", {0, 0}, {300, 40}), 30, "0.0%");
   Picture(Child(root, "SoulIcon", {-90, h - 300}, {64, 64}), "Pic/UI/Soul").preserveAspect = true;
@@ -199,11 +199,11 @@ void RegisterRunTemplates(eng::Runtime& rt) {
 
   // Rows: five cells centred on the spawn point; cells off screen remove themselves, so a row
   // at a side column leaves gaps. Wider rows always fill the screen.
-  RegisterRow(rt, 0, {-2, -1, 0, 1, 2}, "2");
-  RegisterRow(rt, 1, {-2, -1, 0, 1, 2}, "3");
-  RegisterRow(rt, 2, {-3, -2, -1, 0, 1, 2, 3}, "2");
+  RegisterRow(rt, 0, {-2, -1, 0, 1, 2}, "1");
+  RegisterRow(rt, 1, {-2, -1, 0, 1, 2}, "2");
+  RegisterRow(rt, 2, {-3, -2, -1, 0, 1, 2, 3}, "1");
   RegisterRow(rt, 3, {-4, -3, -2, -1, 0, 1, 2, 3, 4}, "1");
-  RegisterRow(rt, 4, {-2, -1, 1, 2}, "4");  // a hole in the middle
+  RegisterRow(rt, 4, {-2, -1, 1, 2}, "3");  // a hole in the middle
 
   // Super blocks: plain, wanderer, shielded, fast.
   RegisterSuper(rt, 0, 0);

@@ -22,6 +22,7 @@ struct Options {
   bool mute = false;
   bool demo = false;         // the renderer's demo scene instead of the game
   bool demoPointer = false;  // a scripted pointer that holds and sweeps across the screen
+  std::vector<std::string> clicks;  // buttons (object names) the scripted pointer clicks first
   std::string scene;         // start in this scene instead of the first one
   bool help = false;
 };

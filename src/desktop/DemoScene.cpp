@@ -90,7 +90,11 @@ void BuildScene(eng::Runtime& rt) {
   right.align = eng::TextAlign::Right;
   right.bold = true;
 
-  eng::GameObject& field = Box(canvas, "Field", {0, 80}, {W - 60, 1000}, {0, 0, 0, 0.25f}, 24);
+  Label(canvas, "这是一段很长的中文说明文字，用来检查自动换行是否在矩形的宽度处断开。",
+        {0, H / 2 - 350}, {W - 200, 120}, 36, {1, 1, 1, 1})
+      .outline = true;
+
+  eng::GameObject& field = Box(canvas, "Field", {0, 40}, {W - 60, 940}, {0, 0, 0, 0.25f}, 24);
   BuildDemoField(field, 6, 5);
 
   MakeButton(rt, canvas, "开始游戏", {-340, -560}, {1.0f, 0.55f, 0.2f, 1}, true);

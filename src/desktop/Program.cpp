@@ -12,6 +12,7 @@
 #include "desktop/WindowlessDevice.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "services/LocalServices.h"
 #include "services/SettingsFile.h"
 #ifdef SB_HAVE_SDL
 #include <SDL.h>
@@ -80,11 +81,13 @@ class Session {
     cfg.seed = Seed(o);
     cfg.assetsDir = AssetsDir(o);
     rt_ = std::make_unique<eng::Runtime>(cfg);
-    rt_->Shared<eng::Settings>() = LoadSettings(o, rt_->Logger());
+    settings_ = LoadSettings(o, rt_->Logger());
+    rt_->Shared<eng::Settings>() = settings_;
   }
 
   // The runtime goes first: nothing it frees may reach a device that is already gone.
   ~Session() {
+    services_.reset();
     rt_.reset();
     device_.reset();
   }
@@ -92,6 +95,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   eng::Runtime& Rt() { return *rt_; }
+  const eng::Settings& Settings() const { return settings_; }
 
   // Content and the first scene; the device is in place before the scene is built.
   template <class D>
@@ -99,6 +103,8 @@ class Session {
     D& d = *device;
     device_ = std::move(device);
     rt_->Svc().device = &d;
+    services_ = std::make_unique<eng::LocalServices>(*rt_, settings_);
+    rt_->Logger().Info("desktop: data in " + services_->DataDir());
     RegisterContent(*rt_);
     RegisterDemoScene(*rt_);
     std::string scene = options_.demo            ? kDemoScene
@@ -112,7 +118,9 @@ class Session {
  private:
   const Options& options_;
   std::unique_ptr<eng::Runtime> rt_;
+  eng::Settings settings_;
   std::unique_ptr<eng::Device> device_;
+  std::unique_ptr<eng::LocalServices> services_;
 };
 
 int RunHeadless(const Options& o) {
@@ -146,7 +154,7 @@ int RunHeadless(const Options& o) {
 int RunWindow(const Options& o) {
   Session session(o);
   eng::Runtime& rt = session.Rt();
-  const eng::Settings& settings = rt.Shared<eng::Settings>();
+  const eng::Settings& settings = session.Settings();
   DesktopWindow window(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(), kTitle,
                        rt.AssetsDir() + "/icon.png");
   if (!window.Ok()) {

@@ -20,7 +20,9 @@ void ItemControl::Ini(int _Id, TalentEffect* _TE) {
     DamageRate = 0.45f * (TE->AddDamage + 1) + 1;
     SpeedRate = 0.3f * (TE->AddSpeed + 1) + 0.6f;
   }
-  // 3. Ready.
+  // 3. Ready; the picture of the kind when there is one.
+  if (auto* image = Object().Get<eng::Image>())
+    if (const eng::Sprite* s = Rt().LoadSprite("Pic/Item/" + std::to_string(Id))) image->sprite = s;
   UpdateText();
   IsIni = TE != nullptr;
 }

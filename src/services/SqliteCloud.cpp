@@ -1,5 +1,7 @@
 #include "services/SqliteCloud.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -179,6 +181,18 @@ struct SqliteCloud::Store {
       d->Exec(kSchema);
       db = std::move(d);
       return *db;
+    } catch (const SqliteError& e) {
+      int primary = e.Code() & 0xff;
+      if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        // Another process holds the file for longer than the busy timeout: try again on the
+        // next call rather than giving up on the store.
+        std::string why = std::string("cloud store ") + path + " is busy: " + e.what();
+        log.Warn(why);
+        throw SqliteError(e.Code(), why);
+      }
+      openError = std::string("cloud store ") + path + " cannot be used: " + e.what();
+      log.Error(openError);
+      throw SqliteError(e.Code(), openError);
     } catch (const std::exception& e) {
       openError = std::string("cloud store ") + path + " cannot be used: " + e.what();
       log.Error(openError);

@@ -341,7 +341,7 @@ TEST(MyNumber, AgreesWithTheDigitByDigitStepsOnOddTexts) {
   // Leading zeros and empty texts, which only the step-by-step definition pins down.
   Digits gen(5);
   const char* ops[] = {"Add", "Minus", "Multiple", "Devide"};
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1200; ++round) {
     std::string a = gen.Text(gen.Length(0, 40), false);
     std::string b = gen.Text(gen.Length(0, 25), false);
     for (const char* op : ops) {

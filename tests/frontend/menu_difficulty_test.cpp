@@ -132,9 +132,10 @@ TEST_F(DifficultyScreen, BackClearsGamingAndTheNextStartIsFresh) {
   Open();
   Press(1, 3);
   Press(6);
+  const eng::ObjectId id = screen->Id();
   ASSERT_TRUE(w.h.Press(*w.Find(screen, "Back")));
   EXPECT_FALSE(w.DM->Gaming);
-  EXPECT_FALSE(screen->IsAlive());
+  EXPECT_EQ(w.h.rt.Find(id), nullptr) << "the screen is gone";
 
   Open();
   EXPECT_EQ(w.DM->D->BlockSpawnRate, 0.0f);
@@ -145,8 +146,9 @@ TEST_F(DifficultyScreen, BackClearsGamingAndTheNextStartIsFresh) {
 TEST_F(DifficultyScreen, ConfirmHandsOverToTheField) {
   Open();
   Press(3, 2);
+  const eng::ObjectId id = screen->Id();
   ASSERT_TRUE(w.h.Press(*w.Find(screen, "Confirm")));
-  EXPECT_FALSE(screen->IsAlive());
+  EXPECT_EQ(w.h.rt.Find(id), nullptr) << "the screen is gone";
   EXPECT_TRUE(w.DM->Gaming) << "the run keeps Gaming set";
   ASSERT_EQ(w.canvas->Children().size(), 2u) << "the menu and the new field";
   EXPECT_NE(w.canvas->Children()[1], w.menu);

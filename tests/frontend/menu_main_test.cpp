@@ -146,8 +146,9 @@ TEST_F(MainMenu, ButtonsOpenTheirScreens) {
     EXPECT_TRUE(c.opened()) << c.button->Object().Name();
     // Every screen closes itself with its close button.
     eng::GameObject* screen = w.menu->Children().back();
+    const eng::ObjectId id = screen->Id();
     ASSERT_TRUE(w.h.Press(*MenuWorld::Find(screen, "Close"))) << c.button->Object().Name();
-    EXPECT_FALSE(screen->IsAlive());
+    EXPECT_EQ(w.h.rt.Find(id), nullptr) << c.button->Object().Name();
   }
 
   ASSERT_TRUE(w.h.Press(ui->FeedShow->Object()));
@@ -160,9 +161,10 @@ TEST_F(MainMenu, IntroductionExplainsAndCloses) {
   auto screens = w.menu->GetAllInChildren<UIControl>();
   ASSERT_EQ(screens.size(), 1u);
   eng::GameObject& screen = screens[0]->Object();
+  const eng::ObjectId id = screen.Id();
   EXPECT_TRUE(w.h.HasText("击碎仆从获得灵魂"));
   ASSERT_TRUE(w.h.Press(*MenuWorld::Find(&screen, "Ok")));
-  EXPECT_FALSE(screen.IsAlive());
+  EXPECT_EQ(w.h.rt.Find(id), nullptr);
 }
 
 TEST_F(MainMenu, NoticeBoardErrorShowsInTheHubLabel) {

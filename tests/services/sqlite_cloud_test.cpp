@@ -46,6 +46,11 @@ struct CloudTest : ::testing::Test {
     EXPECT_TRUE(r.ok()) << r.error().message;
     return r.ok() ? r.value() : "";
   }
+  // The text of a string key, "" when it is absent (a failed fetch must not crash the test).
+  static std::string Str(const CloudObject& o, const std::string& key) {
+    auto* v = o.Get(key);
+    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
+  }
   CloudObject Fetch(const std::string& cls, const std::string& id) {
     auto r = Wait(cloud->FetchObject(cls, id));
     EXPECT_TRUE(r.ok()) << r.error().message;
@@ -79,7 +84,7 @@ TEST_F(CloudTest, TypedKeysSurviveARestartWithTheirTypes) {
   CloudObject back = Fetch("PlayerData", id);
   EXPECT_EQ(back.id, id);
   EXPECT_EQ(back.keys, o.keys);  // same keys, same variant alternatives, same values
-  EXPECT_EQ(std::get<std::string>(*back.Get("Money")), "123456789012");
+  EXPECT_EQ(Str(back, "Money"), "123456789012");
   EXPECT_EQ(std::get<std::vector<int32_t>>(*back.Get("TalentLevel")).size(), 1000u);
 }
 
@@ -115,8 +120,8 @@ TEST_F(CloudTest, SavingAReferenceChangesOnlyTheKeysSet) {
   ASSERT_TRUE(Wait(cloud->SaveObject(ref)).ok());
 
   CloudObject back = Fetch("PlayerData", id);
-  EXPECT_EQ(std::get<std::string>(*back.Get("nickname")), "小明");
-  EXPECT_EQ(std::get<std::string>(*back.Get("Exp")), "43");
+  EXPECT_EQ(Str(back, "nickname"), "小明");
+  EXPECT_EQ(Str(back, "Exp"), "43");
   EXPECT_EQ(std::get<int32_t>(*back.Get("Level")), 2);
 }
 
@@ -130,7 +135,7 @@ TEST_F(CloudTest, SavesOfOneObjectApplyInTheOrderTheyWereStarted) {
     o.Set("Money", std::to_string(i));
     cloud->SaveObject(o);
   }
-  EXPECT_EQ(std::get<std::string>(*Fetch("PlayerData", o.id).Get("Money")), "200");
+  EXPECT_EQ(Str(Fetch("PlayerData", o.id), "Money"), "200");
 }
 
 TEST_F(CloudTest, MissingObjectsAndBadRequestsAreErrorsNotCrashes) {
@@ -258,10 +263,8 @@ TEST_F(CloudTest, TwoStoresOnOneFileSaveConcurrentlyWithoutCorruption) {
   other.WaitIdle();
   cloud->WaitIdle();
   for (int i = 0; i < kEach; i += 7) {
-    EXPECT_EQ(std::get<std::string>(*Fetch("PlayerData", theirs[i].id).Get("Money")),
-              "other-" + std::to_string(i));
-    EXPECT_EQ(std::get<std::string>(*Fetch("PlayerData", mine[i].id).Get("Money")),
-              "mine-" + std::to_string(i));
+    EXPECT_EQ(Str(Fetch("PlayerData", theirs[i].id), "Money"), "other-" + std::to_string(i));
+    EXPECT_EQ(Str(Fetch("PlayerData", mine[i].id), "Money"), "mine-" + std::to_string(i));
   }
   EXPECT_FALSE(log.Contains("failed"));
 
@@ -300,7 +303,7 @@ TEST_F(CloudTest, AStoredValueOfTheWrongFormIsLeftOutAndLogged) {
   CloudObject back = Fetch("PlayerData", id);
   EXPECT_EQ(back.Get("Level"), nullptr);
   EXPECT_EQ(back.Get("TalentLevel"), nullptr);
-  EXPECT_EQ(std::get<std::string>(*back.Get("Exp")), "5");
+  EXPECT_EQ(Str(back, "Exp"), "5");
   EXPECT_TRUE(log.Contains("key \"Level\""));
   EXPECT_TRUE(log.Contains("key \"TalentLevel\""));
 }

@@ -1,0 +1,206 @@
+// Fault-injecting wrappers around the real local services, and their composition.
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "services/FaultyAds.h"
+#include "services/FaultyCloud.h"
+#include "services/FaultyPublisher.h"
+#include "services/HeadlessDevice.h"
+#include "services/LocalPublisher.h"
+#include "services/LocalServices.h"
+#include "services/SimulatedAds.h"
+#include "services/SqliteCloud.h"
+#include "support/Harness.h"
+
+using eng::FaultPlan;
+using eng::FaultRule;
+using Action = eng::FaultRule::Action;
+
+TEST(FaultPlanTest, RulesMatchByOperationCallNumberAndSeededChance) {
+  FaultPlan plan;
+  plan.Add({Action::Fail, "SaveObject", 2});
+  plan.Add({Action::Silent, "", 5});
+  std::vector<std::string> got;
+  for (const char* op : {"SaveObject", "SaveObject", "FetchObject", "SaveObject", "LogOut"}) {
+    auto d = plan.Next(op);
+    got.push_back(d.pass ? "pass" : d.action == Action::Fail ? "fail" : "silent");
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"pass", "fail", "pass", "pass", "silent"}));
+  EXPECT_EQ(plan.Calls("SaveObject"), 3);
+
+  auto draws = [](uint64_t seed) {
+    FaultPlan p(seed);
+    p.Add({Action::Fail, "", 0, 0.5});
+    std::string s;
+    for (int i = 0; i < 64; ++i) s += p.Next("X").pass ? '.' : 'F';
+    return s;
+  };
+  EXPECT_EQ(draws(7), draws(7));
+  EXPECT_NE(draws(7).find('F'), std::string::npos);
+  EXPECT_NE(draws(7).find('.'), std::string::npos);
+}
+
+namespace {
+
+struct FaultyCloudTest : ::testing::Test {
+  TempDir dir;
+  Harness h;
+  eng::SqliteCloud store{dir.str(), h.rt.Logger()};
+  eng::FaultyCloud cloud{h.rt, store, FaultPlan()};
+
+  eng::CloudObject NewObject() {
+    eng::CloudObject o;
+    o.className = "PlayerData";
+    o.Set("Money", std::string("0"));
+    store.SaveObject(o);
+    store.WaitIdle();
+    return o;
+  }
+  std::string Money(const std::string& id) {
+    auto a = store.FetchObject("PlayerData", id);
+    store.WaitIdle();
+    auto r = Answer(a);
+    auto* v = r.ok() ? r.value().Get("Money") : nullptr;
+    return v ? std::get<std::string>(*v) : "<none>";
+  }
+};
+
+}  // namespace
+
+TEST_F(FaultyCloudTest, AFailedCallNeverReachesTheStoreAndASilentOneNeverAnswers) {
+  eng::CloudObject o = NewObject();
+  cloud.Plan().Add({Action::Fail, "SaveObject", 1, 1, 0, 0, {eng::kInjectedFault, "boom"}});
+  cloud.Plan().Add({Action::Silent, "SaveObject", 2});
+  o.Set("Money", std::string("100"));
+  auto failed = cloud.SaveObject(o);
+  ASSERT_TRUE(failed.Ready());
+  EXPECT_EQ(Answer(failed).error().message, "boom");
+  o.Set("Money", std::string("200"));
+  auto silent = cloud.SaveObject(o);
+  h.Step(30);
+  EXPECT_FALSE(silent.Ready());
+  EXPECT_EQ(Money(o.id), "0");
+  o.Set("Money", std::string("300"));
+  auto third = cloud.SaveObject(o);  // the plan is spent: straight through
+  store.WaitIdle();
+  EXPECT_TRUE(Answer(third).ok());
+  EXPECT_EQ(Money(o.id), "300");
+}
+
+TEST_F(FaultyCloudTest, ADelayedSaveReachesTheStoreLateAndCanBeOvertaken) {
+  eng::CloudObject o = NewObject();
+  cloud.Plan().Add({Action::Delay, "SaveObject", 1, 1, 10});
+  o.Set("Money", std::string("older"));
+  auto older = cloud.SaveObject(o);
+  o.Set("Money", std::string("newer"));
+  auto newer = cloud.SaveObject(o);
+  h.Step(3);
+  store.WaitIdle();
+  EXPECT_TRUE(newer.Ready());
+  EXPECT_FALSE(older.Ready());
+  EXPECT_EQ(Money(o.id), "newer");
+  h.Step(10);
+  store.WaitIdle();
+  EXPECT_TRUE(older.Ready());
+  EXPECT_EQ(Money(o.id), "older");  // what a caller's save ordering has to prevent
+}
+
+TEST(FaultyAdsTest, FailedLoadsReportTheErrorAndDelayedOnesSkipADestroyedHandle) {
+  Harness h;
+  eng::Settings settings;
+  settings.adLatencySeconds = 0;
+  eng::SimulatedAds network(h.rt, settings);
+  FaultPlan plan;
+  plan.Add({Action::Fail, "Interstitial.Load", 1, 1, 0, 0, {eng::kInjectedFault, "no network"}});
+  plan.Add({Action::Delay, "Interstitial.Load", 2, 1, 20});
+  eng::FaultyAds ads(h.rt, network, std::move(plan));
+
+  struct L : eng::InterstitialListener {
+    std::vector<std::string> seen;
+    void OnLoaded() override { seen.push_back("loaded"); }
+    void OnError(const std::string& t) override { seen.push_back("error " + t); }
+  };
+  auto l = std::make_shared<L>();
+  auto ad = ads.CreateInterstitial("100002");
+  ad->SetListener(l);
+  ad->Load();
+  h.Step(2);
+  EXPECT_EQ(l->seen, std::vector<std::string>{"error no network"});
+
+  ad->Load();  // delayed 20 frames
+  h.Step(5);
+  EXPECT_EQ(l->seen.size(), 1u);
+  ad.reset();
+  h.Step(30);
+  EXPECT_EQ(l->seen.size(), 1u);
+
+  auto again = ads.CreateInterstitial("100002");
+  again->SetListener(l);
+  again->Load();  // third call: passes
+  h.Step(3);
+  EXPECT_EQ(l->seen.back(), "loaded");
+}
+
+TEST(FaultyPublisherTest, LoginFailsWithTheRulesErrorAndDroppedEventsNeverArrive) {
+  TempDir dir;
+  Harness h;
+  eng::Settings settings;
+  eng::LocalServicesOptions options;
+  options.dataDir = dir.str();
+  options.publisherFaults = FaultPlan();
+  options.publisherFaults->Add({Action::Fail,
+                                "Login",
+                                1,
+                                1,
+                                0,
+                                0,
+                                {eng::kPlatformErrorCancelled, "cancelled by the fault"}});
+  options.publisherFaults->Add({Action::Silent, "TrackEvent"});
+  eng::LocalServices services(h.rt, settings, options);
+
+  auto login = h.rt.Svc().publisher->Login();
+  ASSERT_TRUE(login.Ready());
+  EXPECT_TRUE(eng::IsPlatformError(Answer(login).error()));
+  h.rt.Svc().publisher->TrackEvent("#PlayGame", "{}");
+  services.Platform().WaitIdle();
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "analytics.jsonl"));
+}
+
+TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
+  TempDir dir;
+  Harness h;
+  eng::Settings settings;
+  settings.adFillRate = 0.3f;
+  std::string savedId;
+  {
+    eng::LocalServices services(h.rt, settings, {dir.str()});
+    ASSERT_TRUE(h.rt.Svc().cloud && h.rt.Svc().publisher && h.rt.Svc().ads);
+    EXPECT_EQ(h.rt.Svc().device, static_cast<eng::Device*>(services.Device()));
+    EXPECT_EQ(h.rt.Shared<eng::Settings>().adFillRate, 0.3f);
+    EXPECT_EQ(h.rt.Shared<eng::Settings>().dataDir, dir.str());
+    EXPECT_EQ(services.CloudFaults(), nullptr);
+    eng::CloudObject o;
+    o.className = "PlayerData";
+    o.Set("Exp", std::string("7"));
+    h.rt.Svc().cloud->SaveObject(o);  // queued; the destructor finishes it
+    savedId = o.id;
+    h.Step(2);
+  }
+  EXPECT_EQ(h.rt.Svc().cloud, nullptr);
+  EXPECT_EQ(h.rt.Svc().ads, nullptr);
+  h.Step(2);  // the runtime goes on without them
+
+  settings.faultsEnabled = true;
+  settings.faultFailChance = 1;
+  eng::LocalServices faulty(h.rt, settings, {dir.str()});
+  ASSERT_NE(faulty.CloudFaults(), nullptr);
+  auto r = h.rt.Svc().cloud->FetchObject("PlayerData", "x");
+  ASSERT_TRUE(r.Ready());
+  EXPECT_EQ(Answer(r).error().code, eng::kInjectedFault);
+  // The store itself (behind the wrapper) holds the save the first composition finished.
+  eng::SqliteCloud& store = faulty.Store();
+  auto saved = store.FetchObject("PlayerData", savedId);
+  store.WaitIdle();
+  ASSERT_TRUE(Answer(saved).ok());
+  EXPECT_EQ(std::get<std::string>(*Answer(saved).value().Get("Exp")), "7");
+}
