@@ -3,6 +3,8 @@
 // leaderboard query, log-out, the notice board and analytics events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/DataManager.h"
 #include "support/FakeServices.h"
 #include "support/Harness.h"
@@ -36,9 +38,14 @@ struct CloudHub {
     cloud.PutObject(o);
     cloud.users["u1"].keys["DataObjectId"] = std::string("p1");
   }
+  // Creates the hub and lets start-up reach the profile load (answering the current-user
+  // request when the cloud holds its answers).
   void Start() {
     DM = &h.rt.CreateRoot("Canvas").Add<DataManager>();
-    Wait([&] { return DM->PlayerIniStart; });
+    Wait([&] {
+      cloud.Release("CurrentUser");
+      return DM->PlayerIniStart;
+    });
   }
   template <class Fn>
   bool Wait(Fn done, int frames = 30) {
@@ -302,9 +309,9 @@ TEST(CloudLeaderboard, RowsFillTheirRanksAndTheOwnRowNeedsABestAbove50000) {
     for (int i = 0; i < 50; ++i) {
       const std::string id = "x" + std::to_string(i);
       hub.cloud.SignIn(id).keys["username"] = std::string("玩家" + std::to_string(i));
-      hub.cloud.statistics["DailyScore"][id] = 10 - i * 0.1;
+      hub.cloud.statistics["DailyScore"][id] = 9.5 - i * 0.05;
     }
-    hub.cloud.statistics["DailyScore"]["u1"] = 5.95;  // rank 41 among the 51
+    hub.cloud.statistics["DailyScore"]["u1"] = 7.48;  // between x40 and x41: rank 41
     hub.Start();
     ASSERT_TRUE(hub.Ready());
     DataManager& dm = *hub.DM;
@@ -318,12 +325,12 @@ TEST(CloudLeaderboard, RowsFillTheirRanksAndTheOwnRowNeedsABestAbove50000) {
       EXPECT_EQ(dm.MyRankings[r]->Name, "玩家" + std::to_string(r));
     }
     EXPECT_FALSE(dm.MyRankings[13]->A);
-    EXPECT_EQ(dm.MyRankings[1]->Score.Value, "99000000000");  // 9.9: 9 zeros after 99000
+    EXPECT_EQ(dm.MyRankings[1]->Score.Value, "45000" + std::string(9, '0'));  // 9.45
     EXPECT_EQ(hub.cloud.Count("GetResultsAroundUser"), c.ownQuery ? 1 : 0);
     if (c.ownQuery) {
       EXPECT_EQ(dm.PlayerRanking->Id, 42);
       EXPECT_EQ(dm.PlayerRanking->Name, "测试玩家");
-      EXPECT_EQ(dm.PlayerRanking->Score.Value, "9500000");
+      EXPECT_EQ(dm.PlayerRanking->Score.Value, "480000000000");  // 7.48
     } else {
       EXPECT_EQ(dm.PlayerRanking->Name, "before");
     }
