@@ -11,8 +11,9 @@
 
 // The arithmetic works on the digit text directly where it can: sums and differences eight
 // digits per machine word (each byte one digit, carries rippling from byte to byte), products
-// and quotients by a short operand in nine-digit chunks in place in Value. Long operands are
-// taken to base 10^9 limbs (kept on the stack while they fit), then written back as text.
+// and quotients by a short operand eight digits at a time in place in Value, quotients with few
+// digits from the leading digits alone. Long operands are taken to base 10^9 limbs (kept on
+// the stack while they fit), then written back as text.
 
 static_assert(std::endian::native == std::endian::little, "the word-wide digit code needs it");
 
@@ -33,15 +34,6 @@ constexpr std::array<uint64_t, 20> MakePow10() {
 }
 constexpr std::array<uint64_t, 20> kPow10 = MakePow10();
 
-constexpr std::array<char, 200> MakePairs() {
-  std::array<char, 200> t{};
-  for (int k = 0; k < 100; ++k) {
-    t[2 * k] = static_cast<char>('0' + k / 10);
-    t[2 * k + 1] = static_cast<char>('0' + k % 10);
-  }
-  return t;
-}
-constexpr std::array<char, 200> kPairs = MakePairs();
 
 // ---- Digit text <-> integers ----
 
@@ -322,7 +314,7 @@ void WriteWide(char* p, uint64_t x, size_t n) {
   if (n > 0) WriteChunk(p, x, n);
 }
 
-// Value x m in place, 0 < m < 10^9, nine digits at a time from the least significant end.
+// Value x m in place, 0 < m < 10^9, eight digits at a time from the least significant end.
 // The text first grows by m's digit count; each product chunk lands that far to the right of
 // the chunk it came from, and the top may keep leading zeros for the caller to strip.
 void MultiplySmallInPlace(std::string& v, uint64_t m) {
@@ -332,10 +324,10 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   char* p = v.data();
   uint64_t carry = 0;
   size_t end = len;
-  for (; end >= kLimbDigits; end -= kLimbDigits) {
-    uint64_t x = Parse9(p + end - kLimbDigits) * m + carry;
-    carry = x / kBase;
-    Write9(p + end - kLimbDigits + extra, x - carry * kBase);
+  for (; end >= 8; end -= 8) {
+    uint64_t x = Parse8(p + end - 8) * m + carry;
+    carry = x / 100000000;
+    Store8(p + end - 8 + extra, Digits8(x - carry * 100000000));
   }
   uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + carry;  // below 10^(end + extra)
   WriteWide(p, top, end + extra);
@@ -372,10 +364,10 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   };
   char* p = v.data();
   const size_t n = v.size();
-  size_t pos = n % kLimbDigits;
+  size_t pos = n % 8;
   uint64_t r = 0;
-  if (pos > 0) WriteChunk(p, divide(ParseChunk(p, pos), r), pos);
-  for (; pos < n; pos += kLimbDigits) Write9(p + pos, divide(r * kBase + Parse9(p + pos), r));
+  if (pos > 0) WriteChunk(p, divide(ParseShort(p, pos), r), pos);
+  for (; pos < n; pos += 8) Store8(p + pos, Digits8(divide(r * 100000000 + Parse8(p + pos), r)));
   StripLeadingZeros(v);
 }
 

@@ -40,9 +40,9 @@ void BuildPlayerCard(eng::GameObject& m, MainSceneUI& ui) {
   ui.Score = &menu::Label(card, "Score", "", 64, {90, 20}, {420, 90}, kWhite, true, true);
 
   ui.Others.push_back(
-      &menu::Label(card, "ExpCaption", "经验", 42, {-430, -90}, {160, 60}, kWhite, true, true));
-  ui.Exp = &menu::Label(card, "Exp", "", 42, {360, -90}, {300, 60}, kWhite, true, true);
-  eng::GameObject& track = menu::Node(card, "ExpBar", {0, -160}, {MainSceneUI::BarWidth, 70});
+      &menu::Label(card, "ExpCaption", "经验", 42, {-430, -75}, {160, 60}, kWhite, true, true));
+  ui.Exp = &menu::Label(card, "Exp", "", 42, {360, -75}, {300, 60}, kWhite, true, true);
+  eng::GameObject& track = menu::Node(card, "ExpBar", {0, -140}, {MainSceneUI::BarWidth, 70});
   menu::Picture(track, "Pic/UI/Bar", {0.15f, 0.15f, 0.3f, 1}, 18).raycastTarget = false;
   eng::GameObject& fill = menu::Node(track, "ExpFill", {-500, 0}, {0, 70});
   menu::Picture(fill, "Pic/UI/BarFill", {0.3f, 0.9f, 0.5f, 1}, 18).raycastTarget = false;

@@ -49,7 +49,12 @@ void BuildSetDifficulty(eng::GameObject& root) {
   eng::Button& super =
       menu::TextButton(p, "SuperMode", "Pic/UI/ButtonOrange", "", 46, {0, -310}, {600, 130});
   super.onClick = [sd] { sd->ChangeSuperMode(); };
-  menu::Label(p, "Level", "", 84, {90, -470}, {400, 120}, kInk, true, true);  // T6
+  eng::GameObject& levelBack = menu::Node(p, "LevelBack", {90, -470}, {300, 120});
+  eng::Image& lb = levelBack.Add<eng::Image>();
+  lb.color = {0.55f, 0.57f, 0.64f, 1};  // mid grey: every level colour reads on it
+  lb.cornerRadius = 30;
+  lb.raycastTarget = false;
+  menu::Label(p, "Level", "", 84, {90, -470}, {300, 120}, kInk, true);  // T6
   menu::Label(p, "LevelCaption", "难度:", 56, {-170, -470}, {220, 100}, kInk, true);
   menu::Label(p, "SuperHint", "最高分达到13位数后可开启超能模式", 40, {0, -580}, {940, 60},
               {0.45f, 0.42f, 0.55f, 1});
@@ -132,11 +137,11 @@ void BuildRobotShow(eng::GameObject& root) {
   crm->T = &menu::Label(stats, "Text", "", 44, {0, 0}, {860, 210}, kWhite, true, true);
   menu::Label(p, "Hint", "等级提升解锁新机器人,机器人决定弹幕外观", 40, {0, 425}, {1000, 60},
               {0.45f, 0.42f, 0.55f, 1});
-  eng::GameObject& view = menu::Node(p, "View", {0, -370}, {1040, 1160});
+  eng::GameObject& view = menu::Node(p, "View", {0, -250}, {1040, 1140});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
   scroll.horizontal = false;
   scroll.vertical = true;
-  eng::GameObject& content = menu::Node(view, "Content", {0, 0}, {1040, 1160});
+  eng::GameObject& content = menu::Node(view, "Content", {0, 0}, {1040, 1140});
   scroll.content = &content;
   crm->Content = &content;
   menu::CloseButton(p).onClick = [crm] { crm->DoClose(); };
@@ -162,14 +167,14 @@ CellParts AddCellParts(eng::GameObject& root, eng::Vec2 size, eng::Vec2 hintPos,
 
   eng::GameObject& lock = menu::Node(root, "Unlock", {0, 0}, size);
   eng::Image& cover = lock.Add<eng::Image>();
-  cover.color = {0.05f, 0.05f, 0.12f, 0.6f};
+  cover.color = {1, 1, 1, 0.6f};
   cover.cornerRadius = 28;
   cover.raycastTarget = false;
   eng::GameObject& padlock = menu::Node(lock, "Lock", {0, size.y * 0.12f}, {110, 110});
   menu::Picture(padlock, "Pic/UI/Lock", {0.9f, 0.8f, 0.3f, 1}).raycastTarget = false;
 
-  eng::Text& hint = menu::Label(root, "UnlockText", "", hintFont, hintPos, {size.x, 110},
-                                {1, 0.9f, 0.4f, 1}, true, true);
+  eng::Text& hint =
+      menu::Label(root, "UnlockText", "", hintFont, hintPos, {size.x, 110}, kInk, true);
   return {&mark, &lock, &hint};
 }
 
@@ -200,7 +205,7 @@ void BuildCharacterShow(eng::GameObject& root) {
   ccm->T = &menu::Label(star, "Text", "", 48, {30, 0}, {440, 90}, kWhite, true, true);
   menu::Label(p, "Hint", "星辉达到要求即可解锁,解锁不消耗星辉", 40, {0, 555}, {1000, 60},
               {0.45f, 0.42f, 0.55f, 1});
-  eng::GameObject& view = menu::Node(p, "View", {0, -290}, {1040, 1080 + 240});
+  eng::GameObject& view = menu::Node(p, "View", {0, -180}, {1040, 1260});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
   scroll.horizontal = false;
   scroll.vertical = true;
@@ -304,7 +309,7 @@ void BuildRanking(eng::GameObject& root) {
   eng::GameObject& mine = menu::Panel(p, "PlayerRank", {0, -740}, {1000, 170}, true);
   menu::Label(mine, "RankLine", "我的排名:未上榜", 46, {-260, 0}, {460, 80}, menu::kGold, true,
               true);
-  menu::Label(mine, "Name", "今日最高分超过5万即可上榜", 40, {230, 30}, {520, 60}, kWhite);
+  menu::Label(mine, "Name", "最高分超过5万可上榜", 40, {230, 30}, {520, 60}, kWhite);
   menu::Label(mine, "Score", "", 44, {230, -40}, {520, 60}, kWhite, true, true);
   rc->PlayerRankModel = &mine;
 
@@ -326,11 +331,12 @@ void BuildIntroduction(eng::GameObject& root) {
       "4. 仆从碰到角色时本局结束,最多可复活4次。\n"
       "5. 灵魂用来升级天赋;等级越高,\n"
       "   解锁的机器人越多;星辉用来解锁角色。\n"
-      "6. 开局前可调整难度,难度越高额外得分越多。\n"
+      "6. 开局前可调整难度,\n"
+      "   难度越高,额外得分越多。\n"
       "7. 每天签到领取奖励,在排行榜上一较高下。\n"
       "8. 手指离开屏幕3.5秒后游戏暂停,\n"
       "   再次触摸屏幕即可继续。";
-  eng::Text& t = menu::Label(p, "Body", body, 42, {0, 60}, {920, 1180}, kInk);
+  eng::Text& t = menu::Label(p, "Body", body, 44, {0, 60}, {920, 1180}, kInk);
   t.align = eng::TextAlign::Left;
   menu::TextButton(p, "Ok", "Pic/UI/ButtonGreen", "知道了", 56, {0, -680}, {400, 140}).onClick =
       [ui] { ui->DoClose(); };

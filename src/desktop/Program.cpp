@@ -211,7 +211,11 @@ int RunWindow(const Options& o) {
 
 int Program::Run() {
 #ifdef SB_HAVE_SDL
-  if (!options_.headless) return RunWindow(options_);
+  if (!options_.headless) {
+    int code = RunWindow(options_);
+    SDL_Quit();  // after every window, renderer and sound is gone
+    return code;
+  }
 #else
   if (!options_.headless)
     return std::fprintf(stderr, "soulblast: built without SDL2; running headless\n"),

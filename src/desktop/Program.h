@@ -7,7 +7,7 @@
 namespace desk {
 
 // The scene the game opens in.
-inline constexpr char kFirstScene[] = "MainScene";
+inline constexpr char kFirstScene[] = "LoginScene";
 
 class Program {
  public:

@@ -199,12 +199,18 @@ void LocalPublisher::AnswerLogin(bool confirmed) {
   currentId_ = acc->id;
   SaveAccounts();
   rt_.Logger().Info("platform: signed in as " + acc->displayName);
-  promise.Set(PlatformAccount{acc->id, acc->token});
+  PlatformAccount signedIn{acc->id, acc->token};
+  if (onSignIn_) onSignIn_(PlatformProfile{acc->unionId, acc->displayName});
+  promise.Set(signedIn);
+}
+
+std::optional<PlatformProfile> LocalPublisher::CurrentProfile() {
+  if (Account* a = Current()) return PlatformProfile{a->unionId, a->displayName};
+  return std::nullopt;
 }
 
 Async<Result<PlatformProfile>> LocalPublisher::FetchProfile() {
-  if (Account* a = Current())
-    return ReadyAsync(Result<PlatformProfile>(PlatformProfile{a->unionId, a->displayName}));
+  if (auto p = CurrentProfile()) return ReadyAsync(Result<PlatformProfile>(*p));
   return ReadyAsync(
       Result<PlatformProfile>(Error{kPlatformErrorNotSignedIn, "当前未登录平台账号"}));
 }

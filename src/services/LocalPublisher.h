@@ -49,9 +49,16 @@ class LocalPublisher : public Publisher {
   void SetAnalyticsUser(const std::string& userId, const std::string& name) override;
   void TrackEvent(const std::string& name, const std::string& propertiesJson) override;
 
-  std::string DisplayName() const;  // what the sign-in panel offers
-  void WaitIdle();                  // every file write made so far is done (tests)
-  bool PanelOpen() const;           // some platform panel is on screen
+  // Called on the main thread whenever an account becomes the signed-in one (a confirmed
+  // sign-in); the composition uses it to sign in the cloud user bound to the account.
+  void SetSignInHook(std::function<void(const PlatformProfile&)> hook) {
+    onSignIn_ = std::move(hook);
+  }
+
+  std::optional<PlatformProfile> CurrentProfile();  // of the signed-in account, at once
+  std::string DisplayName() const;                  // what the sign-in panel offers
+  void WaitIdle();                                  // every file write made so far is done (tests)
+  bool PanelOpen() const;                           // some platform panel is on screen
 
  private:
   struct Account {
@@ -86,6 +93,7 @@ class LocalPublisher : public Publisher {
   std::string verifyingAccount_;
 
   std::string analyticsUser_, analyticsName_;
+  std::function<void(const PlatformProfile&)> onSignIn_;
   std::unique_ptr<Worker> files_;  // destroyed first: pending writes finish
 };
 

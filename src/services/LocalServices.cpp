@@ -29,6 +29,17 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   publisher_ = std::make_unique<LocalPublisher>(rt, settings, dataDir_);
   ads_ = std::make_unique<SimulatedAds>(rt, settings);
 
+  // The cloud user is bound to the platform account, as with a platform-backed backend: a
+  // confirmed sign-in signs in (or creates) the cloud user of that account, an account already
+  // signed in at start-up gets its cloud session back, and a cloud log-out ends the platform
+  // session too (so the login scene offers the sign-in again).
+  SqliteCloud* store = cloud_.get();
+  publisher_->SetSignInHook(
+      [store](const PlatformProfile& p) { store->LoginWithAccount(p.unionId, p.displayName); });
+  LocalPublisher* platform = publisher_.get();
+  cloud_->SetLogOutHook([platform] { platform->LogOutAccount(); });
+  if (auto p = publisher_->CurrentProfile()) store->LoginWithAccount(p->unionId, p->displayName);
+
   Cloud* cloud = cloud_.get();
   Publisher* publisher = publisher_.get();
   Ads* ads = ads_.get();

@@ -11,6 +11,8 @@
 //   // rt.Svc(), close their panels, finish queued saves and join their threads.
 //
 // A result that arrives after the runtime is gone is dropped (the task queue is weak).
+// The cloud user follows the platform account: signing in on the platform signs in the
+// account's cloud user; a cloud log-out signs the platform account out as well.
 
 #include <memory>
 #include <optional>

@@ -409,6 +409,7 @@ Async<Status> SqliteCloud::SaveUser(CloudUser& user) {
 }
 
 Async<Status> SqliteCloud::LogOut() {
+  if (onLogOut_) onLogOut_();
   return Run<Status>("LogOut", [](Store& s) -> Status {
     s.Db().Prepare("DELETE FROM session").Run();
     return Done{};

@@ -58,6 +58,10 @@ class SqliteCloud : public Cloud {
                                                                   int version, int skip,
                                                                   int limit) override;
 
+  // Called on the caller's thread when LogOut is requested (the composition signs the platform
+  // account out with it: ending the session ends both).
+  void SetLogOutHook(std::function<void()> hook) { onLogOut_ = std::move(hook); }
+
   void WaitIdle();  // blocks until every call made so far has been answered (tests, shutdown)
   const std::string& Path() const { return path_; }
 
@@ -71,6 +75,7 @@ class SqliteCloud : public Cloud {
   std::string path_;
   Log& log_;
   std::function<int64_t()> today_;
+  std::function<void()> onLogOut_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Worker> worker_;  // destroyed first: its queued jobs still use store_
 };

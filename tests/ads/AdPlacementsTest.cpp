@@ -2,8 +2,8 @@
 // the timed banner, ads-off mode, and requests left behind by an earlier scene.
 #include <gtest/gtest.h>
 
-#include "flow/FlowWorld.h"
 #include <algorithm>
+#include "flow/FlowWorld.h"
 
 #include "platform/settings.h"
 
@@ -100,7 +100,9 @@ TEST(AutoBannerAd, ShowsAfter15MenuSecondsAndClosesDuringARun) {
   FlowWorld w;
   const auto watched = std::make_pair(std::string("#WatchAd"),
                                       std::string(R"({"#AdType":"Banner", "#AdPos":"Auto"})"));
-  auto views = [&] { return std::count(w.publisher.events.begin(), w.publisher.events.end(), watched); };
+  auto views = [&] {
+    return std::count(w.publisher.events.begin(), w.publisher.events.end(), watched);
+  };
   w.h.StepSeconds(14.5f);
   EXPECT_TRUE(w.ads.banners.empty());
   w.h.StepSeconds(1);

@@ -52,8 +52,12 @@ struct CloudHub {
     for (int i = 0; i < frames && !done(); ++i) h.Step();
     return done();
   }
-  bool Ready() { return Wait([&] { return DM->DataIni; }); }
-  const eng::CloudObject* Stored() const { return cloud.Object("PlayerData", DM->PlayerDataObjectId); }
+  bool Ready() {
+    return Wait([&] { return DM->DataIni; });
+  }
+  const eng::CloudObject* Stored() const {
+    return cloud.Object("PlayerData", DM->PlayerDataObjectId);
+  }
 };
 
 std::string Text(const eng::CloudObject& o, const std::string& key) {
@@ -117,7 +121,8 @@ TEST(CloudProfile, AReturningPlayerReadsEveryStoredKey) {
     EXPECT_EQ(hub.DM->MyRegister->HasRegistered, 2);
     EXPECT_EQ(hub.DM->MyRegister->RegisterTime, day);
     for (int k = 1; k <= 9; ++k)
-      EXPECT_EQ(PD.T[k].Level, k <= c.lastFilled ? k : 0) << "list " << c.listLength << " talent " << k;
+      EXPECT_EQ(PD.T[k].Level, k <= c.lastFilled ? k : 0)
+          << "list " << c.listLength << " talent " << k;
     EXPECT_EQ(PD.T[10].Level, 0);
   }
 }
@@ -209,7 +214,8 @@ TEST(CloudProfile, ANewPlayerWhoseUserSaveFailedRetriesOnlyTheUser) {
   ASSERT_TRUE(hub.Ready());
   EXPECT_EQ(hub.cloud.Count("SaveObject"), 1);  // the object made before is kept
   EXPECT_EQ(hub.cloud.Count("SaveUser"), 2);
-  EXPECT_EQ(std::get<std::string>(*hub.cloud.users["u1"].Get("DataObjectId")), dm.PlayerDataObjectId);
+  EXPECT_EQ(std::get<std::string>(*hub.cloud.users["u1"].Get("DataObjectId")),
+            dm.PlayerDataObjectId);
 }
 
 TEST(CloudSave, ProfileAndTalentSavesSendTheirOwnKeys) {
@@ -244,6 +250,7 @@ TEST(CloudSave, SavesOfTheProfileRunOneAtATimeWithTheLatestValues) {
   ASSERT_TRUE(hub.Ready());
   DataManager& dm = *hub.DM;
   hub.cloud.hold = true;
+  const int before = hub.cloud.Count("SaveObject");  // the new player's object
   dm.PD->Money.Value = "1000";
   dm.PlayerDataUpload();  // starts at once
   dm.PD->Money.Value = "2000";
@@ -258,7 +265,7 @@ TEST(CloudSave, SavesOfTheProfileRunOneAtATimeWithTheLatestValues) {
   ASSERT_TRUE(hub.cloud.ReleaseNext());
   hub.h.Step(2);
   EXPECT_EQ(hub.cloud.Pending(), 0u);
-  EXPECT_EQ(hub.cloud.Count("SaveObject"), 2);
+  EXPECT_EQ(hub.cloud.Count("SaveObject"), before + 2);
   EXPECT_EQ(Text(*hub.Stored(), "Money"), "3000");
 
   // A failed talent save rides along with the next save instead of being lost.
@@ -278,9 +285,8 @@ TEST(CloudLeaderboard, ScoresAreEncodedAndDecodedBack) {
     double posted;
     const char* readBack;
   };
-  const Case cases[] = {{"123456789", 4.12345, "123450000"},
-                        {"987654", 1.98765, "987650"},
-                        {"60000", 0.6, "60000"}};
+  const Case cases[] = {
+      {"123456789", 4.12345, "123450000"}, {"987654", 1.98765, "987650"}, {"60000", 0.6, "60000"}};
   CloudHub hub;
   hub.Start();
   ASSERT_TRUE(hub.Ready());
@@ -312,6 +318,7 @@ TEST(CloudLeaderboard, RowsFillTheirRanksAndTheOwnRowNeedsABestAbove50000) {
       hub.cloud.statistics["DailyScore"][id] = 9.5 - i * 0.05;
     }
     hub.cloud.statistics["DailyScore"]["u1"] = 7.48;  // between x40 and x41: rank 41
+    hub.cloud.currentUserId = "u1";
     hub.Start();
     ASSERT_TRUE(hub.Ready());
     DataManager& dm = *hub.DM;
@@ -364,9 +371,8 @@ TEST(CloudAccount, LogOutReturnsToLoginOnlyWhenTheAccountSignedOut) {
   for (bool fails : {true, false}) {
     CloudHub hub;
     hub.h.rt.RegisterScene("LoginScene", [](eng::Runtime&) {});
-    hub.h.rt.RegisterScene("MainScene", [](eng::Runtime& rt) {
-      rt.CreateRoot("Canvas").Add<DataManager>();
-    });
+    hub.h.rt.RegisterScene("MainScene",
+                           [](eng::Runtime& rt) { rt.CreateRoot("Canvas").Add<DataManager>(); });
     hub.h.rt.LoadSceneNow("MainScene");
     hub.DM = hub.h.rt.Find("Canvas")->Get<DataManager>();
     ASSERT_TRUE(hub.Ready());

@@ -21,6 +21,20 @@
 #include "support/FakeServices.h"
 #include "support/Harness.h"
 
+// "Canvas" of the test scene: the ad initialiser and placements, then the data hub.
+inline eng::GameObject& BuildTestCanvas(eng::Runtime& rt, bool adsOff) {
+  eng::GameObject& canvas = rt.CreateRoot("Canvas");
+  canvas.SetAnchoredPosition({rt.ScreenWidth() / 2.0f, rt.ScreenHeight() / 2.0f});
+  canvas.SetSize({1080, 1920});
+  canvas.Add<AdIni>().TestMode = adsOff;
+  canvas.Add<BannerAd>();
+  canvas.Add<AutoBannerAd>();
+  canvas.Add<InterstitialAd>();
+  canvas.Add<RewardAd>();
+  canvas.Add<DataManager>();
+  return canvas;
+}
+
 struct FlowWorld {
   Harness h{Harness::WithContent};
   fake::FakeCloud cloud;
@@ -40,16 +54,12 @@ struct FlowWorld {
     cloud.SignIn("u1");
     cloud.currentUserId = "u1";
     h.rt.RegisterScene("FlowTest", [this, adsOff](eng::Runtime& rt) {
-      canvas = &rt.CreateRoot("Canvas");
-      canvas->SetAnchoredPosition({rt.ScreenWidth() / 2.0f, rt.ScreenHeight() / 2.0f});
-      canvas->SetSize({1080, 1920});
-      Ini = &canvas->Add<AdIni>();
-      Ini->TestMode = adsOff;
-      BA = &canvas->Add<BannerAd>();
-      canvas->Add<AutoBannerAd>();
-      IA = &canvas->Add<InterstitialAd>();
-      RA = &canvas->Add<RewardAd>();
-      DM = &canvas->Add<DataManager>();
+      canvas = &BuildTestCanvas(rt, adsOff);
+      Ini = canvas->Get<AdIni>();
+      BA = canvas->Get<BannerAd>();
+      IA = canvas->Get<InterstitialAd>();
+      RA = canvas->Get<RewardAd>();
+      DM = canvas->Get<DataManager>();
     });
     h.rt.LoadSceneNow("FlowTest");
     for (int i = 0; i < 30 && !DM->DataIni; ++i) h.Step();

@@ -110,7 +110,8 @@ TEST(GameEnd, PaidRevivesWaitForTheirAdsAndPayStarlight) {
     EXPECT_EQ(w.Count<GameEnd>(), 0);
     EXPECT_EQ(w.Count<GameStage>(), 1);
     ASSERT_FALSE(w.publisher.events.empty());
-    EXPECT_EQ(w.publisher.events.back(), std::make_pair(std::string("#WatchAd"), std::string(c.event)));
+    EXPECT_EQ(w.publisher.events.back(),
+              std::make_pair(std::string("#WatchAd"), std::string(c.event)));
     w.h.rt.Destroy(w.Live<GameStage>()->Object());
     w.h.Step();
   }
@@ -180,10 +181,8 @@ TEST(GameEnd, CloseBooksTheRunAtTheThresholds) {
     std::string highestAfter;
   };
   const Case cases[] = {
-      {"100", "0", false, false, "100"},
-      {"101", "0", false, true, "101"},
-      {"50000", "0", false, true, "50000"},
-      {"50001", "0", true, true, "50001"},
+      {"100", "0", false, false, "100"},       {"101", "0", false, true, "101"},
+      {"50000", "0", false, true, "50000"},    {"50001", "0", true, true, "50001"},
       {"60000", "60000", true, true, "60000"},  // equal to the best: unchanged
       {"70000", "90000", true, true, "90000"},
   };

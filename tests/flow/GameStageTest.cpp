@@ -29,8 +29,8 @@ TEST(GameStage, RewardRollsStayInTheirRangesAfterStages0To5) {
         const char* name;
         float low, high;
       };
-      for (Expect e : {Expect{1, "玩家伤害乘以", c.low1, c.high1}, Expect{2, "增强速率乘以", 95.5f, 97},
-                       Expect{3, "仆从生命乘以", 3, 10}}) {
+      for (Expect e : {Expect{1, "玩家伤害乘以", c.low1, c.high1},
+                       Expect{2, "增强速率乘以", 95.5f, 97}, Expect{3, "仆从生命乘以", 3, 10}}) {
         GameStageReward* cell = w.Cell(e.id);
         ASSERT_NE(cell, nullptr);
         ASSERT_EQ(cell->T.size(), 2u);

@@ -18,7 +18,9 @@
 namespace {
 
 // The newest screen opened under the menu.
-eng::GameObject& Newest(MenuWorld& w) { return *w.menu->Children().back(); }
+eng::GameObject& Newest(MenuWorld& w) {
+  return *w.menu->Children().back();
+}
 
 TEST(MenuScenario, ADayBetweenRuns) {
   MenuWorld w{MenuWorld::Options{.ads = true, .mainScene = true}};
@@ -27,10 +29,14 @@ TEST(MenuScenario, ADayBetweenRuns) {
   eng::CloudObject profile;
   profile.className = "PlayerData";
   profile.id = "p1";
-  profile.keys = {{"Exp", std::string("20")},       {"Money", std::string("500")},
-                  {"AdExp", std::string("30")},     {"HighestScore", std::string("0")},
-                  {"Level", int32_t{4}},            {"CurRobotId", int32_t{1}},
-                  {"CurCharacterId", int32_t{1}},   {"HasRegistered", int32_t{3}},
+  profile.keys = {{"Exp", std::string("20")},
+                  {"Money", std::string("500")},
+                  {"AdExp", std::string("30")},
+                  {"HighestScore", std::string("0")},
+                  {"Level", int32_t{4}},
+                  {"CurRobotId", int32_t{1}},
+                  {"CurCharacterId", int32_t{1}},
+                  {"HasRegistered", int32_t{3}},
                   {"RegisterTime", eng::DateTime{2024, 6, 1, 20, 0, 0}}};
   w.cloud.PutObject(profile);
   w.cloud.users["u1"].keys["DataObjectId"] = std::string("p1");

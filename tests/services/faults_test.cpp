@@ -1,11 +1,10 @@
-// Fault-injecting wrappers around the real local services, and their composition.
+// Fault-injecting wrappers around the real local services.
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
 #include "services/FaultyAds.h"
 #include "services/FaultyCloud.h"
 #include "services/FaultyPublisher.h"
-#include "services/HeadlessDevice.h"
 #include "services/LocalPublisher.h"
 #include "services/LocalServices.h"
 #include "services/SimulatedAds.h"
@@ -164,43 +163,4 @@ TEST(FaultyPublisherTest, LoginFailsWithTheRulesErrorAndDroppedEventsNeverArrive
   h.rt.Svc().publisher->TrackEvent("#PlayGame", "{}");
   services.Platform().WaitIdle();
   EXPECT_FALSE(std::filesystem::exists(dir.path / "analytics.jsonl"));
-}
-
-TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
-  TempDir dir;
-  Harness h;
-  eng::Settings settings;
-  settings.adFillRate = 0.3f;
-  std::string savedId;
-  {
-    eng::LocalServices services(h.rt, settings, {dir.str()});
-    ASSERT_TRUE(h.rt.Svc().cloud && h.rt.Svc().publisher && h.rt.Svc().ads);
-    EXPECT_EQ(h.rt.Svc().device, static_cast<eng::Device*>(services.Device()));
-    EXPECT_EQ(h.rt.Shared<eng::Settings>().adFillRate, 0.3f);
-    EXPECT_EQ(h.rt.Shared<eng::Settings>().dataDir, dir.str());
-    EXPECT_EQ(services.CloudFaults(), nullptr);
-    eng::CloudObject o;
-    o.className = "PlayerData";
-    o.Set("Exp", std::string("7"));
-    h.rt.Svc().cloud->SaveObject(o);  // queued; the destructor finishes it
-    savedId = o.id;
-    h.Step(2);
-  }
-  EXPECT_EQ(h.rt.Svc().cloud, nullptr);
-  EXPECT_EQ(h.rt.Svc().ads, nullptr);
-  h.Step(2);  // the runtime goes on without them
-
-  settings.faultsEnabled = true;
-  settings.faultFailChance = 1;
-  eng::LocalServices faulty(h.rt, settings, {dir.str()});
-  ASSERT_NE(faulty.CloudFaults(), nullptr);
-  auto r = h.rt.Svc().cloud->FetchObject("PlayerData", "x");
-  ASSERT_TRUE(r.Ready());
-  EXPECT_EQ(Answer(r).error().code, eng::kInjectedFault);
-  // The store itself (behind the wrapper) holds the save the first composition finished.
-  eng::SqliteCloud& store = faulty.Store();
-  auto saved = store.FetchObject("PlayerData", savedId);
-  store.WaitIdle();
-  ASSERT_TRUE(Answer(saved).ok());
-  EXPECT_EQ(std::get<std::string>(*Answer(saved).value().Get("Exp")), "7");
 }

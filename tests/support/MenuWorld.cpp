@@ -15,23 +15,26 @@
 
 namespace {
 
-eng::RuntimeConfig NoAssets() {
-  eng::RuntimeConfig c;
-  c.assetsDir = "/nonexistent-menu-test-assets";
+eng::RuntimeConfig Assets(bool real) {
+  eng::RuntimeConfig c = Harness::DefaultConfig();
+  if (!real) c.assetsDir = "/nonexistent-menu-test-assets";
   return c;
 }
 
 }  // namespace
 
-MenuWorld::MenuWorld(Options o) : h(Harness::WithContent, NoAssets()), publisher(h.rt), ads(h.rt) {
+MenuWorld::MenuWorld(Options o)
+    : h(Harness::WithContent, Assets(o.realAssets)), publisher(h.rt), ads(h.rt) {
   eng::Runtime& rt = h.rt;
   rt.Svc().cloud = &cloud;
   rt.Svc().publisher = &publisher;
   rt.Svc().ads = &ads;
   cloud.SignIn("u1");
-  for (int i = 1; i <= o.robots; ++i) rt.RegisterSprite("Pic/Robot/" + std::to_string(i), 64, 64);
-  for (int i = 1; i <= 7; ++i) rt.RegisterSprite("Pic/Mark/" + std::to_string(i), 64, 64);
-  for (int i = 1; i <= 9; ++i) {
+  for (int i = 1; i <= o.robots && !o.realAssets; ++i)
+    rt.RegisterSprite("Pic/Robot/" + std::to_string(i), 64, 64);
+  for (int i = 1; i <= 7 && !o.realAssets; ++i)
+    rt.RegisterSprite("Pic/Mark/" + std::to_string(i), 64, 64);
+  for (int i = 1; i <= 9 && !o.realAssets; ++i) {
     rt.RegisterSprite("Pic/Talent/" + std::to_string(i), 64, 64);
     rt.RegisterSprite("Pic/Character/" + std::to_string(i), 64, 64);
   }

@@ -21,7 +21,8 @@ struct MenuWorld {
     int robots = 7;
     bool ads = false;  // put the ad placements on "Canvas" too
     bool adsTestMode = false;
-    bool mainScene = false;  // load the game's own "MainScene" instead
+    bool mainScene = false;   // load the game's own "MainScene" instead
+    bool realAssets = false;  // the repository's pictures instead of in-memory ones
   };
 
   explicit MenuWorld(Options o);

@@ -1,0 +1,33 @@
+#include "autoplay/RunReport.h"
+
+#include <cstdio>
+
+namespace autoplay {
+namespace {
+
+// Digit texts and the difficulty are plain ASCII, but are escaped anyway.
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string RunReport::ToJson() const {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.3f", time);
+  return "{\"run\":" + std::to_string(run) + ",\"score\":" + Quoted(score) +
+         ",\"score_digits\":" + std::to_string(ScoreDigits()) +
+         ",\"stages\":" + std::to_string(stages) + ",\"revives\":" + std::to_string(revives) +
+         ",\"time\":" + t + ",\"souls\":" + Quoted(souls) + ",\"level\":" + std::to_string(level) +
+         ",\"exp\":" + Quoted(exp) + ",\"frames\":" + std::to_string(frames) +
+         ",\"difficulty\":" + Quoted(difficulty) + ",\"super\":" + (superMode ? "true" : "false") +
+         "}";
+}
+
+}  // namespace autoplay

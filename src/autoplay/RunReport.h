@@ -1,0 +1,27 @@
+#pragma once
+// What the bot records about one finished run, and its report line (one JSON object per line,
+// keys in a fixed order, no wall-clock value, so equal runs give equal bytes).
+
+#include <cstdint>
+#include <string>
+
+namespace autoplay {
+
+struct RunReport {
+  int run = 0;             // 1 for the session's first run
+  std::string score;       // digit text of the run's score
+  int stages = 0;          // goals reached
+  int revives = 0;         // revives used
+  double time = 0;         // game seconds played in the run
+  std::string souls;       // digit text of the souls earned in the run
+  int level = 0;           // player level after the run was booked
+  std::string exp;         // player experience (digit text) after the run was booked
+  int64_t frames = 0;      // frames from the start button to the closed end screen
+  std::string difficulty;  // the settings asked for, "S,M,B"
+  bool superMode = false;  // super mode was on for the run
+
+  int ScoreDigits() const { return score == "0" ? 1 : static_cast<int>(score.size()); }
+  std::string ToJson() const;
+};
+
+}  // namespace autoplay

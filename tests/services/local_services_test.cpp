@@ -1,0 +1,91 @@
+// The composition of the local services for one runtime.
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "services/FaultyCloud.h"
+#include "services/HeadlessDevice.h"
+#include "services/LocalPublisher.h"
+#include "services/LocalServices.h"
+#include "services/SqliteCloud.h"
+#include "support/Harness.h"
+
+TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
+  TempDir dir;
+  Harness h;
+  eng::Settings settings;
+  settings.adFillRate = 0.3f;
+  std::string savedId;
+  {
+    eng::LocalServices services(h.rt, settings, {dir.str()});
+    ASSERT_TRUE(h.rt.Svc().cloud && h.rt.Svc().publisher && h.rt.Svc().ads);
+    EXPECT_EQ(h.rt.Svc().device, static_cast<eng::Device*>(services.Device()));
+    EXPECT_EQ(h.rt.Shared<eng::Settings>().adFillRate, 0.3f);
+    EXPECT_EQ(h.rt.Shared<eng::Settings>().dataDir, dir.str());
+    EXPECT_EQ(services.CloudFaults(), nullptr);
+    eng::CloudObject o;
+    o.className = "PlayerData";
+    o.Set("Exp", std::string("7"));
+    h.rt.Svc().cloud->SaveObject(o);  // queued; the destructor finishes it
+    savedId = o.id;
+    h.Step(2);
+  }
+  EXPECT_EQ(h.rt.Svc().cloud, nullptr);
+  EXPECT_EQ(h.rt.Svc().ads, nullptr);
+  h.Step(2);  // the runtime goes on without them
+
+  settings.faultsEnabled = true;
+  settings.faultFailChance = 1;
+  eng::LocalServices faulty(h.rt, settings, {dir.str()});
+  ASSERT_NE(faulty.CloudFaults(), nullptr);
+  auto r = h.rt.Svc().cloud->FetchObject("PlayerData", "x");
+  ASSERT_TRUE(r.Ready());
+  EXPECT_EQ(Answer(r).error().code, eng::kInjectedFault);
+  // The store itself (behind the wrapper) holds the save the first composition finished.
+  eng::SqliteCloud& store = faulty.Store();
+  auto saved = store.FetchObject("PlayerData", savedId);
+  store.WaitIdle();
+  ASSERT_TRUE(Answer(saved).ok());
+  EXPECT_EQ(std::get<std::string>(*Answer(saved).value().Get("Exp")), "7");
+}
+
+TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRestart) {
+  TempDir dir;
+  Harness h;
+  eng::Settings settings;
+  settings.loginDisplayName = "小红";
+  auto current = [&](eng::LocalServices& services) {
+    auto a = h.rt.Svc().cloud->CurrentUser();
+    services.Store().WaitIdle();
+    return Answer(a);
+  };
+
+  std::string userId;
+  {
+    eng::LocalServices services(h.rt, settings, {dir.str()});
+    EXPECT_FALSE(current(services).ok());
+    auto login = h.rt.Svc().publisher->Login();
+    h.Step();
+    ASSERT_TRUE(h.Press("LoginConfirm"));
+    ASSERT_TRUE(login.Ready());
+    auto user = current(services);
+    ASSERT_TRUE(user.ok()) << user.error().message;
+    userId = user.value().id;
+    services.Platform().WaitIdle();
+  }
+  {
+    eng::LocalServices services(h.rt, settings, {dir.str()});  // a restart, still signed in
+    auto user = current(services);
+    ASSERT_TRUE(user.ok());
+    EXPECT_EQ(user.value().id, userId);
+    h.rt.Svc().cloud->LogOut();
+    EXPECT_FALSE(h.rt.Svc().publisher->CurrentAccount());
+    EXPECT_FALSE(current(services).ok());
+    services.Platform().WaitIdle();
+  }
+  eng::LocalServices services(h.rt, settings, {dir.str()});
+  EXPECT_FALSE(h.rt.Svc().publisher->CurrentAccount());
+  auto login = h.rt.Svc().publisher->Login();
+  h.Step();
+  ASSERT_TRUE(h.Press("LoginConfirm"));
+  EXPECT_EQ(current(services).value().id, userId);  // the same account finds the same cloud user
+}
