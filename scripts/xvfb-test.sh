@@ -11,6 +11,10 @@ rm -f "$out"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
+# Under the sanitizers, leak checking is off for this run only: the display stack (D-Bus, the
+# X and GL libraries loaded by SDL) keeps a few allocations until exit. Memory errors are still
+# caught; the game's own leaks are checked by the unit tests and the headless runs.
+if [[ -n "${ASAN_OPTIONS:-}" ]]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$bin" --frames 300 --mute --seed 7 --data-dir "$data" --screenshot "$out" "$@"
 [[ -s "$out" ]] || { echo "xvfb-test: no screenshot at $out" >&2; exit 1; }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The arithmetic works on the digit text directly where it can: sums and differences eight
 // digits per machine word (each byte one digit, carries rippling from byte to byte), products
 // and quotients by a short operand eight digits at a time in place in Value, quotients with few
@@ -33,7 +37,6 @@ constexpr std::array<uint64_t, 20> MakePow10() {
   return p;
 }
 constexpr std::array<uint64_t, 20> kPow10 = MakePow10();
-
 
 // ---- Digit text <-> integers ----
 
@@ -100,6 +103,45 @@ void WriteChunk(char* p, uint64_t x, size_t n) {
   uint64_t digits = Digits8(x) >> (8 * (8 - n));  // the last n of eight digits
   for (size_t k = 0; k < n; ++k, digits >>= 8) p[k] = static_cast<char>(digits & 0xFF);
 }
+
+#if defined(__SSE2__)
+// Sixteen digit characters to two values: the first eight digits and the last eight.
+inline void Parse16(const char* p, uint64_t& first, uint64_t& last) {
+  __m128i t =
+      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+  __m128i pairs =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                    _mm_srli_epi16(t, 8));
+  __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // pair x 100 + pair
+  __m128i eights =
+      _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi32(10000)), _mm_srli_epi64(fours, 32));
+  first = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+  last = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
+}
+
+// x < 10^8 as eight digits in 16-bit lanes (values 0..9, first digit in lane 0).
+inline __m128i DigitLanes8(uint64_t x) {
+  // Each group of four digits g, times 4, in four lanes; the lanes then take g / 1000,
+  // g / 100, g / 10 and g by multiplications, and each lane minus ten times the lane before
+  // it is one digit.
+  const uint64_t hi = x / 10000;
+  const uint64_t spread = 0x0001000100010001ULL * 4;
+  __m128i v = _mm_set_epi64x(static_cast<long long>((x - hi * 10000) * spread),
+                             static_cast<long long>(hi * spread));
+  const short top = static_cast<short>(-32768);  // 2^15 as an unsigned lane
+  v = _mm_mulhi_epu16(v, _mm_set_epi16(top, 13108, 5243, 8389, top, 13108, 5243, 8389));
+  v = _mm_mulhi_epu16(v,
+                      _mm_set_epi16(top, 1 << 13, 1 << 11, 1 << 7, top, 1 << 13, 1 << 11, 1 << 7));
+  __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(v, _mm_set1_epi16(10)), 16);
+  return _mm_sub_epi16(v, tens);
+}
+
+// Two values below 10^8 as sixteen digit characters.
+inline void Store16(char* p, uint64_t first, uint64_t last) {
+  __m128i digits = _mm_packus_epi16(DigitLanes8(first), DigitLanes8(last));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+}
+#endif
 
 size_t DigitCount(uint64_t x) {
   size_t n = 1;
@@ -324,6 +366,18 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   char* p = v.data();
   uint64_t carry = 0;
   size_t end = len;
+#if defined(__SSE2__)
+  for (; end >= 16; end -= 16) {
+    uint64_t first;
+    uint64_t last;
+    Parse16(p + end - 16, first, last);
+    uint64_t x = last * m + carry;
+    uint64_t c = x / 100000000;
+    uint64_t y = first * m + c;
+    carry = y / 100000000;
+    Store16(p + end - 16 + extra, y - carry * 100000000, x - c * 100000000);
+  }
+#endif
   for (; end >= 8; end -= 8) {
     uint64_t x = Parse8(p + end - 8) * m + carry;
     carry = x / 100000000;
@@ -367,6 +421,16 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   size_t pos = n % 8;
   uint64_t r = 0;
   if (pos > 0) WriteChunk(p, divide(ParseShort(p, pos), r), pos);
+#if defined(__SSE2__)
+  for (; pos + 16 <= n; pos += 16) {
+    uint64_t first;
+    uint64_t last;
+    Parse16(p + pos, first, last);
+    uint64_t q1 = divide(r * 100000000 + first, r);
+    uint64_t q2 = divide(r * 100000000 + last, r);
+    Store16(p + pos, q1, q2);
+  }
+#endif
   for (; pos < n; pos += 8) Store8(p + pos, Digits8(divide(r * 100000000 + Parse8(p + pos), r)));
   StripLeadingZeros(v);
 }
