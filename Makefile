@@ -30,3 +30,15 @@ bench: build
 
 clean:
 	rm -rf build
+
+# libFuzzer targets (clang) in build/fuzz, then a short run of each through ctest.
+# Longer local runs: build/fuzz/fuzz/fuzz_<name> -max_total_time=600 build/fuzz/fuzz/corpus/fuzz_<name>
+FUZZ_SECONDS ?= 20
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1
+.PHONY: fuzz
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DSB_FUZZ=ON \
+	  -DSB_TESTS=OFF -DSB_BENCH=OFF -DSB_DESKTOP=OFF -DSB_SERVER=OFF \
+	  -DSB_FUZZ_SECONDS=$(FUZZ_SECONDS) -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_mynumber fuzz_profile fuzz_settings
+	ctest --test-dir build/fuzz --output-on-failure -j 3

@@ -154,6 +154,15 @@ bool AllDigits(std::string_view s) {
   // 0x46 leaves it clear). A carry between bytes only happens when a byte is already bad.
   const char* p = s.data();
   size_t n = s.size();
+#if defined(__SSE2__)
+  __m128i outside = _mm_setzero_si128();
+  for (; n >= 16; n -= 16, p += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8('0')),
+                                                 _mm_cmpgt_epi8(x, _mm_set1_epi8('9'))));
+  }
+  if (_mm_movemask_epi8(outside) != 0) return false;
+#endif
   uint64_t bad = 0;
   for (; n >= 8; n -= 8, p += 8) {
     uint64_t x = Load8(p);
@@ -435,31 +444,43 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   StripLeadingZeros(v);
 }
 
-// Up to 38 digit characters to their value.
-U128 Parse128(const char* p, size_t n) {
-  U128 v = 0;
+// Up to 19 (for U128: 38) digit characters to their value.
+template <typename T>
+T ParseWhole(const char* p, size_t n) {
+  T v = 0;
   for (; n >= 8; n -= 8, p += 8) v = v * 100000000 + Parse8(p);
   if (n > 0) v = v * kPow10[n] + ParseShort(p, n);
   return v;
 }
 
-// The quotient of clean texts v / b (b of ten digits or more, v >= b), when it has few digits
-// and the leading digits of both decide it; false when they do not.
-bool QuotientFromLeadingDigits(std::string_view v, std::string_view b, uint64_t& q) {
-  const size_t k = v.size() - b.size();
-  if (k > 18) return false;
+// The whole part of v / b from the first k + t digits of v and the first t of b (T holds
+// numbers of k + t digits), or false when those digits do not decide it.
+template <typename T>
+bool QuotientOfLeadingDigits(std::string_view v, std::string_view b, size_t k, size_t t,
+                             uint64_t& q) {
   // v = vt x 10^s + (rest below 10^s), b = bt x 10^s + (rest below 10^s).
-  const size_t t = std::min(b.size(), 37 - k);
-  const U128 vt = Parse128(v.data(), k + t);
-  const U128 bt = Parse128(b.data(), t);
-  const U128 guess = vt / bt;
-  if (t < b.size()) {
-    // v / b lies in [vt / (bt + 1), (vt + 1) / bt), so its whole part is at most the guess;
-    // it is the guess when vt / (bt + 1) reaches it too.
-    if (guess * (bt + 1) > vt) return false;
-  }
+  const T vt = ParseWhole<T>(v.data(), k + t);
+  const T bt = ParseWhole<T>(b.data(), t);
+  const T guess = vt / bt;
+  // v / b lies in [vt / (bt + 1), (vt + 1) / bt), so its whole part is at most the guess;
+  // it is the guess when vt / (bt + 1) reaches it too.
+  if (t < b.size() && guess * (bt + 1) > vt) return false;
   q = static_cast<uint64_t>(guess);
   return true;
+}
+
+// The quotient of clean texts v / b (b of ten digits or more, v >= b) when it has few digits
+// and the leading digits decide it; false otherwise.
+bool QuotientFromLeadingDigits(std::string_view v, std::string_view b, uint64_t& q) {
+  const size_t k = v.size() - b.size();
+  if (k <= 7) {
+    // In one machine word: 19 digits of v, so at least 12 of b.
+    return QuotientOfLeadingDigits<uint64_t>(v, b, k, std::min(b.size(), 19 - k), q);
+  }
+  if (k <= 18) {
+    return QuotientOfLeadingDigits<U128>(v, b, k, std::min(b.size(), 37 - k), q);
+  }
+  return false;
 }
 
 // Quotient of limbs u (m + n limbs) by v (n >= 2 limbs, top limb non-zero), long division

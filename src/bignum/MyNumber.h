@@ -57,8 +57,8 @@ class MyNumber {
   bool Compare(const MyNumber& b) const;
   static bool Compare(std::string_view a, std::string_view b);
 
-  // Main = at most Digit leading digits of Value, Sub = count of the rest. An empty Value
-  // becomes "0" and leaves Main and Sub as they were.
+  // Main = at most Digit leading digits of Value, Sub = count of the rest (a negative Digit
+  // counts as 0). An empty Value becomes "0" and leaves Main and Sub as they were.
   void Check(int32_t Digit);
 
   // Two decimals and an exponent: 7 -> "7.00^E0", 42 -> "4.20^E1", 12345 -> "1.23^E4"

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "autoplay/BotConfig.h"
+
 namespace desk {
 namespace {
 
@@ -37,6 +39,20 @@ CommandLine::CommandLine() {
   Add({"--mute", "", "no sound", [](Options& o, const std::string&) { return o.mute = true; }});
   Add({"--help", "", "show this help",
        [](Options& o, const std::string&) { return o.help = true; }});
+  Add({"--autoplay", "",
+       "the bot plays the game through its UI (with --headless: as fast as it can)",
+       [](Options& o, const std::string&) { return o.autoplay = true; }});
+  Add({"--runs", "N", "autoplay: how many runs to play (default 1)",
+       [](Options& o, const std::string& v) { return ParseNumber(v, o.runs) && o.runs > 0; }});
+  Add({"--report", "FILE", "autoplay: one JSON line per run into FILE (default: standard output)",
+       [](Options& o, const std::string& v) { return NotEmpty(o.report = v); }});
+  Add({"--difficulty", "S,M,B", "autoplay: spawn rate, growth rate, initial strength to dial in",
+       [](Options& o, const std::string& v) {
+         autoplay::BotConfig probe;
+         return probe.ParseDifficulty(o.difficulty = v);
+       }});
+  Add({"--super", "", "autoplay: switch super mode on when it is offered",
+       [](Options& o, const std::string&) { return o.superMode = true; }});
   // Hidden: development and test aids.
   Add({"--demo", "", "", [](Options& o, const std::string&) { return o.demo = true; }});
   Add({"--demo-pointer", "", "",

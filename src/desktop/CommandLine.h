@@ -20,11 +20,17 @@ struct Options {
   std::string dataDir;
   std::string assetsDir;
   bool mute = false;
-  bool demo = false;         // the renderer's demo scene instead of the game
-  bool demoPointer = false;  // a scripted pointer that holds and sweeps across the screen
+  bool demo = false;                // the renderer's demo scene instead of the game
+  bool demoPointer = false;         // a scripted pointer that holds and sweeps across the screen
   std::vector<std::string> clicks;  // buttons (object names) the scripted pointer clicks first
-  std::string scene;         // start in this scene instead of the first one
+  std::string scene;                // start in this scene instead of the first one
   bool help = false;
+  // --autoplay: the bot plays (see autoplay/Bot.h); runs, report file, difficulty, super mode
+  bool autoplay = false;
+  int runs = 1;
+  std::string report;  // JSON lines of the runs; empty: standard output
+  std::string difficulty = "0,0,0";
+  bool superMode = false;
 };
 
 struct OptionSpec {

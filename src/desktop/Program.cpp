@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "autoplay/Bot.h"
+#include "autoplay/HeadlessSession.h"
+#include "autoplay/ReportWriter.h"
 #include "content/Content.h"
 #include "desktop/DemoScene.h"
 #include "desktop/ScriptedPointer.h"
@@ -123,6 +126,38 @@ class Session {
   std::unique_ptr<eng::LocalServices> services_;
 };
 
+autoplay::BotConfig BotConfigOf(const Options& o) {
+  autoplay::BotConfig c;
+  c.runs = o.runs;
+  c.ParseDifficulty(o.difficulty);
+  c.superMode = o.superMode;
+  return c;
+}
+
+// The bot without a window: a session of its own with a fixed step and a simulated calendar,
+// on a fresh data folder unless --data-dir names one; seed 1 unless --seed is given, so the
+// same options give the same report.
+int RunAutoplayHeadless(const Options& o) {
+  autoplay::ReportWriter out(o.report);
+  if (!out.Ok()) {
+    std::fprintf(stderr, "soulblast: %s\n", out.Error().c_str());
+    return 1;
+  }
+  autoplay::SessionConfig c;
+  c.bot = BotConfigOf(o);
+  c.seed = o.seedGiven ? o.seed : 1;
+  c.dataDir = o.dataDir;
+  c.assetsDir = AssetsDir(o);
+  eng::SettingsLoad load = eng::SettingsFile::Load(o.settings);
+  for (const auto& e : load.errors) std::fprintf(stderr, "soulblast: settings: %s\n", e.c_str());
+  c.settings = load.settings;
+  c.settings.muted = true;
+  if (o.frames >= 0) c.maxFrames = o.frames;
+  autoplay::HeadlessSession session(c);
+  session.Play([&out](const autoplay::RunReport& r) { out.Write(r); });
+  return session.Player().Stuck() ? 1 : 0;
+}
+
 int RunHeadless(const Options& o) {
   Session session(o);
   eng::Runtime& rt = session.Rt();
@@ -166,6 +201,14 @@ int RunWindow(const Options& o) {
   Renderer renderer(window.Sdl(), rt.Logger(), fonts);
   PointerInput pointer;
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
+  // --autoplay: the bot holds the pointer instead of the mouse, so a person can watch it play.
+  std::unique_ptr<autoplay::ReportWriter> report;
+  std::unique_ptr<autoplay::Bot> bot;
+  if (o.autoplay) {
+    report = std::make_unique<autoplay::ReportWriter>(o.report);
+    bot = std::make_unique<autoplay::Bot>(BotConfigOf(o));
+    bot->OnReport([&report](const autoplay::RunReport& r) { report->Write(r); });
+  }
 
   const uint64_t freq = SDL_GetPerformanceFrequency();
   uint64_t last = SDL_GetPerformanceCounter();
@@ -183,7 +226,10 @@ int RunWindow(const Options& o) {
     uint64_t now = SDL_GetPerformanceCounter();
     float dt = float(double(now - last) / double(freq));
     last = now;
-    if (o.demoPointer) {
+    if (bot) {
+      bot->Drive(rt);
+      pointer.EndSample();
+    } else if (o.demoPointer) {
       PointerSample p = script.Next(rt, dt);
       rt.SetPointer(p.held, p.position);
       pointer.EndSample();
@@ -191,7 +237,7 @@ int RunWindow(const Options& o) {
       pointer.Apply(rt, view);
     }
     rt.Step(dt);
-    if (device.QuitRequested()) break;
+    if (device.QuitRequested() || (bot && bot->Done())) break;
     drawFrame();
     window.Present();
   }
@@ -210,6 +256,7 @@ int RunWindow(const Options& o) {
 }  // namespace
 
 int Program::Run() {
+  if (options_.autoplay && options_.headless) return RunAutoplayHeadless(options_);
 #ifdef SB_HAVE_SDL
   if (!options_.headless) {
     int code = RunWindow(options_);

@@ -42,8 +42,8 @@ PointerSample ScriptedPointer::Next(eng::Runtime& rt, float dt) {
       return {false, at_};
     case Phase::Released: {
       // The release was delivered in the last frame: did it click the button?
-      eng::GameObject* clicked = rt.LastClicked();
-      if (clicked && clicked->Id() == target_) {
+      // (By id: a button that closes its own screen is already dead by now.)
+      if (rt.LastClickedId() == target_) {
         rt.Logger().Info("pointer script: clicked " + clicks_[next_]);
         ++next_;
       }

@@ -324,7 +324,7 @@ void SqliteCloud::WaitIdle() {
 template <class T>
 Async<T> SqliteCloud::Run(const char* what, std::function<T(Store&)> job) {
   auto [promise, async] = MakeAsync<T>();
-  worker_->Post([promise, job = std::move(job), s = store_.get(), what] {
+  worker_->Post([promise = promise, job = std::move(job), s = store_.get(), what] {
     try {
       promise.Set(job(*s));
     } catch (const std::exception& e) {

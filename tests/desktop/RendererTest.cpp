@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "desktop/OffscreenView.h"
@@ -33,7 +35,10 @@ class RendererTest : public ::testing::Test {
     return c;
   }
   static std::string AssetsDir() {
-    return (std::filesystem::temp_directory_path() / "soulblast-renderer-test").string();
+    // One folder per process: ctest runs the cases of this suite in parallel processes.
+    return (std::filesystem::temp_directory_path() /
+            ("soulblast-renderer-test-" + std::to_string(getpid())))
+        .string();
   }
   static void SetUpTestSuite() {
     // One white 8 × 8 picture, to see the tint.
@@ -41,8 +46,17 @@ class RendererTest : public ::testing::Test {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
     IMG_SavePNG(s, (AssetsDir() + "/Pic/White.png").c_str());
+    // 12 × 12: a red rim 4 pixels wide around a green middle, to see nine-slicing.
+    SDL_FillRect(s, nullptr, 0xFFFF0000u);
+    SDL_Surface* framed = SDL_CreateRGBSurfaceWithFormat(0, 12, 12, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(framed, nullptr, 0xFFFF0000u);
+    SDL_Rect middle{4, 4, 4, 4};
+    SDL_FillRect(framed, &middle, 0xFF00FF00u);
+    IMG_SavePNG(framed, (AssetsDir() + "/Pic/Framed.png").c_str());
+    SDL_FreeSurface(framed);
     SDL_FreeSurface(s);
   }
+  static void TearDownTestSuite() { std::filesystem::remove_all(AssetsDir()); }
 
   eng::GameObject& Box(eng::GameObject& parent, eng::Vec2 worldCentre, eng::Vec2 size,
                        eng::Color c) {
@@ -169,6 +183,29 @@ TEST_F(RendererTest, SpritesAreTintedAndAMissingFileIsAPlainRectangle) {
   EXPECT_TRUE(Near(At({300, 960}), {0, 255, 0}));
   EXPECT_TRUE(Near(At({780, 960}), {0, 0, 255}));
   EXPECT_TRUE(rt.Logger().Contains("Missing.png"));
+}
+
+TEST_F(RendererTest, NineSliceKeepsTheRimAndPreserveAspectKeepsTheShape) {
+  const eng::Sprite* framed = rt.LoadSprite("Pic/Framed");
+  ASSERT_NE(framed, nullptr);
+  eng::GameObject& sliced = Box(*canvas, {540, 1400}, {600, 200}, {1, 1, 1, 1});
+  sliced.Get<eng::Image>()->sprite = framed;
+  sliced.Get<eng::Image>()->sliceBorder = 4;
+  eng::GameObject& stretched = Box(*canvas, {540, 1000}, {600, 200}, {1, 1, 1, 1});
+  stretched.Get<eng::Image>()->sprite = framed;
+  eng::GameObject& kept = Box(*canvas, {540, 500}, {600, 200}, {1, 1, 1, 1});
+  kept.Get<eng::Image>()->sprite = framed;
+  kept.Get<eng::Image>()->preserveAspect = true;
+  Draw();
+  // 40 units inside the left edge: the rim is 4 units when sliced, 200 when stretched.
+  EXPECT_TRUE(Near(At({240 + 40, 1400}), {0, 255, 0}, 40));
+  EXPECT_TRUE(Near(At({240 + 40, 1000}), {255, 0, 0}, 40));
+  EXPECT_TRUE(Near(At({240 + 1, 1400}), {255, 0, 0}, 60));
+  // Kept square: 200 × 200 in the middle, nothing of it 150 units beside it.
+  EXPECT_TRUE(Near(At({540, 500}), {0, 255, 0}, 40));
+  Rgb beside = At({540 - 150, 500});
+  EXPECT_FALSE(Near(beside, {255, 0, 0}, 60));
+  EXPECT_FALSE(Near(beside, {0, 255, 0}, 60));
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ TEST_F(TextCacheTest, FindsACjkFont) {
   EXPECT_EQ(cache.Get(Key("")), nullptr);
 }
 
+TEST_F(TextCacheTest, BrokenTextFromOutsideIsDrawnSafely) {
+  // A stored name with broken UTF-8, control characters and a huge size must not crash.
+  TextCache cache(renderer, fonts);
+  EXPECT_NE(cache.Get(Key("\xff\xfe名字\xc3")), nullptr);
+  EXPECT_NE(cache.Get(Key(std::string("a\0b", 3) + "\t\r\x01")), nullptr);
+  EXPECT_NE(cache.Get(Key("大", 100000)), nullptr);  // clamped to the largest font size
+}
+
 TEST_F(TextCacheTest, KeepsWhatIsUsedAndDropsWhatIsNot) {
   TextCache cache(renderer, fonts, {.keepFrames = 3, .maxBytes = size_t(64) << 20});
   cache.Get(Key("每帧"));

@@ -85,8 +85,9 @@ TEST(RunScenario, AWholeRunWithEveryReviveIsBookedAndSurvivesARestart) {
     ASSERT_TRUE(w.StepUntil([&] { return run.Live<GameStage>() != nullptr; }));
     EXPECT_EQ(run.GS.StageTimes, 1);
     EXPECT_EQ(run.Live<GameControl>(), nullptr);
+    run.GS.CurR.Damage.Value = "100";
     run.ChooseAndGoOn("Reward1");
-    EXPECT_NE(run.GS.CurR.Damage.Value, "2");  // the damage reward applied
+    EXPECT_TRUE(run.GS.CurR.Damage.Compare("129"));  // × 1.3 to 1.5
 
     // Play on, then die; every revive kind in turn.
     run.GS.Score.Value = "1234567";

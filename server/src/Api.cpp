@@ -1,0 +1,458 @@
+#include "Api.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "Secrets.h"
+#include "TypedKeys.h"
+
+namespace sbs {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxLimit = 100;
+constexpr int kMaxSkip = 100000;
+constexpr int64_t kRequestAnswerMs = 2 * 86400 * 1000LL;  // retries are answered this long
+constexpr int64_t kSweepEveryMs = 60 * 1000;
+
+Api::Reply Fail(int status, const std::string& code, const std::string& message) {
+  return {status, {{"error", code}, {"message", message}}};
+}
+
+// The request body as a JSON object, or nullopt (then `why` says what is wrong).
+std::optional<json> BodyObject(const httplib::Request& req, std::string& why) {
+  json j = json::parse(req.body, nullptr, false);
+  if (j.is_discarded()) {
+    why = "the body is not JSON";
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
+    why = "the body must be a JSON object";
+    return std::nullopt;
+  }
+  return j;
+}
+
+bool ParseInt(const std::string& s, int64_t& out) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// ?name= as an integer in [lo, hi], `fallback` when absent; false for a bad value.
+bool IntParam(const httplib::Request& req, const char* name, int64_t lo, int64_t hi,
+              int64_t fallback, int64_t& out) {
+  if (!req.has_param(name)) {
+    out = fallback;
+    return true;
+  }
+  return ParseInt(req.get_param_value(name), out) && out >= lo && out <= hi;
+}
+
+bool IsRequestId(const std::string& s) {
+  if (s.size() < 8 || s.size() > 128) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+          c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
+bool IsId(const std::string& s) {
+  if (s.size() != 32) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+std::string BearerToken(const httplib::Request& req) {
+  std::string h = req.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0) return "";
+  return h.substr(prefix.size());
+}
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+Api::Api(const ServerSettings& settings, Store& store, Board& board, const DayClock& clock,
+         JsonLog& log, Metrics& metrics)
+    : settings_(settings),
+      store_(store),
+      board_(board),
+      clock_(clock),
+      log_(log),
+      metrics_(metrics),
+      scoreLimiter_(settings.scorePostsPerSecond, settings.scoreBurst) {
+  for (auto& a : settings.apps) appTokens_[a.clientId] = a.tokenSha256;
+}
+
+void Api::Register(httplib::Server& s) {
+  auto route = [this](const char* name, bool session, Handler h) {
+    return [this, name, session, h](const httplib::Request& req, httplib::Response& res) {
+      Serve(name, session, h, req, res);
+    };
+  };
+  const std::string cls = "([A-Za-z_][A-Za-z0-9_]{0,63})";
+  const std::string id = "([^/]+)";
+  s.Post("/v1/sessions", route("sessions.login", false, &Api::Login));
+  s.Post("/v1/sessions/refresh", route("sessions.refresh", true, &Api::Refresh));
+  s.Delete("/v1/sessions/current", route("sessions.logout", true, &Api::LogOut));
+  s.Get("/v1/users/" + id, route("users.get", true, &Api::GetUser));
+  s.Patch("/v1/users/me", route("users.patch", true, &Api::PatchUser));
+  s.Post("/v1/objects/" + cls, route("objects.create", true, &Api::CreateObject));
+  s.Get("/v1/objects/" + cls + "/" + id, route("objects.get", true, &Api::GetObject));
+  s.Patch("/v1/objects/" + cls + "/" + id, route("objects.patch", true, &Api::PatchObject));
+  s.Post("/v1/leaderboards/" + cls + "/users/" + id + "/scores",
+         route("scores.post", true, &Api::PostScore));
+  s.Get("/v1/leaderboards/" + cls, route("board.top", true, &Api::GetTop));
+  s.Get("/v1/leaderboards/" + cls + "/around/" + id, route("board.around", true, &Api::GetAround));
+  s.Get("/v1/day", route("day", false, &Api::GetDay));
+
+  s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+    bool ok = store_.Healthy() && board_.Healthy();
+    res.status = ok ? 200 : 503;
+    res.set_content(json{{"ok", ok}}.dump(), "application/json");
+  });
+  s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content(metrics_.Text(), "text/plain; version=0.0.4");
+  });
+}
+
+void Api::Serve(const char* route, bool needsSession, Handler h, const httplib::Request& req,
+                httplib::Response& res) {
+  auto start = std::chrono::steady_clock::now();
+  Reply reply;
+  Caller caller;
+  try {
+    std::string clientId = req.get_header_value("X-Client-Id");
+    std::string clientToken = req.get_header_value("X-Client-Token");
+    auto app = appTokens_.find(clientId);
+    if (clientId.empty() || app == appTokens_.end() ||
+        !Secrets::SameHash(app->second, Secrets::Sha256Hex(clientToken))) {
+      reply = Fail(403, "forbidden", "unknown app or wrong app token");
+    } else {
+      caller.app = clientId;
+      int64_t now = clock_.NowMs();
+      MaybeSweep(now);
+      if (needsSession) {
+        std::string token = BearerToken(req);
+        std::optional<SessionRecord> s;
+        if (!token.empty()) {
+          caller.sessionHash = Secrets::Sha256Hex(token);
+          s = store_.FindSession(caller.sessionHash, now);
+        }
+        if (!s)
+          reply = Fail(401, "not_signed_in", "no session, or the session has expired");
+        else if (s->app != caller.app)
+          reply = Fail(403, "forbidden", "the session belongs to another app");
+        else
+          caller.user = s->user;
+      }
+      if (!needsSession || !caller.user.empty()) reply = (this->*h)(req, caller);
+    }
+  } catch (const StoreError& e) {
+    log_.Error("storage failed", {{"route", route}, {"error", e.what()}});
+    reply = Fail(503, "unavailable", "the storage is unavailable; try again");
+  } catch (const std::exception& e) {
+    log_.Error("request failed", {{"route", route}, {"error", e.what()}});
+    reply = Fail(500, "internal", "internal error");
+  }
+  res.status = reply.status;
+  res.set_content(reply.body.dump(-1, ' ', false, json::error_handler_t::replace),
+                  "application/json");
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+  metrics_.Record(route, reply.status, ms);
+  // Never the headers or the body: they carry tokens.
+  log_.Request({{"route", route},
+                {"method", req.method},
+                {"status", reply.status},
+                {"ms", std::round(ms * 1000) / 1000},
+                {"app", caller.app},
+                {"user", caller.user}});
+}
+
+void Api::MaybeSweep(int64_t nowMs) {
+  {
+    std::lock_guard lock(sweepMutex_);
+    if (nowMs - lastSweepMs_ < kSweepEveryMs) return;
+    lastSweepMs_ = nowMs;
+  }
+  store_.Sweep(nowMs, nowMs - kRequestAnswerMs);
+}
+
+json Api::NewSession(const std::string& app, const std::string& user) {
+  std::string token = Secrets::RandomToken();
+  int64_t expires = clock_.NowMs() + settings_.sessionSeconds * 1000;
+  store_.CreateSession(Secrets::Sha256Hex(token), {app, user, expires});
+  return {{"session", token}, {"expiresAt", expires / 1000}};
+}
+
+json Api::DayJson(int64_t day) const {
+  return {{"day", day}, {"dayEndsAt", clock_.DayEndsAt(day)}};
+}
+
+bool Api::DayParam(const httplib::Request& req, int64_t& day) const {
+  int64_t v = -1;
+  if (!IntParam(req, "day", -1, 1000000, -1, v)) return false;
+  day = v == -1 ? clock_.Today() : v;
+  return true;
+}
+
+// ---------------------------------------------------------------- sessions
+Api::Reply Api::Login(const httplib::Request& req, const Caller& c) {
+  std::string why;
+  auto body = BodyObject(req, why);
+  if (!body) return Fail(400, "bad_request", why);
+  auto text = [&](const char* k) -> const json* {
+    auto it = body->find(k);
+    return it != body->end() && it->is_string() && !it->get_ref<const std::string&>().empty()
+               ? &*it
+               : nullptr;
+  };
+  const json* unionId = text("unionId");
+  const json* name = body->contains("displayName") && (*body)["displayName"].is_string()
+                         ? &(*body)["displayName"]
+                         : nullptr;
+  const json* account = text("accountToken");
+  if (!unionId || !name || !account)
+    return Fail(400, "bad_request", "unionId, displayName and accountToken must be texts");
+  if (unionId->get_ref<const std::string&>().size() > 128 ||
+      name->get_ref<const std::string&>().size() > 256)
+    return Fail(400, "bad_request", "unionId or displayName is too long");
+  UserRecord user;
+  LoginOutcome outcome =
+      store_.Login(c.app, unionId->get<std::string>(), name->get<std::string>(),
+                   Secrets::Sha256Hex(account->get<std::string>()), clock_.NowMs(), user);
+  if (outcome == LoginOutcome::kWrongAccountToken)
+    return Fail(403, "forbidden", "the account token does not prove this account");
+  json out = NewSession(c.app, user.id);
+  out["user"] = {{"id", user.id}, {"keys", user.keys}};
+  return {200, out};
+}
+
+Api::Reply Api::Refresh(const httplib::Request&, const Caller& c) {
+  json out = NewSession(c.app, c.user);
+  store_.DeleteSession(c.sessionHash);
+  return {200, out};
+}
+
+Api::Reply Api::LogOut(const httplib::Request&, const Caller& c) {
+  store_.DeleteSession(c.sessionHash);
+  return {200, json::object()};
+}
+
+// ---------------------------------------------------------------- users
+Api::Reply Api::GetUser(const httplib::Request& req, const Caller& c) {
+  std::string id = req.matches[1];
+  if (id != "me" && id != c.user) return Fail(403, "forbidden", "only the own user can be read");
+  auto user = store_.User(c.app, c.user);
+  if (!user) return Fail(404, "not_found", "the user is gone");
+  return {200, {{"id", user->id}, {"keys", user->keys}}};
+}
+
+Api::Reply Api::PatchUser(const httplib::Request& req, const Caller& c) {
+  std::string why;
+  auto body = BodyObject(req, why);
+  if (!body) return Fail(400, "bad_request", why);
+  json keys;
+  if (!body->contains("keys")) return Fail(400, "bad_request", "\"keys\" is missing");
+  if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
+    return Fail(400, "bad_request", bad);
+  if (!store_.SaveUserKeys(c.app, c.user, keys)) return Fail(404, "not_found", "the user is gone");
+  return {200, {{"id", c.user}}};
+}
+
+// ---------------------------------------------------------------- objects
+Api::Reply Api::CreateObject(const httplib::Request& req, const Caller& c) {
+  std::string why;
+  auto body = BodyObject(req, why);
+  if (!body) return Fail(400, "bad_request", why);
+  json keys = json::object();
+  if (body->contains("keys"))
+    if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
+      return Fail(400, "bad_request", bad);
+  std::string className = req.matches[1];
+  std::string id = store_.CreateObject(c.app, c.user, className, keys, clock_.NowMs());
+  return {201, {{"id", id}, {"className", className}, {"version", 1}}};
+}
+
+Api::Reply Api::GetObject(const httplib::Request& req, const Caller& c) {
+  std::string className = req.matches[1], id = req.matches[2];
+  if (!IsId(id)) return Fail(404, "not_found", "no such object");
+  auto obj = store_.Object(c.app, className, id);
+  if (!obj) return Fail(404, "not_found", "no such object");
+  if (obj->owner != c.user) return Fail(403, "forbidden", "the object belongs to another player");
+  return {200,
+          {{"id", obj->id}, {"className", className}, {"version", obj->version}, {"keys", obj->keys}}};
+}
+
+Api::Reply Api::PatchObject(const httplib::Request& req, const Caller& c) {
+  std::string className = req.matches[1], id = req.matches[2];
+  std::string why;
+  auto body = BodyObject(req, why);
+  if (!body) return Fail(400, "bad_request", why);
+  json keys;
+  if (!body->contains("keys")) return Fail(400, "bad_request", "\"keys\" is missing");
+  if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
+    return Fail(400, "bad_request", bad);
+  std::optional<int64_t> expected;
+  if (body->contains("version")) {
+    const json& v = (*body)["version"];
+    if (!v.is_number_integer() || v.get<int64_t>() < 1)
+      return Fail(400, "bad_request", "\"version\" must be a whole number >= 1");
+    expected = v.get<int64_t>();
+  }
+  if (!IsId(id)) return Fail(404, "not_found", "no such object");
+  int64_t version = 0;
+  switch (store_.SaveObject(c.app, c.user, className, id, keys, expected, clock_.NowMs(),
+                            version)) {
+    case SaveOutcome::kNotFound:
+      return Fail(404, "not_found", "no such object");
+    case SaveOutcome::kForbidden:
+      return Fail(403, "forbidden", "the object belongs to another player");
+    case SaveOutcome::kConflict: {
+      Reply r = Fail(409, "conflict", "the object changed since it was read");
+      r.body["version"] = version;
+      return r;
+    }
+    case SaveOutcome::kSaved:
+      break;
+  }
+  return {200, {{"id", id}, {"version", version}}};
+}
+
+// ---------------------------------------------------------------- leaderboards
+Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
+  std::string statistic = req.matches[1], user = req.matches[2];
+  std::string why;
+  auto body = BodyObject(req, why);
+  if (!body) return Fail(400, "bad_request", why);
+  auto value = body->find("value");
+  auto requestId = body->find("requestId");
+  if (value == body->end() || !value->is_number() || !std::isfinite(value->get<double>()))
+    return Fail(400, "bad_request", "\"value\" must be a finite number");
+  if (requestId == body->end() || !requestId->is_string() ||
+      !IsRequestId(requestId->get<std::string>()))
+    return Fail(400, "bad_request", "\"requestId\" must be 8 to 128 letters, digits, - or _");
+  bool force = false;
+  if (body->contains("force")) {
+    if (!(*body)["force"].is_boolean()) return Fail(400, "bad_request", "\"force\" must be true or false");
+    force = (*body)["force"].get<bool>();
+  }
+  if (user != "me" && user != c.user)
+    return Fail(403, "forbidden", "only the own user's statistics can be posted");
+
+  int64_t now = clock_.NowMs();
+  std::string rid = requestId->get<std::string>();
+  std::string answer;
+  switch (store_.ClaimRequest(c.app, c.user, rid, now, answer)) {
+    case ClaimOutcome::kAnswered: {
+      json j = json::parse(answer, nullptr, false);
+      if (j.is_discarded()) throw StoreError("a stored answer is not JSON");
+      return {200, j};
+    }
+    case ClaimOutcome::kInFlight:
+      return Fail(503, "in_progress", "the same request is being answered; try again");
+    case ClaimOutcome::kClaimed:
+      break;
+  }
+  if (!scoreLimiter_.Allow(c.app + "/" + c.user, now)) {
+    store_.ReleaseRequest(c.app, c.user, rid);
+    return Fail(429, "rate_limited", "too many score posts; try again later");
+  }
+  json out;
+  try {
+    int64_t day = clock_.DayOf(now);
+    int64_t expires = clock_.DayEndsAt(day) + int64_t{settings_.boardRetentionDays} * 86400;
+    double best = board_.Post(c.app, statistic, day, c.user, value->get<double>(), force, NowUs(),
+                              expires);
+    out = DayJson(day);
+    out["value"] = best;
+    store_.AnswerRequest(c.app, c.user, rid, out.dump());
+  } catch (...) {
+    try {
+      store_.ReleaseRequest(c.app, c.user, rid);
+    } catch (const StoreError&) {  // the claim then expires with the sweep
+    }
+    throw;
+  }
+  return {200, out};
+}
+
+json Api::RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
+                   const std::vector<std::string>& keys) {
+  json out = json::array();
+  for (auto& r : rows) {
+    json userKeys = json::object();
+    if (!keys.empty())
+      if (auto u = store_.User(app, r.user))
+        for (auto& k : keys)
+          if (u->keys.contains(k)) userKeys[k] = u->keys[k];
+    out.push_back({{"rank", r.rank}, {"userId", r.user}, {"value", r.value}, {"userKeys", userKeys}});
+  }
+  return out;
+}
+
+Api::Reply Api::GetTop(const httplib::Request& req, const Caller& c) {
+  int64_t day = 0, skip = 0, limit = 0;
+  if (!DayParam(req, day) || !IntParam(req, "skip", 0, kMaxSkip, 0, skip) ||
+      !IntParam(req, "limit", 1, kMaxLimit, 10, limit))
+    return Fail(400, "bad_request", "day, skip or limit is out of range");
+  std::vector<std::string> keys;
+  if (req.has_param("keys")) {
+    std::string list = req.get_param_value("keys");
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t comma = list.find(',', start);
+      std::string k = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      if (!TypedKeys::IsName(k)) return Fail(400, "bad_request", "bad key name in keys");
+      keys.push_back(k);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    if (keys.size() > 16) return Fail(400, "bad_request", "at most 16 keys");
+  }
+  auto rows = board_.Top(c.app, req.matches[1], day, static_cast<int>(skip), static_cast<int>(limit));
+  json out = DayJson(day);
+  out["rows"] = RowsJson(c.app, rows, keys);
+  return {200, out};
+}
+
+Api::Reply Api::GetAround(const httplib::Request& req, const Caller& c) {
+  int64_t day = 0, skip = 0, limit = 0;
+  if (!DayParam(req, day) || !IntParam(req, "skip", -kMaxSkip, kMaxSkip, 0, skip) ||
+      !IntParam(req, "limit", 1, kMaxLimit, 1, limit))
+    return Fail(400, "bad_request", "day, skip or limit is out of range");
+  std::string statistic = req.matches[1], user = req.matches[2];
+  if (user == "me") user = c.user;
+  json out = DayJson(day);
+  out["rows"] = json::array();
+  if (!IsId(user) || !store_.User(c.app, user)) return {200, out};  // players of this app only
+  auto rank = board_.RankOf(c.app, statistic, day, user);
+  if (!rank) return {200, out};
+  // Rows centred on the user's row (limit 1: just that row), moved by skip.
+  int64_t start = std::max<int64_t>(0, *rank - (limit - 1) / 2 + skip);
+  auto rows = board_.Top(c.app, statistic, day, static_cast<int>(start), static_cast<int>(limit));
+  out["rows"] = RowsJson(c.app, rows, {});
+  return {200, out};
+}
+
+Api::Reply Api::GetDay(const httplib::Request&, const Caller&) {
+  json out = DayJson(clock_.Today());
+  out["now"] = clock_.NowMs() / 1000;
+  return {200, out};
+}
+
+}  // namespace sbs

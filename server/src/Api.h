@@ -1,0 +1,99 @@
+#pragma once
+// The HTTP/JSON API, version 1. Every /v1 request names its app with X-Client-Id and
+// X-Client-Token; requests of a player add "Authorization: Bearer <session>".
+//
+//   POST   /v1/sessions                       log in with the platform account
+//   POST   /v1/sessions/refresh               a new session in place of the current one
+//   DELETE /v1/sessions/current               log out
+//   GET    /v1/users/me, /v1/users/{id}       the user and its keys (own user only)
+//   PATCH  /v1/users/me                       set the given user keys
+//   POST   /v1/objects/{class}                create an object (owned by the player)
+//   GET    /v1/objects/{class}/{id}           fetch (own objects only)
+//   PATCH  /v1/objects/{class}/{id}           set the given keys; optional "version" -> 409
+//   POST   /v1/leaderboards/{stat}/users/{id}/scores   post a value (own user; idempotent)
+//   GET    /v1/leaderboards/{stat}            top rows (?day=&skip=&limit=&keys=a,b)
+//   GET    /v1/leaderboards/{stat}/around/{id}         rows around a user
+//   GET    /v1/day                            the current day and when it ends
+//   GET    /healthz, /metrics
+//
+// Answers are JSON; failures are {"error": code, "message": text} with 400 (bad input,
+// nothing changed), 401 (no or expired session), 403 (not allowed), 404, 409 (version
+// conflict), 429 (rate limit) or 503 (storage unavailable, retry).
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "Board.h"
+#include "DayClock.h"
+#include "JsonLog.h"
+#include "Metrics.h"
+#include "RateLimiter.h"
+#include "ServerSettings.h"
+#include "Store.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace sbs {
+
+class Api {
+ public:
+  Api(const ServerSettings& settings, Store& store, Board& board, const DayClock& clock,
+      JsonLog& log, Metrics& metrics);
+  void Register(httplib::Server& server);
+
+  // What a handler produces: a status and a JSON body.
+  struct Reply {
+    int status = 200;
+    nlohmann::json body;
+  };
+  struct Caller {
+    std::string app;
+    std::string user;          // empty without a session
+    std::string sessionHash;   // of the presented session token
+  };
+
+ private:
+  using Handler = Reply (Api::*)(const httplib::Request&, const Caller&);
+  // Runs `h` for the route: app and session checks, timing, metrics, the request log line.
+  void Serve(const char* route, bool needsSession, Handler h, const httplib::Request& req,
+             httplib::Response& res);
+
+  Reply Login(const httplib::Request& req, const Caller& c);
+  Reply Refresh(const httplib::Request& req, const Caller& c);
+  Reply LogOut(const httplib::Request& req, const Caller& c);
+  Reply GetUser(const httplib::Request& req, const Caller& c);
+  Reply PatchUser(const httplib::Request& req, const Caller& c);
+  Reply CreateObject(const httplib::Request& req, const Caller& c);
+  Reply GetObject(const httplib::Request& req, const Caller& c);
+  Reply PatchObject(const httplib::Request& req, const Caller& c);
+  Reply PostScore(const httplib::Request& req, const Caller& c);
+  Reply GetTop(const httplib::Request& req, const Caller& c);
+  Reply GetAround(const httplib::Request& req, const Caller& c);
+  Reply GetDay(const httplib::Request& req, const Caller& c);
+
+  nlohmann::json NewSession(const std::string& app, const std::string& user);
+  nlohmann::json DayJson(int64_t day) const;
+  // The board's day from ?day= (absent or -1: today); false for a bad value.
+  bool DayParam(const httplib::Request& req, int64_t& day) const;
+  nlohmann::json RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
+                          const std::vector<std::string>& keys);
+  void MaybeSweep(int64_t nowMs);
+
+  const ServerSettings& settings_;
+  Store& store_;
+  Board& board_;
+  const DayClock& clock_;
+  JsonLog& log_;
+  Metrics& metrics_;
+  RateLimiter scoreLimiter_;
+  std::unordered_map<std::string, std::string> appTokens_;  // client id -> token SHA-256
+  std::mutex sweepMutex_;
+  int64_t lastSweepMs_ = 0;
+};
+
+}  // namespace sbs

@@ -1,0 +1,118 @@
+#include "ServerSettings.h"
+
+#include <toml++/toml.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace sbs {
+
+namespace {
+
+bool IsHex64(const std::string& s) {
+  if (s.size() != 64) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+template <class T>
+void Read(const toml::table& root, const char* path, T& into, std::vector<std::string>& errors,
+          const std::string& name) {
+  auto n = root.at_path(path);
+  if (!n) return;
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (auto v = n.value<std::string>(); v && n.is_string()) {
+      into = *v;
+      return;
+    }
+    errors.push_back(name + ": key \"" + path + "\" must be a text");
+  } else if constexpr (std::is_same_v<T, double>) {
+    if (auto v = n.value<double>(); v && n.is_number()) {
+      into = *v;
+      return;
+    }
+    errors.push_back(name + ": key \"" + path + "\" must be a number");
+  } else {
+    if (auto v = n.value<int64_t>(); v && n.is_integer()) {
+      into = static_cast<T>(*v);
+      return;
+    }
+    errors.push_back(name + ": key \"" + path + "\" must be a whole number");
+  }
+}
+
+}  // namespace
+
+bool ServerSettings::LoadText(const std::string& text, const std::string& name,
+                              ServerSettings& s, std::vector<std::string>& errors) {
+  toml::table root;
+  try {
+    root = toml::parse(text, name);
+  } catch (const toml::parse_error& e) {
+    std::ostringstream o;
+    o << name << ":" << e.source().begin.line << ": does not parse (" << e.description() << ")";
+    errors.push_back(o.str());
+    return false;
+  }
+  size_t before = errors.size();
+  Read(root, "server.host", s.host, errors, name);
+  Read(root, "server.port", s.port, errors, name);
+  Read(root, "server.threads", s.threads, errors, name);
+  Read(root, "server.max_body_bytes", s.maxBodyBytes, errors, name);
+  Read(root, "storage.mode", s.storage, errors, name);
+  Read(root, "storage.sqlite_path", s.sqlitePath, errors, name);
+  Read(root, "storage.postgres", s.postgres, errors, name);
+  Read(root, "storage.redis_host", s.redisHost, errors, name);
+  Read(root, "storage.redis_port", s.redisPort, errors, name);
+  Read(root, "storage.connections", s.storeConnections, errors, name);
+  Read(root, "day.utc_offset_minutes", s.utcOffsetMinutes, errors, name);
+  Read(root, "day.retention_days", s.boardRetentionDays, errors, name);
+  Read(root, "sessions.lifetime_seconds", s.sessionSeconds, errors, name);
+  Read(root, "limits.score_posts_per_second", s.scorePostsPerSecond, errors, name);
+  Read(root, "limits.score_burst", s.scoreBurst, errors, name);
+
+  if (auto* apps = root["apps"].as_array()) {
+    s.apps.clear();
+    for (auto& a : *apps) {
+      auto* t = a.as_table();
+      auto id = t ? (*t)["client_id"].value<std::string>() : std::nullopt;
+      auto hash = t ? (*t)["token_sha256"].value<std::string>() : std::nullopt;
+      if (!id || id->empty() || !hash || !IsHex64(*hash)) {
+        errors.push_back(name + ": every [[apps]] entry needs client_id and token_sha256 "
+                                "(64 lower-case hex digits)");
+        continue;
+      }
+      s.apps.push_back({*id, *hash});
+    }
+  }
+
+  if (s.port < 0 || s.port > 65535) errors.push_back(name + ": server.port must be 0..65535");
+  if (s.threads < 1 || s.threads > 1024) errors.push_back(name + ": server.threads must be 1..1024");
+  if (s.maxBodyBytes < 1024) errors.push_back(name + ": server.max_body_bytes must be >= 1024");
+  if (s.storage != "sqlite" && s.storage != "cluster")
+    errors.push_back(name + ": storage.mode must be \"sqlite\" or \"cluster\"");
+  if (s.storeConnections < 1 || s.storeConnections > 256)
+    errors.push_back(name + ": storage.connections must be 1..256");
+  if (s.utcOffsetMinutes < -14 * 60 || s.utcOffsetMinutes > 14 * 60)
+    errors.push_back(name + ": day.utc_offset_minutes must be within -840..840");
+  if (s.boardRetentionDays < 1) errors.push_back(name + ": day.retention_days must be >= 1");
+  if (s.sessionSeconds < 60) errors.push_back(name + ": sessions.lifetime_seconds must be >= 60");
+  if (!(s.scorePostsPerSecond > 0) || !(s.scoreBurst >= 1))
+    errors.push_back(name + ": limits must be positive (burst >= 1)");
+  return errors.size() == before;
+}
+
+bool ServerSettings::Load(const std::string& path, ServerSettings& out,
+                          std::vector<std::string>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back(path + ": cannot be read");
+    return false;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return LoadText(buf.str(), path, out, errors);
+}
+
+}  // namespace sbs

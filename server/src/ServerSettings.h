@@ -1,0 +1,44 @@
+#pragma once
+// The server's settings, read from one TOML file. Apps are listed by client ID with the
+// SHA-256 of their token (never the token itself). Values of the wrong type or out of range
+// are errors: the server does not start on a settings file it does not understand.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sbs {
+
+struct AppEntry {
+  std::string clientId;
+  std::string tokenSha256;  // lower-case hex
+};
+
+struct ServerSettings {
+  std::string host = "127.0.0.1";
+  int port = 8787;  // 0: a free port chosen by the system
+  int threads = 64;
+  int64_t maxBodyBytes = 256 * 1024;
+
+  std::string storage = "sqlite";  // "sqlite" or "cluster" (PostgreSQL + Redis)
+  std::string sqlitePath = "server-data/cloud-server.db";
+  std::string postgres = "host=127.0.0.1 port=5432 dbname=soulblast";
+  std::string redisHost = "127.0.0.1";
+  int redisPort = 6379;
+  int storeConnections = 8;  // PostgreSQL / Redis connections in the pool
+
+  int utcOffsetMinutes = 480;       // the leaderboard's day starts at local midnight here
+  int boardRetentionDays = 2;       // a day's board stays readable this long after it ends
+  int64_t sessionSeconds = 7 * 86400;
+  double scorePostsPerSecond = 0.5;  // sustained rate per player
+  double scoreBurst = 10;            // posts a player may make at once
+
+  std::vector<AppEntry> apps;
+
+  // Reads `path`; on failure returns false with one line per problem in `errors`.
+  static bool Load(const std::string& path, ServerSettings& out, std::vector<std::string>& errors);
+  static bool LoadText(const std::string& text, const std::string& name, ServerSettings& out,
+                       std::vector<std::string>& errors);
+};
+
+}  // namespace sbs

@@ -1,0 +1,87 @@
+#pragma once
+// Where the server keeps apps' users, sessions, objects and the answers of idempotent
+// requests. Keys are JSON objects of typed values ({"name": {"type", "value"}}), already
+// checked by TypedKeys. Every method may throw StoreError (the store is unreachable or
+// failed); the API answers that with 503 and changes nothing else.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace sbs {
+
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct UserRecord {
+  std::string id;
+  nlohmann::json keys = nlohmann::json::object();
+};
+
+struct SessionRecord {
+  std::string app, user;
+  int64_t expiresAtMs = 0;
+};
+
+struct ObjectRecord {
+  std::string className, id, owner;
+  int64_t version = 0;
+  nlohmann::json keys = nlohmann::json::object();
+};
+
+enum class LoginOutcome { kOk, kWrongAccountToken };
+enum class SaveOutcome { kSaved, kNotFound, kForbidden, kConflict };
+enum class ClaimOutcome { kClaimed, kAnswered, kInFlight };
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // The user bound to (app, unionId), created on first use and bound to `accountHash`; a
+  // later login must present the same account token.
+  virtual LoginOutcome Login(const std::string& app, const std::string& unionId,
+                             const std::string& displayName, const std::string& accountHash,
+                             int64_t nowMs, UserRecord& out) = 0;
+  virtual void CreateSession(const std::string& tokenHash, const SessionRecord& s) = 0;
+  virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash,
+                                                   int64_t nowMs) = 0;
+  virtual void DeleteSession(const std::string& tokenHash) = 0;
+
+  virtual std::optional<UserRecord> User(const std::string& app, const std::string& id) = 0;
+  // Sets the given keys of the user (others stay); false when there is no such user.
+  virtual bool SaveUserKeys(const std::string& app, const std::string& id,
+                            const nlohmann::json& keys) = 0;
+
+  // Creates an object at version 1; returns its id.
+  virtual std::string CreateObject(const std::string& app, const std::string& owner,
+                                   const std::string& className, const nlohmann::json& keys,
+                                   int64_t nowMs) = 0;
+  virtual std::optional<ObjectRecord> Object(const std::string& app, const std::string& className,
+                                             const std::string& id) = 0;
+  // Sets the given keys when `owner` owns the object and (when given) its version is
+  // `expected`; the version then goes up by one into `version`.
+  virtual SaveOutcome SaveObject(const std::string& app, const std::string& owner,
+                                 const std::string& className, const std::string& id,
+                                 const nlohmann::json& keys, std::optional<int64_t> expected,
+                                 int64_t nowMs, int64_t& version) = 0;
+
+  // Idempotent requests: the first claim of (app, user, requestId) wins; its answer is kept
+  // for later claims (`answer` is filled for kAnswered).
+  virtual ClaimOutcome ClaimRequest(const std::string& app, const std::string& user,
+                                    const std::string& requestId, int64_t nowMs,
+                                    std::string& answer) = 0;
+  virtual void AnswerRequest(const std::string& app, const std::string& user,
+                             const std::string& requestId, const std::string& answer) = 0;
+  virtual void ReleaseRequest(const std::string& app, const std::string& user,
+                              const std::string& requestId) = 0;
+
+  // Drops expired sessions and request answers older than `requestsBeforeMs`.
+  virtual void Sweep(int64_t nowMs, int64_t requestsBeforeMs) = 0;
+  virtual bool Healthy() = 0;
+};
+
+}  // namespace sbs

@@ -1,0 +1,68 @@
+#pragma once
+// The whole game played by the bot without a window: a runtime with a fixed step, the local
+// services on a data folder of its own, the game's content, and the bot driving the pointer.
+// The calendar is simulated (it starts on a fixed day and advances with the frames) and every
+// cloud answer is in before the next frame, so the same seed and options give the same runs,
+// frame for frame.
+//
+//   autoplay::SessionConfig c;
+//   c.bot.runs = 3;
+//   autoplay::HeadlessSession s(c);
+//   s.Play([](const autoplay::RunReport& r) { std::puts(r.ToJson().c_str()); });
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "autoplay/Bot.h"
+#include "autoplay/BotConfig.h"
+#include "autoplay/RunReport.h"
+#include "platform/engine.h"
+#include "platform/settings.h"
+
+namespace eng {
+class LocalServices;
+}
+
+namespace autoplay {
+
+struct SessionConfig {
+  BotConfig bot;
+  uint64_t seed = 1;
+  std::string dataDir;    // empty: a fresh folder under the system's temporary folder, removed
+                          // when the session ends
+  std::string assetsDir;  // empty: the runtime's default
+  eng::Settings settings;
+  float step = 1.0f / 60.0f;  // seconds per frame
+  int64_t maxFrames = -1;     // stop after this many frames; -1: when the bot is done
+  bool echoLog = false;       // print the game's log to stderr
+};
+
+class HeadlessSession {
+ public:
+  explicit HeadlessSession(SessionConfig config);
+  ~HeadlessSession();
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+  // Plays until the bot has finished its runs (or is stuck, or maxFrames have passed); calls
+  // onReport for every finished run. Returns the number of runs reported.
+  int Play(std::function<void(const RunReport&)> onReport = {});
+  // One frame: the bot's pointer, the step, and the wait for the cloud's answers.
+  void Frame();
+
+  eng::Runtime& Rt() { return *rt_; }
+  Bot& Player() { return bot_; }
+  const std::string& DataDir() const { return dataDir_; }
+
+ private:
+  SessionConfig config_;
+  std::string dataDir_;
+  bool ownDataDir_ = false;
+  std::unique_ptr<eng::Runtime> rt_;
+  std::unique_ptr<eng::LocalServices> services_;
+  Bot bot_;
+};
+
+}  // namespace autoplay

@@ -1,0 +1,184 @@
+#include "autoplay/Steering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "autoplay/UiScan.h"
+#include "platform/contacts.h"
+
+namespace autoplay {
+namespace {
+
+constexpr float kPieceY = 240;        // where the finger holds the piece (above the banner)
+constexpr float kMaxStep = 180;       // pointer travel per frame, in units
+constexpr double kHorizon = 2.5;      // blocks further away in time are not a concern yet
+constexpr double kMargin = 0.12;      // seconds kept in hand when a block is destroyed
+constexpr float kMinFallSpeed = 500;  // rows never fall slower once they move
+
+uint64_t Key(eng::ObjectId id) {
+  return (static_cast<uint64_t>(id.index) << 32) | id.generation;
+}
+
+eng::Vec2 HalfSize(const eng::GameObject& o) {
+  eng::Vec2 s = o.Size();
+  if (const auto* c = o.Get<eng::Collider>()) s = {s.x * c->scale.x, s.y * c->scale.y};
+  return {s.x / 2, s.y / 2};
+}
+
+}  // namespace
+
+double Steering::Log10OfLabel(const std::string& label, double fallback) {
+  size_t i = 0;
+  double main = 0;
+  bool any = false;
+  while (i < label.size() && label[i] >= '0' && label[i] <= '9') {
+    main = main * 10 + (label[i] - '0');
+    any = true;
+    ++i;
+  }
+  if (!any) return fallback;
+  const size_t e = label.find('E', i);
+  const double sub = e == std::string::npos ? 0 : std::atof(label.c_str() + e + 1);
+  return std::log10(std::max(main, 1.0)) + sub;
+}
+
+void Steering::Reset() {
+  lastY_.clear();
+  shots_.clear();
+  pointerX_ = -1;
+}
+
+float Steering::ColumnX(int c) const {
+  return screenWidth_ / kColumns * (static_cast<float>(c) + 0.5f);
+}
+
+bool Steering::InColumn(const Block& b, int c) const {
+  return std::abs(b.x - ColumnX(c)) < b.halfWidth + piece_.halfWidth + 8;
+}
+
+void Steering::Measure(eng::GameObject& field, float dt) {
+  eng::Runtime& rt = field.Rt();
+  screenWidth_ = static_cast<float>(rt.ScreenWidth());
+  blocks_.clear();
+  items_.clear();
+  std::unordered_map<uint64_t, float> seenY;
+  std::unordered_set<uint64_t> shots;
+  int newShots = 0;
+  UiScan::Each(field, [&](eng::GameObject& o) {
+    const eng::Vec3 p = o.WorldPosition();
+    if (o.Tag() == "Obstacle") {
+      const uint64_t key = Key(o.Id());
+      const eng::Vec2 half = HalfSize(o);
+      float speed = kMinFallSpeed;
+      if (auto it = lastY_.find(key); it != lastY_.end() && dt > 0)
+        speed = std::max(speed, (it->second - p.y) / dt);
+      seenY[key] = p.y;
+      blocks_.push_back(
+          {p.x, p.y - half.y, p.y + half.y, half.x, speed, Log10OfLabel(UiScan::LabelOf(o), 0)});
+    } else if (o.Name() == "Item") {
+      items_.push_back({p.x, p.y});
+    } else if (o.Name() == "Attack") {
+      const uint64_t key = Key(o.Id());
+      shots.insert(key);
+      if (!shots_.count(key)) ++newShots;
+    } else if (o.Name() == "Player") {
+      const eng::Vec2 half = HalfSize(o);
+      double damage = 0;
+      if (eng::GameObject* d = UiScan::Find(o, "Damage"))
+        damage = Log10OfLabel(UiScan::LabelOf(*d), 0);
+      piece_ = {p.x, p.y, half.x, half.y, damage};
+    }
+  });
+  lastY_ = std::move(seenY);
+  shots_ = std::move(shots);
+  // Shots per second, smoothed over about two seconds of play.
+  if (dt > 0) {
+    const double a = std::min(1.0, dt / 2.0);
+    shotsPerSecond_ = (1 - a) * shotsPerSecond_ + a * (newShots / dt);
+  }
+}
+
+double Steering::Slack(int c, double moveSeconds) const {
+  std::vector<const Block*> coming;
+  for (const Block& b : blocks_)
+    if (InColumn(b, c) && b.top > piece_.y - piece_.halfHeight) coming.push_back(&b);
+  std::sort(coming.begin(), coming.end(),
+            [](const Block* a, const Block* b) { return a->bottom < b->bottom; });
+  const double log10Rate = piece_.log10Damage + std::log10(std::max(shotsPerSecond_, 0.05));
+  double busy = moveSeconds;  // when the shooting at the current block ends
+  double slack = std::numeric_limits<double>::infinity();
+  for (const Block* b : coming) {
+    const double gap = b->bottom - (piece_.y + piece_.halfHeight);
+    const double arrive = std::max(0.0, gap) / b->speed;
+    if (arrive > kHorizon) break;
+    const double travel = std::max(0.0, gap) / kBulletSpeed + 0.075;
+    busy = std::max(busy, moveSeconds + travel) + std::pow(10.0, b->log10Durability - log10Rate);
+    slack = std::min(slack, arrive - busy - kMargin);
+  }
+  return slack;
+}
+
+bool Steering::PassingNow(int c) const {
+  for (const Block& b : blocks_)
+    if (InColumn(b, c) && b.bottom < piece_.y + piece_.halfHeight + 60 &&
+        b.top > piece_.y - piece_.halfHeight - 20)
+      return true;
+  return false;
+}
+
+int Steering::Choose(bool seekBlocks) const {
+  const int current = column_;
+  int best = current;
+  double bestValue = -std::numeric_limits<double>::infinity();
+  for (int c = 0; c < kColumns; ++c) {
+    // The way there must be clear of blocks passing at the piece's height.
+    bool clear = true;
+    for (int k = std::min(c, current); k <= std::max(c, current); ++k)
+      if (k != current && k != c && PassingNow(k)) clear = false;
+    if (c != current && PassingNow(c) && !seekBlocks) clear = false;
+    if (!clear) continue;
+    const double move = std::abs(ColumnX(c) - ColumnX(current)) / (kMaxStep * 60.0);
+    double value;
+    if (seekBlocks) {
+      value = 0;
+      for (const Block& b : blocks_)
+        if (InColumn(b, c) && b.top > piece_.y) value = std::max<double>(value, 4000 - b.bottom);
+    } else {
+      const double slack = Slack(c, move);
+      if (slack > 0) {
+        value = 100;
+        for (const Item& it : items_)
+          if (std::abs(it.x - ColumnX(c)) < 100 && it.y > piece_.y) value += 30;
+        for (const Block& b : blocks_)
+          if (InColumn(b, c) && b.top > piece_.y) {
+            value += 10;
+            break;
+          }
+      } else {
+        value = slack;  // negative: the least bad
+      }
+    }
+    if (c == current) value += 1;
+    value -= 0.5 * std::abs(c - current);
+    if (value > bestValue) {
+      bestValue = value;
+      best = c;
+    }
+  }
+  return best;
+}
+
+eng::Vec2 Steering::Next(eng::GameObject& field, float dt, bool seekBlocks) {
+  Measure(field, dt);
+  if (pointerX_ < 0) pointerX_ = piece_.x;
+  // Decide from the column the piece is in now (it may still be on its way to the last target).
+  column_ = std::clamp(static_cast<int>(pointerX_ / (screenWidth_ / kColumns)), 0, kColumns - 1);
+  column_ = Choose(seekBlocks);
+  const float target = ColumnX(column_);
+  pointerX_ += std::clamp(target - pointerX_, -kMaxStep, kMaxStep);
+  return {pointerX_, kPieceY};
+}
+
+}  // namespace autoplay

@@ -1,0 +1,73 @@
+#pragma once
+// Where the finger holds the player piece during play. The field is read from the scene tree:
+// blocks are the objects tagged "Obstacle" (their durability from their labels), items the
+// objects named "Item" (their kind from their labels), the piece the object named "Player"
+// (its damage from its label). The pointer stays on one of five columns across the screen, the
+// places where rows put their cells.
+//
+// A column is safe when every block coming down in it can be destroyed before it reaches the
+// piece, at the damage rate measured from the projectiles fired so far. Among safe columns the
+// piece prefers one with a falling item, then one with blocks to shoot at; when none is safe,
+// the one with the most time to spare. It moves only where no block is passing at its height.
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace autoplay {
+
+class Steering {
+ public:
+  static constexpr int kColumns = 5;
+  static constexpr float kBulletSpeed = 750;  // units per second, without talents
+
+  // A new game field: forget what was measured on the last one (the damage rate is kept).
+  void Reset();
+  // The pointer for this frame. `dt` is the frame's game time step. With `seekBlocks` the piece
+  // walks into the nearest block instead (used to end a run on purpose).
+  eng::Vec2 Next(eng::GameObject& field, float dt, bool seekBlocks);
+
+  // Readings, for tests and the report of a frame.
+  int Column() const { return column_; }
+  double ShotsPerSecond() const { return shotsPerSecond_; }
+
+  // A label of the form "123\nE4" (three leading digits, then how many follow) as log10 of the
+  // value; `fallback` when the label has no digits.
+  static double Log10OfLabel(const std::string& label, double fallback);
+
+ private:
+  struct Block {
+    float x, bottom, top, halfWidth, speed;
+    double log10Durability;
+  };
+  struct Item {
+    float x, y;
+  };
+  struct Piece {
+    float x, y, halfWidth, halfHeight;
+    double log10Damage;
+  };
+
+  void Measure(eng::GameObject& field, float dt);
+  float ColumnX(int c) const;
+  bool InColumn(const Block& b, int c) const;
+  // Seconds of slack the piece would have in column c (negative: a block arrives first).
+  double Slack(int c, double moveSeconds) const;
+  bool PassingNow(int c) const;  // a block is at the piece's height in column c
+  int Choose(bool seekBlocks) const;
+
+  float screenWidth_ = 1080;
+  Piece piece_{};
+  std::vector<Block> blocks_;
+  std::vector<Item> items_;
+  std::unordered_map<uint64_t, float> lastY_;  // block id -> its y on the last frame
+  std::unordered_set<uint64_t> shots_;         // projectiles seen on the last frame
+  double shotsPerSecond_ = 0.67;               // one shot per 1.5 s until measured
+  float pointerX_ = -1;
+  int column_ = 2;
+};
+
+}  // namespace autoplay
