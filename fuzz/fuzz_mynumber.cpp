@@ -30,8 +30,15 @@ enum Op : uint8_t {
   kOpCount
 };
 
-// The quotient's reference does repeated subtraction: keep its operands moderate.
+// The digit-by-digit quotient subtracts the divisor once per unit of each quotient digit; a
+// divisor with z leading zeros makes the first digit up to 10^(z + 1) subtractions (the same
+// in MyNumber, which keeps that algorithm for such texts). Keep those cases small.
 constexpr size_t kReferenceDivideDigits = 1500;
+bool QuickDivision(const std::string& a, const std::string& b) {
+  const size_t zeros = b.find_first_not_of('0');
+  return a.size() <= kReferenceDivideDigits && b.size() <= kReferenceDivideDigits &&
+         (zeros == std::string::npos || zeros <= 2);
+}
 
 [[noreturn]] void Fail(const char* what, const std::string& a, const std::string& b,
                        const std::string& got, const std::string& want) {
@@ -146,7 +153,7 @@ void CheckAgainstReference(Op op, const std::string& a, const std::string& b, ui
       t.Minus(b);
       return Expect("Minus/reference", a, b, n.Value, t.Value);
     case kDevide:
-      if (a.size() > kReferenceDivideDigits || b.size() > kReferenceDivideDigits) return;
+      if (!QuickDivision(a, b)) return;
       n.Devide(b);
       t.Devide(b);
       return Expect("Devide/reference", a, b, n.Value, t.Value);
@@ -183,7 +190,7 @@ void CheckAliased(const std::string& a, uint8_t extra) {
   const size_t from = extra % a.size();
   const std::string piece = a.substr(from);
   const int which = extra / 64;  // 0 Add, 1 Minus, 2 Multiple, 3 Devide
-  if (which == 3 && a.size() > kReferenceDivideDigits) return;
+  if (which == 3 && !QuickDivision(a, piece)) return;
   MyNumber n;
   TextbookNumber t;
   n.Value = t.Value = a;

@@ -109,7 +109,7 @@ void Api::Register(httplib::Server& s) {
   s.Post("/v1/sessions/refresh", route("sessions.refresh", true, &Api::Refresh));
   s.Delete("/v1/sessions/current", route("sessions.logout", true, &Api::LogOut));
   s.Get("/v1/users/" + id, route("users.get", true, &Api::GetUser));
-  s.Patch("/v1/users/me", route("users.patch", true, &Api::PatchUser));
+  s.Patch("/v1/users/" + id, route("users.patch", true, &Api::PatchUser));
   s.Post("/v1/objects/" + cls, route("objects.create", true, &Api::CreateObject));
   s.Get("/v1/objects/" + cls + "/" + id, route("objects.get", true, &Api::GetObject));
   s.Patch("/v1/objects/" + cls + "/" + id, route("objects.patch", true, &Api::PatchObject));
@@ -263,6 +263,8 @@ Api::Reply Api::GetUser(const httplib::Request& req, const Caller& c) {
 }
 
 Api::Reply Api::PatchUser(const httplib::Request& req, const Caller& c) {
+  std::string id = req.matches[1];
+  if (id != "me" && id != c.user) return Fail(403, "forbidden", "only the own user can be changed");
   std::string why;
   auto body = BodyObject(req, why);
   if (!body) return Fail(400, "bad_request", why);
@@ -283,9 +285,26 @@ Api::Reply Api::CreateObject(const httplib::Request& req, const Caller& c) {
   if (body->contains("keys"))
     if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
       return Fail(400, "bad_request", bad);
+  std::string id;
+  if (body->contains("id")) {
+    const json& given = (*body)["id"];
+    if (!given.is_string() || !IsId(given.get<std::string>()))
+      return Fail(400, "bad_request", "\"id\" must be 32 lower-case hex digits");
+    id = given.get<std::string>();
+  } else {
+    id = Secrets::RandomToken().substr(0, 32);
+  }
   std::string className = req.matches[1];
-  std::string id = store_.CreateObject(c.app, c.user, className, keys, clock_.NowMs());
-  return {201, {{"id", id}, {"className", className}, {"version", 1}}};
+  int64_t version = 0;
+  switch (store_.CreateObject(c.app, c.user, className, id, keys, clock_.NowMs(), version)) {
+    case CreateOutcome::kExistsOther:
+      return Fail(409, "conflict", "the id is taken");
+    case CreateOutcome::kExistsOwn:  // a retried create: answer what the first one made
+      return {200, {{"id", id}, {"className", className}, {"version", version}}};
+    case CreateOutcome::kCreated:
+      break;
+  }
+  return {201, {{"id", id}, {"className", className}, {"version", version}}};
 }
 
 Api::Reply Api::GetObject(const httplib::Request& req, const Caller& c) {

@@ -167,11 +167,21 @@ bool SqliteStore::SaveUserKeys(const std::string& app, const std::string& id, co
   });
 }
 
-std::string SqliteStore::CreateObject(const std::string& app, const std::string& owner,
-                                      const std::string& className, const json& keys,
-                                      int64_t nowMs) {
+CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::string& owner,
+                                        const std::string& className, const std::string& id,
+                                        const json& keys, int64_t nowMs, int64_t& version) {
   return Locked("create object", [&] {
-    std::string id = Secrets::RandomToken().substr(0, 32);
+    SqliteDb::Transaction tx(*db_);
+    auto& st = db_->Prepare(
+        "SELECT owner, version FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
+    st.Bind(1, app).Bind(2, className).Bind(3, id);
+    if (st.Step()) {
+      bool own = st.Text(0) == owner;
+      version = st.Int(1);
+      st.Reset();
+      return own ? CreateOutcome::kExistsOwn : CreateOutcome::kExistsOther;
+    }
+    st.Reset();
     db_->Prepare(
            "INSERT INTO objects(app, class, id, owner, version, keys, updated) "
            "VALUES(?1, ?2, ?3, ?4, 1, ?5, ?6)")
@@ -182,7 +192,9 @@ std::string SqliteStore::CreateObject(const std::string& app, const std::string&
         .Bind(5, KeysText(keys))
         .Bind(6, nowMs)
         .Run();
-    return id;
+    tx.Commit();
+    version = 1;
+    return CreateOutcome::kCreated;
   });
 }
 

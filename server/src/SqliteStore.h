@@ -30,9 +30,10 @@ class SqliteStore : public Store, public Board {
   std::optional<UserRecord> User(const std::string& app, const std::string& id) override;
   bool SaveUserKeys(const std::string& app, const std::string& id,
                     const nlohmann::json& keys) override;
-  std::string CreateObject(const std::string& app, const std::string& owner,
-                           const std::string& className, const nlohmann::json& keys,
-                           int64_t nowMs) override;
+  CreateOutcome CreateObject(const std::string& app, const std::string& owner,
+                             const std::string& className, const std::string& id,
+                             const nlohmann::json& keys, int64_t nowMs,
+                             int64_t& version) override;
   std::optional<ObjectRecord> Object(const std::string& app, const std::string& className,
                                      const std::string& id) override;
   SaveOutcome SaveObject(const std::string& app, const std::string& owner,

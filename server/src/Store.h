@@ -35,6 +35,7 @@ struct ObjectRecord {
 
 enum class LoginOutcome { kOk, kWrongAccountToken };
 enum class SaveOutcome { kSaved, kNotFound, kForbidden, kConflict };
+enum class CreateOutcome { kCreated, kExistsOwn, kExistsOther };
 enum class ClaimOutcome { kClaimed, kAnswered, kInFlight };
 
 class Store {
@@ -56,10 +57,12 @@ class Store {
   virtual bool SaveUserKeys(const std::string& app, const std::string& id,
                             const nlohmann::json& keys) = 0;
 
-  // Creates an object at version 1; returns its id.
-  virtual std::string CreateObject(const std::string& app, const std::string& owner,
-                                   const std::string& className, const nlohmann::json& keys,
-                                   int64_t nowMs) = 0;
+  // Creates the object `id` at version 1. An id already taken is kExistsOwn when `owner`
+  // made it (a retried create: `version` is its current version) or kExistsOther.
+  virtual CreateOutcome CreateObject(const std::string& app, const std::string& owner,
+                                     const std::string& className, const std::string& id,
+                                     const nlohmann::json& keys, int64_t nowMs,
+                                     int64_t& version) = 0;
   virtual std::optional<ObjectRecord> Object(const std::string& app, const std::string& className,
                                              const std::string& id) = 0;
   // Sets the given keys when `owner` owns the object and (when given) its version is

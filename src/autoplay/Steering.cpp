@@ -114,7 +114,10 @@ double Steering::Slack(int c, double moveSeconds) const {
     const double arrive = std::max(0.0, gap) / b->speed;
     if (arrive > kHorizon) break;
     const double travel = std::max(0.0, gap) / kBulletSpeed + 0.075;
-    busy = std::max(busy, moveSeconds + travel) + std::pow(10.0, b->log10Durability - log10Rate);
+    // Shots needed, the first one leaving at once: the rest take their time at the rate seen.
+    const double shots = std::pow(10.0, b->log10Durability - piece_.log10Damage);
+    const double rest = std::max(0.0, shots - 1) / std::pow(10.0, log10Rate - piece_.log10Damage);
+    busy = std::max(busy, moveSeconds + travel) + rest;
     slack = std::min(slack, arrive - busy - kMargin);
   }
   return slack;

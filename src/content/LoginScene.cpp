@@ -37,8 +37,8 @@ void BuildLoginControls(eng::GameObject& c, Login& login) {
       menu::TextButton(c, "QuitButton", "Pic/UI/ButtonRed", "退出游戏", 48, {0, -775}, {440, 130});
   quit.onClick = [&login] { login.DoQuit(); };
   menu::Label(c, "HealthAdvice",
-              "抵制不良游戏,拒绝盗版游戏。注意自我保护,谨防受骗上当。\n"
-              "适度游戏益脑,沉迷游戏伤身。合理安排时间,享受健康生活。",
+              "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。\n"
+              "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
               28, {0, -892}, {1040, 80}, kWhite, false, true);
 }
 
@@ -52,9 +52,9 @@ eng::GameObject& BuildPrompt(eng::GameObject& c, PermissionRequest& pr) {
   menu::Label(panel, "PromptBody",
               "欢迎来到灵魂爆破!\n\n"
               "为了保存你的游戏进度、显示每日排行榜\n"
-              "和播放广告,游戏需要使用网络、存储、\n"
+              "和播放广告，游戏需要使用网络、存储、\n"
               "设备状态等权限。\n\n"
-              "请阅读《隐私政策》,了解我们如何\n"
+              "请阅读《隐私政策》，了解我们如何\n"
               "收集、使用和保护你的信息。",
               40, {0, 165}, {860, 560}, kInk);
 

@@ -25,6 +25,7 @@ struct Options {
   std::vector<std::string> clicks;  // buttons (object names) the scripted pointer clicks first
   std::string scene;                // start in this scene instead of the first one
   bool help = false;
+
   // --autoplay: the bot plays (see autoplay/Bot.h); runs, report file, difficulty, super mode
   bool autoplay = false;
   int runs = 1;

@@ -103,7 +103,7 @@ eng::Task Login::CheckLogin() {
     co_return;
   }
   eng::Publisher* publisher = PlatformService();
-  const bool signedIn = publisher && publisher->CurrentAccount().has_value();
+  const bool signedIn = user.ok() && publisher && publisher->CurrentAccount().has_value();
   // 2. Signed in: on to the verification.
   if (signedIn) {
     SetLabel("已登录,正在跳转......");

@@ -66,6 +66,12 @@ enum : int {
   kCloudErrorNotSignedIn = 211,  // nobody is signed in
   kCloudErrorBadRequest = 400,   // an argument the service cannot accept
   kCloudErrorClosed = 503,       // the service is shutting down
+  // answers of a remote backend
+  kCloudErrorNetwork = 2,        // the server cannot be reached, or did not answer in time
+  kCloudErrorForbidden = 403,    // the request is not allowed for this player or app
+  kCloudErrorConflict = 409,     // the object changed since it was read
+  kCloudErrorRateLimited = 429,  // too many requests; try again later
+  kCloudErrorServer = 500,       // the server failed or gave an answer that cannot be read
 };
 
 class Cloud {

@@ -45,7 +45,7 @@ struct LoginWorld {
     rt.Svc().cloud = &cloud;
     rt.Svc().publisher = &publisher;
     rt.Svc().device = &device;
-    settings.loginTestMode = o.testMode;
+    if (o.testMode) settings.loginTestMode = true;
     rt.Shared<eng::Settings>() = settings;
     if (o.signedIn)
       cloud.SignIn("u1");

@@ -1,0 +1,92 @@
+#include "BackendServer.h"
+
+#include <httplib.h>
+
+#include "Api.h"
+#include "Board.h"
+#include "DayClock.h"
+#include "JsonLog.h"
+#include "Metrics.h"
+#include "SqliteStore.h"
+#include "Store.h"
+#ifdef SB_HAVE_CLUSTER_STORAGE
+#include "PgStore.h"
+#include "RedisBoard.h"
+#endif
+
+namespace sbs {
+
+BackendServer::BackendServer(ServerSettings settings, std::ostream& log,
+                             std::function<int64_t()> now, bool quietRequests)
+    : settings_(std::move(settings)),
+      log_(std::make_unique<JsonLog>(log, quietRequests)),
+      metrics_(std::make_unique<Metrics>()),
+      clock_(std::make_unique<DayClock>(settings_.utcOffsetMinutes, std::move(now))) {}
+
+BackendServer::~BackendServer() {
+  Stop();
+}
+
+bool BackendServer::Start() {
+  try {
+    if (settings_.storage == "sqlite") {
+      auto s = std::make_unique<SqliteStore>(settings_.sqlitePath);
+      store_ = s.get();
+      board_ = s.get();
+      storeOwner_ = std::move(s);
+    } else {
+#ifdef SB_HAVE_CLUSTER_STORAGE
+      storeOwner_ = std::make_unique<PgStore>(settings_.postgres, settings_.storeConnections,
+                                              SB_MIGRATIONS_DIR, *log_);
+      boardOwner_ = std::make_unique<RedisBoard>(settings_.redisHost, settings_.redisPort,
+                                                 settings_.storeConnections);
+      store_ = storeOwner_.get();
+      board_ = boardOwner_.get();
+#else
+      log_->Error("cluster storage is not built into this server (libpq or hiredis missing)");
+      return false;
+#endif
+    }
+  } catch (const std::exception& e) {
+    log_->Error("storage cannot be opened", {{"error", e.what()}});
+    return false;
+  }
+  if (settings_.apps.empty()) log_->Warn("no apps are configured: every /v1 request gets 403");
+
+  api_ = std::make_unique<Api>(settings_, *store_, *board_, *clock_, *log_, *metrics_);
+  http_ = std::make_unique<httplib::Server>();
+  int threads = settings_.threads;
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  http_->set_payload_max_length(static_cast<size_t>(settings_.maxBodyBytes));
+  http_->set_keep_alive_max_count(1000);
+  http_->set_read_timeout(10, 0);
+  http_->set_write_timeout(10, 0);
+  http_->set_tcp_nodelay(true);
+  api_->Register(*http_);
+
+  if (settings_.port == 0) {
+    port_ = http_->bind_to_any_port(settings_.host);
+  } else {
+    port_ = http_->bind_to_port(settings_.host, settings_.port) ? settings_.port : -1;
+  }
+  if (port_ <= 0) {
+    log_->Error("cannot listen", {{"host", settings_.host}, {"port", settings_.port}});
+    port_ = 0;
+    return false;
+  }
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  log_->Info("listening", {{"host", settings_.host},
+                           {"port", port_},
+                           {"storage", settings_.storage},
+                           {"apps", settings_.apps.size()}});
+  return true;
+}
+
+void BackendServer::Stop() {
+  if (!thread_.joinable()) return;
+  http_->stop();  // no new connections; the pool finishes the requests in flight
+  thread_.join();
+  log_->Info("stopped");
+}
+
+}  // namespace sbs

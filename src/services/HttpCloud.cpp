@@ -1,0 +1,554 @@
+#include "services/HttpCloud.h"
+
+#ifdef SB_HAVE_HTTP_CLOUD
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "services/RandomId.h"
+#include "services/Worker.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool IsName(const std::string& s) {
+  if (s.empty() || s.size() > 64) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+          (i > 0 && c >= '0' && c <= '9')))
+      return false;
+  }
+  return true;
+}
+
+bool IsHexId(const std::string& s) {
+  if (s.size() != 32) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// ---- typed values on the wire: {"type": t, "value": v}
+json ValueJson(const CloudValue& v) {
+  switch (v.index()) {
+    case 0:
+      return {{"type", "string"}, {"value", std::get<std::string>(v)}};
+    case 1:
+      return {{"type", "int32"}, {"value", std::get<int32_t>(v)}};
+    case 2: {
+      const DateTime& d = std::get<DateTime>(v);
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
+                    d.hour, d.minute, d.second);
+      return {{"type", "date"}, {"value", buf}};
+    }
+    default:
+      return {{"type", "int32list"}, {"value", std::get<std::vector<int32_t>>(v)}};
+  }
+}
+
+std::optional<int32_t> Int32Of(const json& v) {
+  if (!v.is_number_integer()) return std::nullopt;
+  int64_t x = v.get<int64_t>();
+  if (x < INT32_MIN || x > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(x);
+}
+
+std::optional<CloudValue> ValueOf(const json& typed) {
+  if (!typed.is_object() || !typed.contains("type") || !typed.contains("value") ||
+      !typed["type"].is_string())
+    return std::nullopt;
+  const std::string type = typed["type"];
+  const json& v = typed["value"];
+  if (type == "string" && v.is_string()) return CloudValue(v.get<std::string>());
+  if (type == "int32")
+    if (auto x = Int32Of(v)) return CloudValue(*x);
+  if (type == "date" && v.is_string()) {
+    DateTime d;
+    char tail = 0;
+    if (std::sscanf(v.get<std::string>().c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month,
+                    &d.day, &d.hour, &d.minute, &d.second, &tail) == 6)
+      return CloudValue(d);
+  }
+  if (type == "int32list" && v.is_array()) {
+    std::vector<int32_t> out;
+    out.reserve(v.size());
+    for (auto& e : v) {
+      auto x = Int32Of(e);
+      if (!x) return std::nullopt;
+      out.push_back(*x);
+    }
+    return CloudValue(std::move(out));
+  }
+  return std::nullopt;
+}
+
+// Keys of an answer; false when one of them cannot be read (the answer is then refused whole).
+bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::string& bad) {
+  if (!keys.is_object()) {
+    bad = "keys";
+    return false;
+  }
+  for (auto& [k, v] : keys.items()) {
+    auto value = ValueOf(v);
+    if (!value) {
+      bad = k;
+      return false;
+    }
+    out[k] = std::move(*value);
+  }
+  return true;
+}
+
+json KeysJson(const std::map<std::string, CloudValue>& keys) {
+  json out = json::object();
+  for (auto& [k, v] : keys) out[k] = ValueJson(v);
+  return out;
+}
+
+std::map<std::string, CloudValue> Changed(CloudRecord& r) {
+  std::map<std::string, CloudValue> changed;
+  for (auto& k : r.dirty)
+    if (auto* v = r.Get(k)) changed[k] = *v;
+  r.dirty.clear();
+  return changed;
+}
+
+Error CodeFor(int status, const std::string& message) {
+  switch (status) {
+    case 400:
+      return {kCloudErrorBadRequest, message};
+    case 401:
+      return {kCloudErrorNotSignedIn, message};
+    case 403:
+      return {kCloudErrorForbidden, message};
+    case 404:
+      return {kCloudErrorNotFound, message};
+    case 409:
+      return {kCloudErrorConflict, message};
+    case 429:
+      return {kCloudErrorRateLimited, message};
+    default:
+      return {kCloudErrorServer, message};
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the worker's side
+struct HttpCloud::Conn {
+  Conn(Log& l, CloudCredentials c, HttpCloudOptions o, std::shared_ptr<std::atomic<bool>> closing,
+       std::atomic<int64_t>& dayEnds)
+      : log(l), creds(std::move(c)), options(o), closing(std::move(closing)), dayEndsAt(dayEnds) {}
+
+  Log& log;
+  CloudCredentials creds;
+  HttpCloudOptions options;
+  std::shared_ptr<std::atomic<bool>> closing;
+  std::atomic<int64_t>& dayEndsAt;
+  std::unique_ptr<httplib::Client> client;
+  std::string clientFor;  // the URL the client was made for
+
+  std::string session;  // a secret
+  int64_t sessionIssued = 0, sessionExpires = 0;
+  std::string userId;
+  std::string unionId, displayName, accountToken;  // for logging in again (token: a secret)
+  std::map<std::string, int64_t> versions;         // "class/id" -> last version seen
+
+  struct Answer {
+    int status = 0;
+    json body;
+    std::optional<Error> error;  // set unless 2xx
+  };
+
+  httplib::Client* Client(Error& err) {
+    const std::string& url = creds.serverUrl;
+    if (client && clientFor == url) return client.get();
+    client.reset();
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+      err = {kCloudErrorBadRequest, "the server URL must start with http:// or https://"};
+      return nullptr;
+    }
+    client = std::make_unique<httplib::Client>(url);
+    if (!client->is_valid()) {
+      client.reset();
+      err = {kCloudErrorBadRequest, "the server URL cannot be used: " + url};
+      return nullptr;
+    }
+    int ms = options.timeoutMs;
+    client->set_connection_timeout(ms / 1000, (ms % 1000) * 1000);
+    client->set_read_timeout(ms / 1000, (ms % 1000) * 1000);
+    client->set_write_timeout(ms / 1000, (ms % 1000) * 1000);
+    client->set_keep_alive(true);
+    client->set_follow_location(false);
+    clientFor = url;
+    return client.get();
+  }
+
+  // One request; `idempotent` ones are tried again after a network failure or a 5xx answer.
+  Answer Send(const std::string& method, const std::string& path, const json* body,
+              bool withSession, bool idempotent) {
+    Answer a;
+    int attempts = idempotent ? std::max(1, options.attempts) : 1;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+      if (closing->load()) {
+        a.error = Error{kCloudErrorClosed, "the cloud client is shutting down"};
+        return a;
+      }
+      a = Once(method, path, body, withSession);
+      bool transient = a.status == 0 ? a.error && a.error->code == kCloudErrorNetwork
+                                     : a.status >= 500;
+      if (!transient || attempt == attempts) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(options.retryPauseMs * attempt));
+    }
+    return a;
+  }
+
+  Answer Once(const std::string& method, const std::string& path, const json* body,
+              bool withSession) {
+    Answer a;
+    Error err;
+    httplib::Client* c = Client(err);
+    if (!c) {
+      a.error = err;
+      return a;
+    }
+    httplib::Headers headers{{"X-Client-Id", creds.clientId},
+                             {"X-Client-Token", creds.clientToken}};
+    if (withSession) headers.emplace("Authorization", "Bearer " + session);
+    std::string text = body ? body->dump(-1, ' ', false, json::error_handler_t::replace) : "";
+    httplib::Result r = method == "GET"     ? c->Get(path.c_str(), headers)
+                        : method == "POST"  ? c->Post(path.c_str(), headers, text, "application/json")
+                        : method == "PATCH" ? c->Patch(path.c_str(), headers, text, "application/json")
+                                            : c->Delete(path.c_str(), headers);
+    if (!r) {
+      a.error = Error{kCloudErrorNetwork, "the server " + creds.serverUrl + " cannot be reached (" +
+                                              httplib::to_string(r.error()) + ")"};
+      return a;
+    }
+    a.status = r->status;
+    a.body = json::parse(r->body, nullptr, false);
+    if (a.body.is_discarded()) {
+      a.error = Error{kCloudErrorServer, "the server's answer is not JSON (status " +
+                                             std::to_string(a.status) + ")"};
+      return a;
+    }
+    if (a.status < 200 || a.status > 299) {
+      std::string msg = a.body.is_object() && a.body.contains("message") &&
+                                a.body["message"].is_string()
+                            ? a.body["message"].get<std::string>()
+                            : "status " + std::to_string(a.status);
+      a.error = CodeFor(a.status, msg);
+    }
+    return a;
+  }
+
+  // A request of the signed-in player: renews the session when half its life has passed, and
+  // logs in again once when the server no longer knows it.
+  Answer Player(const std::string& method, const std::string& path, const json* body,
+                bool idempotent) {
+    if (session.empty()) {
+      Answer a;
+      a.error = Error{kCloudErrorNotSignedIn, "nobody is signed in to the cloud"};
+      return a;
+    }
+    int64_t now = NowSeconds();
+    if (sessionExpires > 0 && now >= sessionIssued + (sessionExpires - sessionIssued) / 2) {
+      Answer r = Send("POST", "/v1/sessions/refresh", nullptr, true, false);
+      if (!r.error) TakeSession(r.body);
+    }
+    Answer a = Send(method, path, body, true, idempotent);
+    if (a.status == 401 && !accountToken.empty()) {
+      if (Relogin()) a = Send(method, path, body, true, idempotent);
+    }
+    return a;
+  }
+
+  void TakeSession(const json& body) {
+    if (!body.is_object() || !body.contains("session") || !body["session"].is_string()) return;
+    session = body["session"];
+    sessionIssued = NowSeconds();
+    sessionExpires = body.contains("expiresAt") && body["expiresAt"].is_number_integer()
+                         ? body["expiresAt"].get<int64_t>()
+                         : 0;
+  }
+
+  Answer LoginRequest() {
+    json body{{"unionId", unionId}, {"displayName", displayName}, {"accountToken", accountToken}};
+    return Send("POST", "/v1/sessions", &body, false, false);
+  }
+
+  bool Relogin() {
+    Answer a = LoginRequest();
+    if (a.error) {
+      log.Warn("cloud: the session expired and logging in again failed: " + a.error->message);
+      return false;
+    }
+    TakeSession(a.body);
+    return !session.empty();
+  }
+
+  void NoteDay(const json& body) {
+    if (body.is_object() && body.contains("dayEndsAt") && body["dayEndsAt"].is_number_integer())
+      dayEndsAt.store(body["dayEndsAt"].get<int64_t>());
+  }
+
+  Result<CloudUser> UserFrom(const json& body) {
+    if (!body.is_object() || !body.contains("id") || !body["id"].is_string())
+      return Error{kCloudErrorServer, "the server's user answer has no id"};
+    CloudUser u;
+    u.id = body["id"];
+    std::string bad;
+    if (body.contains("keys") && !KeysOf(body["keys"], u.keys, bad))
+      return Error{kCloudErrorServer, "the server's user key \"" + bad + "\" cannot be read"};
+    return u;
+  }
+
+  Result<std::vector<LeaderboardRow>> RowsFrom(const json& body) {
+    NoteDay(body);
+    if (!body.is_object() || !body.contains("rows") || !body["rows"].is_array())
+      return Error{kCloudErrorServer, "the server's leaderboard answer has no rows"};
+    std::vector<LeaderboardRow> rows;
+    for (auto& r : body["rows"]) {
+      if (!r.is_object() || !r.contains("rank") || !r["rank"].is_number_integer() ||
+          !r.contains("userId") || !r["userId"].is_string() || !r.contains("value") ||
+          !r["value"].is_number())
+        return Error{kCloudErrorServer, "a leaderboard row of the server cannot be read"};
+      LeaderboardRow row;
+      row.rank = r["rank"].get<int>();
+      row.userId = r["userId"];
+      row.value = r["value"].get<double>();
+      std::string bad;
+      if (r.contains("userKeys") && !KeysOf(r["userKeys"], row.userKeys, bad))
+        return Error{kCloudErrorServer, "a leaderboard row's key \"" + bad + "\" cannot be read"};
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+};
+
+// ---------------------------------------------------------------- the caller's side
+HttpCloud::HttpCloud(Log& log, CloudCredentials initial, HttpCloudOptions options)
+    : log_(log),
+      options_(options),
+      closing_(std::make_shared<std::atomic<bool>>(false)),
+      conn_(std::make_unique<Conn>(log, std::move(initial), options, closing_, dayEndsAt_)),
+      worker_(std::make_unique<Worker>()) {}
+
+HttpCloud::~HttpCloud() {
+  closing_->store(true);
+  worker_.reset();
+}
+
+void HttpCloud::WaitIdle() {
+  worker_->WaitIdle();
+}
+
+template <class T>
+Async<T> HttpCloud::Run(const char* what, std::function<T(Conn&)> job) {
+  auto [promise, async] = MakeAsync<T>();
+  worker_->Post([promise = promise, job = std::move(job), c = conn_.get(), what] {
+    try {
+      promise.Set(job(*c));
+    } catch (const std::exception& e) {
+      c->log.Error(std::string("cloud: ") + what + " failed: " + e.what());
+      promise.Set(T(Error{kCloudErrorServer, e.what()}));
+    }
+  });
+  return async;
+}
+
+void HttpCloud::Initialize(const CloudCredentials& c) {
+  worker_->Post([c, conn = conn_.get()] {
+    if (conn->creds.serverUrl != c.serverUrl || conn->creds.clientId != c.clientId) {
+      conn->session.clear();  // a session belongs to one server and app
+      conn->versions.clear();
+    }
+    conn->creds = c;
+  });
+  log_.Info("cloud: server " + c.serverUrl + ", client " + c.clientId);
+}
+
+Async<Result<CloudUser>> HttpCloud::CurrentUser() {
+  return Run<Result<CloudUser>>("CurrentUser", [](Conn& c) -> Result<CloudUser> {
+    auto a = c.Player("GET", "/v1/users/me", nullptr, true);
+    if (a.error) return *a.error;
+    return c.UserFrom(a.body);
+  });
+}
+
+Async<Result<CloudUser>> HttpCloud::LoginWithAccount(const std::string& unionId,
+                                                     const std::string& displayName) {
+  std::string token = accountToken_ ? accountToken_() : "";
+  return Run<Result<CloudUser>>(
+      "LoginWithAccount", [unionId, displayName, token](Conn& c) -> Result<CloudUser> {
+        if (unionId.empty() || token.empty())
+          return Error{kCloudErrorBadRequest, "logging in needs the platform account and its token"};
+        c.unionId = unionId;
+        c.displayName = displayName;
+        c.accountToken = token;
+        auto a = c.LoginRequest();
+        if (a.error) return *a.error;
+        c.TakeSession(a.body);
+        if (c.session.empty()) return Error{kCloudErrorServer, "the server gave no session"};
+        auto user = c.UserFrom(a.body.contains("user") ? a.body["user"] : json());
+        if (user) c.userId = user->id;
+        return user;
+      });
+}
+
+Async<Status> HttpCloud::SaveUser(CloudUser& user) {
+  json body{{"keys", KeysJson(Changed(user))}};
+  return Run<Status>("SaveUser", [body](Conn& c) -> Status {
+    auto a = c.Player("PATCH", "/v1/users/me", &body, true);
+    if (a.error) return *a.error;
+    return Done{};
+  });
+}
+
+Async<Status> HttpCloud::LogOut() {
+  if (onLogOut_) onLogOut_();
+  return Run<Status>("LogOut", [](Conn& c) -> Status {
+    if (c.session.empty()) return Done{};
+    auto a = c.Send("DELETE", "/v1/sessions/current", nullptr, true, true);
+    // The session is forgotten here whatever the answer: an unknown session is logged out.
+    c.session.clear();
+    c.userId.clear();
+    c.accountToken.clear();
+    c.versions.clear();
+    if (a.error && a.status != 401) return *a.error;
+    return Done{};
+  });
+}
+
+Async<Result<std::string>> HttpCloud::SaveObject(CloudObject& obj) {
+  if (!IsName(obj.className))
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, "bad class name"}));
+  bool isNew = obj.id.empty();
+  if (isNew) obj.id = RandomId128();  // chosen here, so a retried create cannot make two
+  if (!IsHexId(obj.id))
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorNotFound, "no object " + obj.id}));
+  json keys = KeysJson(Changed(obj));
+  std::string cls = obj.className, id = obj.id;
+  return Run<Result<std::string>>("SaveObject", [=](Conn& c) -> Result<std::string> {
+    std::string path = "/v1/objects/" + cls;
+    std::string versionKey = cls + "/" + id;
+    if (isNew) {
+      json body{{"id", id}, {"keys", keys}};
+      auto a = c.Player("POST", path, &body, true);
+      if (a.error) return *a.error;
+      c.versions[versionKey] = a.body.value("version", int64_t{1});
+      return id;
+    }
+    path += "/" + id;
+    constexpr int kConflictTries = 4;
+    for (int attempt = 1;; ++attempt) {
+      json body{{"keys", keys}};
+      if (auto v = c.versions.find(versionKey); v != c.versions.end()) body["version"] = v->second;
+      auto a = c.Player("PATCH", path, &body, true);
+      if (!a.error) {
+        c.versions[versionKey] = a.body.value("version", int64_t{0});
+        return id;
+      }
+      if (a.error->code != kCloudErrorConflict || attempt == kConflictTries) return *a.error;
+      // Another save came first: read its version, then send these keys again on top of it.
+      auto fresh = c.Player("GET", path, nullptr, true);
+      if (fresh.error) return *fresh.error;
+      c.versions[versionKey] = fresh.body.value("version", int64_t{0});
+    }
+  });
+}
+
+Async<Result<CloudObject>> HttpCloud::FetchObject(const std::string& className,
+                                                  const std::string& id) {
+  if (!IsName(className) || !IsHexId(id))
+    return ReadyAsync(Result<CloudObject>(
+        Error{kCloudErrorNotFound, "no object " + className + "/" + id}));
+  return Run<Result<CloudObject>>("FetchObject", [className, id](Conn& c) -> Result<CloudObject> {
+    auto a = c.Player("GET", "/v1/objects/" + className + "/" + id, nullptr, true);
+    if (a.error) return *a.error;
+    CloudObject obj;
+    obj.className = className;
+    obj.id = a.body.value("id", std::string());
+    std::string bad;
+    if (obj.id != id || !a.body.contains("keys") || !KeysOf(a.body["keys"], obj.keys, bad))
+      return Error{kCloudErrorServer, "the server's object answer cannot be read (" + bad + ")"};
+    if (a.body.contains("version") && a.body["version"].is_number_integer())
+      c.versions[className + "/" + id] = a.body["version"].get<int64_t>();
+    return obj;
+  });
+}
+
+Async<Status> HttpCloud::UpdateStatistic(const CloudUser& user, const std::string& statistic,
+                                         double value, bool force) {
+  if (!IsName(statistic) || !std::isfinite(value))
+    return ReadyAsync(Status(Error{kCloudErrorBadRequest, "bad statistic name or value"}));
+  if (user.id.empty())
+    return ReadyAsync(Status(Error{kCloudErrorNotSignedIn, "the user has no id"}));
+  // One request id for every try of this post: the server answers a retry like the first.
+  json body{{"value", value}, {"force", force}, {"requestId", RandomId128()}};
+  std::string path = "/v1/leaderboards/" + statistic + "/users/" + user.id + "/scores";
+  return Run<Status>("UpdateStatistic", [body, path](Conn& c) -> Status {
+    auto a = c.Player("POST", path, &body, true);
+    if (a.error) return *a.error;
+    c.NoteDay(a.body);
+    return Done{};
+  });
+}
+
+Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResults(
+    const std::string& statistic, int version, int skip, int limit,
+    const std::vector<std::string>& includeUserKeys) {
+  using R = Result<std::vector<LeaderboardRow>>;
+  if (!IsName(statistic)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
+  if (limit <= 0) return ReadyAsync(R(std::vector<LeaderboardRow>{}));
+  std::string path = "/v1/leaderboards/" + statistic + "?day=" + std::to_string(version) +
+                     "&skip=" + std::to_string(std::max(skip, 0)) +
+                     "&limit=" + std::to_string(std::min(limit, 100));
+  std::string keys;
+  for (auto& k : includeUserKeys) {
+    if (!IsName(k)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad key name " + k}));
+    keys += (keys.empty() ? "" : ",") + k;
+  }
+  if (!keys.empty()) path += "&keys=" + keys;
+  return Run<R>("GetResults", [path](Conn& c) -> R {
+    auto a = c.Player("GET", path, nullptr, true);
+    if (a.error) return *a.error;
+    return c.RowsFrom(a.body);
+  });
+}
+
+Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResultsAroundUser(
+    const std::string& statistic, const CloudUser& user, int version, int skip, int limit) {
+  using R = Result<std::vector<LeaderboardRow>>;
+  if (!IsName(statistic)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
+  if (!IsHexId(user.id)) return ReadyAsync(R(Error{kCloudErrorNotSignedIn, "the user has no id"}));
+  std::string path = "/v1/leaderboards/" + statistic + "/around/" + user.id +
+                     "?day=" + std::to_string(version) + "&skip=" + std::to_string(skip) +
+                     "&limit=" + std::to_string(std::clamp(limit, 1, 100));
+  return Run<R>("GetResultsAroundUser", [path](Conn& c) -> R {
+    auto a = c.Player("GET", path, nullptr, true);
+    if (a.error) return *a.error;
+    return c.RowsFrom(a.body);
+  });
+}
+
+}  // namespace eng
+
+#endif  // SB_HAVE_HTTP_CLOUD

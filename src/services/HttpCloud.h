@@ -1,0 +1,88 @@
+#pragma once
+// The cloud backend on a remote server (soulblast-server) over HTTP or HTTPS, chosen by the
+// server URL of the active credential set. The app is named by its client ID and token on
+// every request; the player's session comes from LoginWithAccount, proved by the platform
+// account's token (from the account-token source).
+//
+// Every call runs on the client's own worker thread, one at a time in call order, and answers
+// through its Async; the caller's thread never waits. So saves of one object reach the server
+// in the order they were started. Requests time out; only idempotent ones are retried (reads,
+// key saves, object creation with the id chosen here, score posts carrying a request id), on
+// network failures and 5xx answers, a few times with a short pause. An expired session is
+// renewed by logging in again with the account. Every failure is an Error (cloud.h codes).
+//
+// Object versions: the version of each object fetched or saved is remembered; a save sends
+// it, and on a conflict (another process saved in between) re-reads the version and sends its
+// keys again, so a save never overwrites a newer one blindly and no save is lost.
+//
+// Tokens (client token, account token, session) never reach the log.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/cloud.h"
+#include "platform/engine.h"
+
+namespace eng {
+
+class Worker;
+
+struct HttpCloudOptions {
+  int timeoutMs = 5000;  // connect, read and write each
+  int attempts = 3;      // tries of an idempotent request
+  int retryPauseMs = 200;
+};
+
+class HttpCloud : public Cloud {
+ public:
+  // `log` must outlive the client. `initial` is used until Initialize gives the active set.
+  HttpCloud(Log& log, CloudCredentials initial, HttpCloudOptions options = {});
+  ~HttpCloud() override;  // answers the calls not yet sent with kCloudErrorClosed, then joins
+
+  void Initialize(const CloudCredentials& c) override;
+  Async<Result<CloudUser>> CurrentUser() override;
+  Async<Result<CloudUser>> LoginWithAccount(const std::string& unionId,
+                                            const std::string& displayName) override;
+  Async<Status> SaveUser(CloudUser& user) override;
+  Async<Status> LogOut() override;
+  Async<Result<std::string>> SaveObject(CloudObject& obj) override;
+  Async<Result<CloudObject>> FetchObject(const std::string& className,
+                                         const std::string& id) override;
+  Async<Status> UpdateStatistic(const CloudUser& user, const std::string& statistic, double value,
+                                bool force) override;
+  Async<Result<std::vector<LeaderboardRow>>> GetResults(
+      const std::string& statistic, int version, int skip, int limit,
+      const std::vector<std::string>& includeUserKeys) override;
+  Async<Result<std::vector<LeaderboardRow>>> GetResultsAroundUser(const std::string& statistic,
+                                                                  const CloudUser& user,
+                                                                  int version, int skip,
+                                                                  int limit) override;
+
+  // The platform account's token for a login (called on the caller's thread).
+  void SetAccountTokenSource(std::function<std::string()> source) {
+    accountToken_ = std::move(source);
+  }
+  // Called on the caller's thread when LogOut is requested.
+  void SetLogOutHook(std::function<void()> hook) { onLogOut_ = std::move(hook); }
+  // When the server's current leaderboard day ends (Unix seconds; 0 before any answer).
+  int64_t DayEndsAt() const { return dayEndsAt_.load(); }
+  void WaitIdle();  // blocks until every call made so far has been answered (tests)
+
+ private:
+  struct Conn;  // the worker's side: the HTTP client, credentials, session, versions
+  template <class T>
+  Async<T> Run(const char* what, std::function<T(Conn&)> job);
+
+  Log& log_;
+  HttpCloudOptions options_;
+  std::function<std::string()> accountToken_;
+  std::function<void()> onLogOut_;
+  std::shared_ptr<std::atomic<bool>> closing_;
+  std::atomic<int64_t> dayEndsAt_{0};
+  std::unique_ptr<Conn> conn_;
+  std::unique_ptr<Worker> worker_;  // destroyed first: its queued jobs still use conn_
+};
+
+}  // namespace eng

@@ -1,0 +1,290 @@
+// Corrupted stored profiles on the real SQLite store: each bad key is logged by name, the
+// game still reaches its data and plays a field, the other keys are read as stored, and the
+// next save writes back only sound values.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flow/LocalWorld.h"
+#include "run/GameControl.h"
+#include "services/TempDir.h"
+
+namespace {
+
+bool CleanDigits(const std::string& s) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+eng::CloudObject Fetch(LocalWorld& w, const std::string& id) {
+  auto fetched = w.svc->Store().FetchObject("PlayerData", id);
+  w.svc->Store().WaitIdle();
+  auto r = Answer(fetched);
+  EXPECT_TRUE(r.ok());
+  return r.ok() ? r.value() : eng::CloudObject{};
+}
+
+// Every profile key the game saves holds a sound value.
+void ExpectSoundStoredProfile(const eng::CloudObject& o) {
+  for (const char* key : {"Exp", "Money", "AdExp", "HighestScore"}) {
+    const eng::CloudValue* v = o.Get(key);
+    ASSERT_NE(v, nullptr) << key;
+    ASSERT_TRUE(std::holds_alternative<std::string>(*v)) << key;
+    EXPECT_TRUE(CleanDigits(std::get<std::string>(*v))) << key;
+  }
+  const std::pair<const char*, std::pair<int, int>> ranges[] = {{"Level", {1, 1000000}},
+                                                                {"CurRobotId", {1, 999}},
+                                                                {"CurCharacterId", {1, 9}},
+                                                                {"HasRegistered", {0, 3}}};
+  for (const auto& [key, range] : ranges) {
+    const eng::CloudValue* v = o.Get(key);
+    ASSERT_NE(v, nullptr) << key;
+    ASSERT_TRUE(std::holds_alternative<int32_t>(*v)) << key;
+    EXPECT_GE(std::get<int32_t>(*v), range.first) << key;
+    EXPECT_LE(std::get<int32_t>(*v), range.second) << key;
+  }
+  const eng::CloudValue* t = o.Get("TalentLevel");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(std::holds_alternative<std::vector<int32_t>>(*t));
+  const auto& levels = std::get<std::vector<int32_t>>(*t);
+  EXPECT_EQ(levels.size(), 1000u);
+  for (int32_t l : levels) {
+    EXPECT_GE(l, 0);
+    EXPECT_LE(l, 20);
+  }
+  EXPECT_TRUE(std::holds_alternative<eng::DateTime>(*o.Get("RegisterTime")));
+}
+
+// A returning player with a known good profile, stored in `dir`; returns its object id.
+std::string StoreGoodProfile(const std::string& dir) {
+  LocalWorld w(dir);
+  w.SignIn();
+  EXPECT_TRUE(w.Start());
+  PlayerData& PD = *w.DM->PD;
+  PD.Money.Value = "777";
+  PD.Exp.Value = "12";
+  PD.AdExp.Value = "3";
+  PD.HighestScore.Value = "4567";
+  PD.Level = 3;
+  PD.CurRobotId = 2;
+  PD.CurCharacterId = 2;
+  PD.T[1].Level = 4;
+  w.DM->PlayerDataUpload();
+  w.DM->TalentDataUpload();
+  w.Step(3);
+  w.svc->Store().WaitIdle();
+  return w.DM->PlayerDataObjectId;
+}
+
+// The value of a profile key in memory, as text.
+std::string InMemory(DataManager& dm, const std::string& key) {
+  PlayerData& PD = *dm.PD;
+  if (key == "Money") return PD.Money.Value;
+  if (key == "Exp") return PD.Exp.Value;
+  if (key == "AdExp") return PD.AdExp.Value;
+  if (key == "HighestScore") return PD.HighestScore.Value;
+  if (key == "Level") return std::to_string(PD.Level);
+  if (key == "CurRobotId") return std::to_string(PD.CurRobotId);
+  if (key == "CurCharacterId") return std::to_string(PD.CurCharacterId);
+  if (key == "HasRegistered") return std::to_string(dm.MyRegister->HasRegistered);
+  if (key == "TalentLevel") return std::to_string(PD.T[1].Level);  // talent 1
+  if (key == "RegisterTime") return std::to_string(dm.MyRegister->RegisterTime.year);
+  return "?";
+}
+
+struct BadKey {
+  const char* name;
+  const char* key;
+  eng::CloudValue stored;
+  std::string read;  // the value in memory after the load
+  bool logged;       // a log line names the key
+};
+
+std::vector<int32_t> List(size_t n, int32_t v) {
+  return std::vector<int32_t>(n, v);
+}
+std::vector<int32_t> Talents(std::initializer_list<int32_t> first) {
+  std::vector<int32_t> l(1000, 0);
+  std::copy(first.begin(), first.end(), l.begin());
+  return l;
+}
+
+const std::string kHuge(200000, '9');
+
+const BadKey kBadKeys[] = {
+    // big numbers: the default (Money 500, the others 0) replaces a bad text
+    {"NonDigitMoney", "Money", std::string("12a3"), "500", true},
+    {"NegativeMoney", "Money", std::string("-500"), "500", true},
+    {"EmptyExp", "Exp", std::string(""), "0", true},
+    {"SpaceInScore", "HighestScore", std::string(" 42"), "0", true},
+    {"DecimalAdExp", "AdExp", std::string("1.5"), "0", true},
+    {"ExponentScore", "HighestScore", std::string("1e9"), "0", true},
+    {"MoneyAsDate", "Money", eng::DateTime{2024, 1, 2, 3, 4, 5}, "500", true},
+    {"MoneyAsList", "Money", List(3, 1), "500", true},
+    {"LeadingZerosAreDropped", "HighestScore", std::string("000123"), "123", false},
+    {"AllZeros", "Money", std::string("0000"), "0", false},
+    {"HugeDigitCount", "HighestScore", kHuge, kHuge, false},
+    // 32-bit integers
+    {"LevelZero", "Level", int32_t{0}, "1", true},
+    {"NegativeLevel", "Level", int32_t{-5}, "1", true},
+    {"HugeLevel", "Level", int32_t{2147483647}, "1", true},
+    {"NonNumericLevel", "Level", std::string("three"), "1", true},
+    {"LevelTooLongForInt", "Level", std::string("99999999999"), "1", true},
+    {"LevelAsDigitText", "Level", std::string("12"), "12", false},
+    {"LevelAsList", "Level", List(1, 5), "1", true},
+    {"RegisteredOutOfRange", "HasRegistered", int32_t{7}, "0", true},
+    {"RegisterTimeAsText", "RegisterTime", std::string("yesterday"), "", true},
+    // ids of things that do not exist
+    {"NoSuchRobot", "CurRobotId", int32_t{999}, "1", true},
+    {"RobotZero", "CurRobotId", int32_t{0}, "1", true},
+    {"NoSuchCharacter", "CurCharacterId", int32_t{10}, "1", true},
+    {"NegativeCharacter", "CurCharacterId", int32_t{-1}, "1", true},
+    // talent lists
+    {"TalentListTooShort", "TalentLevel", List(5, 2), "2", true},
+    {"TalentListTooLong", "TalentLevel", List(2000, 3), "3", true},
+    {"TalentListEmpty", "TalentLevel", List(0, 0), "0", true},
+    {"TalentListAsText", "TalentLevel", std::string("1,2,3"), "0", true},
+    {"TalentLevelNegative", "TalentLevel", Talents({-1}), "0", true},
+    {"TalentLevelTooHigh", "TalentLevel", Talents({21}), "0", true},
+};
+
+class BadStoredProfile : public ::testing::TestWithParam<BadKey> {};
+
+TEST_P(BadStoredProfile, IsLoggedPlayableAndNotWrittenBack) {
+  const BadKey& c = GetParam();
+  TempDir dir;
+  const std::string id = StoreGoodProfile(dir.str());
+
+  LocalWorld w(dir.str());
+  {
+    eng::CloudObject bad;
+    bad.className = "PlayerData";
+    bad.id = id;
+    bad.Set(c.key, c.stored);
+    auto saved = w.svc->Store().SaveObject(bad);
+    w.svc->Store().WaitIdle();
+    ASSERT_TRUE(Answer(saved).ok());
+  }
+  w.SignIn();
+  ASSERT_TRUE(w.Start()) << "the hub never became ready";
+  DataManager& DM = *w.DM;
+
+  // The bad key is named in the log; the value in memory is the sound one.
+  const bool named = w.h.rt.Logger().Contains(std::string("\"") + c.key + "\"");
+  EXPECT_EQ(named, c.logged);
+  if (!c.read.empty()) {
+    EXPECT_EQ(InMemory(DM, c.key), c.read);
+  }
+  // The other keys are read as stored.
+  if (std::string(c.key) != "Money") {
+    EXPECT_EQ(DM.PD->Money.Value, "777");
+  }
+  if (std::string(c.key) != "Level") {
+    EXPECT_EQ(DM.PD->Level, 3);
+  }
+
+  // A field can be played.
+  DM.NewGame();
+  DM.Gaming = true;
+  w.h.rt.Spawn(*w.h.rt.LoadTemplate("Prefabs/GameField"), w.canvas);
+  w.Step(30);
+  auto fields = w.canvas->GetAllInChildren<GameControl>();
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_FALSE(DM.GS->Score.Value.empty());
+
+  // The next saves write back only sound values.
+  DM.AddExp("1");
+  DM.TalentDataUpload();
+  w.Step(3);
+  ExpectSoundStoredProfile(Fetch(w, id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadStoredProfile, ::testing::ValuesIn(kBadKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Rows of the store file changed behind its back: a value that does not fit its type, a type
+// the store does not know, a key whose value is NULL.
+TEST(BadStoredProfile, RawRowsThatDoNotFitTheirTypeAreDroppedAndRewritten) {
+  TempDir dir;
+  const std::string id = StoreGoodProfile(dir.str());
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path / "cloud.db").c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "UPDATE object_keys SET value = 'abc' WHERE key = 'Level';"
+        "UPDATE object_keys SET type = 'bignum' WHERE key = 'Money';"
+        "UPDATE object_keys SET value = NULL WHERE key = 'TalentLevel';"
+        "UPDATE object_keys SET value = x'00ff' WHERE key = 'RegisterTime';";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  LocalWorld w(dir.str());
+  w.SignIn();
+  ASSERT_TRUE(w.Start());
+  DataManager& DM = *w.DM;
+  EXPECT_EQ(DM.PD->Level, 1);
+  EXPECT_EQ(DM.PD->Money.Value, "500");
+  EXPECT_EQ(DM.PD->T[1].Level, 0);
+  EXPECT_EQ(DM.PD->HighestScore.Value, "4567");  // untouched rows are read as stored
+  for (const char* key : {"\"Level\"", "\"Money\"", "\"TalentLevel\"", "\"RegisterTime\""})
+    EXPECT_TRUE(w.h.rt.Logger().Contains(key)) << key;
+  DM.AddExp("1");
+  DM.TalentDataUpload();
+  w.Step(3);
+  ExpectSoundStoredProfile(Fetch(w, id));
+}
+
+// The user points to an object that is not there (or to nothing usable): a clear failure with
+// a retry on the main screen, and nothing is saved over anything.
+TEST(BadStoredProfile, AMissingObjectForTheStoredIdFailsClearlyAndSavesNothing) {
+  const std::pair<const char*, eng::CloudValue> pointers[] = {
+      {"missing", std::string("0123456789abcdef0123456789abcdef")},
+      {"empty", std::string()},
+      {"wrong kind", int32_t{42}},
+  };
+  for (const auto& [what, pointer] : pointers) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    const std::string id = StoreGoodProfile(dir.str());
+    LocalWorld w(dir.str());
+    w.SignIn();
+    {
+      auto current = w.svc->Store().CurrentUser();
+      w.svc->Store().WaitIdle();
+      auto user = Answer(current);
+      ASSERT_TRUE(user.ok());
+      eng::CloudUser u = user.value();
+      u.Set("DataObjectId", pointer);
+      auto saved = w.svc->Store().SaveUser(u);
+      w.svc->Store().WaitIdle();
+      ASSERT_TRUE(Answer(saved).ok());
+    }
+    w.h.rt.LoadSceneNow("FlowTest");
+    ASSERT_TRUE(w.StepUntil([&] { return w.DM->PlayerLoadFailed; }));
+    EXPECT_FALSE(w.DM->DataIni);
+    EXPECT_FALSE(w.DM->PlayerLoadError.empty());
+    EXPECT_TRUE(w.h.rt.Logger().Contains("DataObjectId") ||
+                w.h.rt.Logger().Contains("fetching PlayerData"));
+    w.DM->PlayerDataUpload();
+    w.DM->TalentDataUpload();
+    w.DM->AddExp("5");
+    w.Step(3);
+    w.svc->Store().WaitIdle();
+    EXPECT_TRUE(w.h.rt.Logger().Contains("not saved"));
+    const eng::CloudObject kept = Fetch(w, id);
+    EXPECT_EQ(std::get<std::string>(*kept.Get("Money")), "777");
+    EXPECT_EQ(std::get<int32_t>(*kept.Get("Level")), 3);
+    // The retry asks again and fails again the same clear way, without a crash.
+    w.DM->RetryPlayerData();
+    ASSERT_TRUE(w.StepUntil([&] { return w.DM->PlayerLoadFailed; }));
+  }
+}
+
+}  // namespace
