@@ -42,3 +42,24 @@ fuzz: deps
 	  -DSB_FUZZ_SECONDS=$(FUZZ_SECONDS) -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_mynumber fuzz_profile fuzz_settings
 	ctest --test-dir build/fuzz --output-on-failure -j 3
+
+# The bot: AUTOPLAY_ARGS are passed on (for example --runs 3 --difficulty 1,1,64 --super).
+AUTOPLAY_ARGS ?= --runs 3
+.PHONY: autoplay balance
+autoplay: build
+	./build/release/soulblast --autoplay --headless $(AUTOPLAY_ARGS)
+
+# The balance page build/balance/index.html (many seeded bot sessions, a few minutes).
+balance: build
+	@bash scripts/balance.sh $(CURDIR)/build/release/soulblast $(CURDIR)/build/balance
+
+# The soak: the autoplay bot for SOAK_RUNS runs under ASan+UBSan with 5 % of service calls
+# failing (scripts/soak.sh), then the SIGKILL test with SOAK_KILLS kills.
+SOAK_RUNS ?= 1000
+SOAK_KILLS ?= 3000
+.PHONY: soak
+soak: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build build/asan -j $(JOBS) --target soulblast test_hardening
+	bash scripts/soak.sh build/asan/soulblast $(SOAK_RUNS)
+	SB_KILL_COUNT=$(SOAK_KILLS) build/asan/tests/test_hardening --gtest_filter='KillDuringSave.*'

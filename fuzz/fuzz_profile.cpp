@@ -15,9 +15,9 @@
 
 namespace {
 
-const char* const kKeys[] = {"Exp",           "Money",        "AdExp",       "HighestScore",
-                             "Level",         "CurRobotId",   "CurCharacterId", "HasRegistered",
-                             "RegisterTime",  "TalentLevel",  "nickname",    "Unknown"};
+const char* const kKeys[] = {"Exp",          "Money",       "AdExp",          "HighestScore",
+                             "Level",        "CurRobotId",  "CurCharacterId", "HasRegistered",
+                             "RegisterTime", "TalentLevel", "nickname",       "Unknown"};
 constexpr size_t kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
 
 class Bytes {
@@ -59,8 +59,12 @@ class Bytes {
       case 1:
         return Int();
       case 2:
-        return eng::DateTime{static_cast<int32_t>(static_cast<uint32_t>(Int()) + 2000u), Int(), Int(),
-                             Int(), Int(), Int()};
+        return eng::DateTime{static_cast<int32_t>(static_cast<uint32_t>(Int()) + 2000u),
+                             Int(),
+                             Int(),
+                             Int(),
+                             Int(),
+                             Int()};
       default: {
         size_t len = U8();
         if (len >= 250) len = static_cast<size_t>(1000 + Int() % 100);  // around the stored length
@@ -100,8 +104,10 @@ void CheckInRange(const char* key, int64_t v, int64_t lo, int64_t hi) {
 
 void CheckProfile(DataManager& dm) {
   const PlayerData& pd = *dm.PD;
-  const std::pair<const char*, const MyNumber*> numbers[] = {
-      {"Exp", &pd.Exp}, {"Money", &pd.Money}, {"AdExp", &pd.AdExp}, {"HighestScore", &pd.HighestScore}};
+  const std::pair<const char*, const MyNumber*> numbers[] = {{"Exp", &pd.Exp},
+                                                             {"Money", &pd.Money},
+                                                             {"AdExp", &pd.AdExp},
+                                                             {"HighestScore", &pd.HighestScore}};
   for (auto [key, n] : numbers)
     if (!CleanDigits(n->Value)) Fail(std::string(key) + " = \"" + n->Value + "\"");
   CheckInRange("Level", pd.Level, 1, 1000000);
@@ -114,10 +120,11 @@ void CheckProfile(DataManager& dm) {
 
 // A well-formed stored value is the value read.
 void CheckReadAsStored(DataManager& dm, const eng::CloudObject& stored) {
-  const std::pair<const char*, const MyNumber*> numbers[] = {{"Exp", &dm.PD->Exp},
-                                                             {"Money", &dm.PD->Money},
-                                                             {"AdExp", &dm.PD->AdExp},
-                                                             {"HighestScore", &dm.PD->HighestScore}};
+  const std::pair<const char*, const MyNumber*> numbers[] = {
+      {"Exp", &dm.PD->Exp},
+      {"Money", &dm.PD->Money},
+      {"AdExp", &dm.PD->AdExp},
+      {"HighestScore", &dm.PD->HighestScore}};
   for (auto [key, n] : numbers) {
     const eng::CloudValue* v = stored.Get(key);
     const auto* s = v ? std::get_if<std::string>(v) : nullptr;
@@ -137,8 +144,8 @@ void CheckWritten(const eng::CloudObject& o) {
     const auto* s = std::get_if<std::string>(v);
     if (!s || !CleanDigits(*s)) Fail(std::string("save wrote a bad ") + key);
   }
-  const auto* list = o.Get("TalentLevel") ? std::get_if<std::vector<int32_t>>(o.Get("TalentLevel"))
-                                          : nullptr;
+  const auto* list =
+      o.Get("TalentLevel") ? std::get_if<std::vector<int32_t>>(o.Get("TalentLevel")) : nullptr;
   if (!list || list->size() != 1000) Fail("save wrote a bad TalentLevel");
   for (int32_t v : *list) CheckInRange("saved TalentLevel", v, 0, 20);
 }

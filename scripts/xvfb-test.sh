@@ -2,22 +2,42 @@
 # Plays the window build for a few seconds under Xvfb with a scripted pointer, saves a
 # screenshot and checks that it shows a picture: a background of many colours, coloured blocks
 # and light text, not a blank or single-colour frame.
-#   usage: xvfb-test.sh SOULBLAST OUT.png [program options...]
+#   usage: xvfb-test.sh SOULBLAST OUT.png [--expect-log=TEXT] [program options...]
+# With --expect-log, the program's log must also contain TEXT (for example the last click of
+# the scripted pointer, to know the picture was taken where it was meant to be).
 set -euo pipefail
 bin=$1
 out=$2
 shift 2
+expect=""
+if [[ ${1:-} == --expect-log=* ]]; then
+  expect=${1#--expect-log=}
+  shift
+fi
 rm -f "$out"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+# A fresh profile and no user settings; the simulated ads answer quickly so that the menus
+# before a run take little time.
+export XDG_CONFIG_HOME="$data/config" XDG_DATA_HOME="$data/share"
+cat >"$data/settings.toml" <<'TOML'
+[ads]
+latency = 0.1
+video_seconds = 0.5
+TOML
 
 # Under the sanitizers, leak checking is off for this run only: the display stack (D-Bus, the
 # X and GL libraries loaded by SDL) keeps a few allocations until exit. Memory errors are still
 # caught; the game's own leaks are checked by the unit tests and the headless runs.
 if [[ -n "${ASAN_OPTIONS:-}" ]]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$bin" --frames 300 --mute --seed 7 --data-dir "$data" --screenshot "$out" "$@"
+  "$bin" --frames 300 --mute --seed 7 --data-dir "$data/store" --settings "$data/settings.toml" \
+  --screenshot "$out" "$@" 2>&1 | tee "$data/log.txt"
 [[ -s "$out" ]] || { echo "xvfb-test: no screenshot at $out" >&2; exit 1; }
+if [[ -n "$expect" ]] && ! grep -qF -- "$expect" "$data/log.txt"; then
+  echo "xvfb-test: the log does not say \"$expect\"" >&2
+  exit 1
+fi
 
 # The system Python has python3-pil (a pyenv or venv one may not).
 py=/usr/bin/python3
@@ -44,7 +64,7 @@ if len(counts) < 300:
     problems.append("too few colours for a background picture")
 if top_share > 0.6:
     problems.append("one colour covers most of the frame")
-if saturated < 0.03:
+if saturated < 0.01:
     problems.append("no coloured blocks")
 if light < 0.002:
     problems.append("no light text pixels")

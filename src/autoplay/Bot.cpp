@@ -274,6 +274,7 @@ void Bot::Menu(eng::Runtime& rt, eng::GameObject& menu) {
   }
   if (ClickNamed(rt, menu, "StartGame")) {
     inRun_ = true;
+    trace_.clear();
     runStart_ = frame_;
     superAsked_ = false;
   }
@@ -421,6 +422,17 @@ void Bot::Play(eng::Runtime& rt, eng::GameObject& field) {
   }
   Progress();
   doing_ = "play";
+  // Every ten seconds of play: the score's digit count, from the field's score label
+  // ("1.23^E4" has five digits).
+  if (DataManager* dm = Hub(rt); dm && dm->GS) {
+    const double t = dm->GS->TotalTime;
+    if (t >= 10.0 * static_cast<double>(trace_.size() + 1))
+      if (eng::GameObject* score = UiScan::Find(field, "Score")) {
+        const std::string label = UiScan::LabelOf(*score);
+        const size_t e = label.find("^E");
+        if (e != std::string::npos) trace_.push_back({t, std::atoi(label.c_str() + e + 2) + 1});
+      }
+  }
   rt.SetPointer(true, steering_.Next(field, rt.DeltaTime(), TimeUp(rt)));
 }
 
@@ -505,6 +517,8 @@ void Bot::Report(eng::Runtime& rt) {
   r.frames = frame_ - runStart_;
   r.difficulty = config_.DifficultyText();
   r.superMode = dm->GS->SuperMode;
+  r.trace = std::move(trace_);
+  trace_.clear();
   reports_.push_back(r);
   if (onReport_) onReport_(reports_.back());
 }

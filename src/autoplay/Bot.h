@@ -89,6 +89,7 @@ class Bot {
   int64_t runStart_ = 0;
   eng::ObjectId field_;
   bool superAsked_ = false;
+  std::vector<std::pair<double, int>> trace_;  // score digits every ten seconds of play
 
   // between runs
   int64_t signedInDay_ = -1;  // the day whose sign-in rewards were collected

@@ -16,6 +16,17 @@ std::string Quoted(const std::string& s) {
   return out + "\"";
 }
 
+std::string TraceJson(const std::vector<std::pair<double, int>>& trace) {
+  if (trace.empty()) return "";
+  std::string out = ",\"trace\":[";
+  for (size_t i = 0; i < trace.size(); ++i) {
+    char b[48];
+    std::snprintf(b, sizeof b, "%s[%.1f,%d]", i ? "," : "", trace[i].first, trace[i].second);
+    out += b;
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 std::string RunReport::ToJson() const {
@@ -27,7 +38,7 @@ std::string RunReport::ToJson() const {
          ",\"time\":" + t + ",\"souls\":" + Quoted(souls) + ",\"level\":" + std::to_string(level) +
          ",\"exp\":" + Quoted(exp) + ",\"frames\":" + std::to_string(frames) +
          ",\"difficulty\":" + Quoted(difficulty) + ",\"super\":" + (superMode ? "true" : "false") +
-         "}";
+         TraceJson(trace) + "}";
 }
 
 }  // namespace autoplay

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace autoplay {
 
@@ -19,6 +21,9 @@ struct RunReport {
   int64_t frames = 0;      // frames from the start button to the closed end screen
   std::string difficulty;  // the settings asked for, "S,M,B"
   bool superMode = false;  // super mode was on for the run
+  // (game seconds, score digits shown) every ten seconds of play; left out of the line when
+  // empty
+  std::vector<std::pair<double, int>> trace;
 
   int ScoreDigits() const { return score == "0" ? 1 : static_cast<int>(score.size()); }
   std::string ToJson() const;

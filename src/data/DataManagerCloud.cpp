@@ -91,6 +91,10 @@ class ProfileReader {
     if (!v) return;
     const auto* list = std::get_if<std::vector<int32_t>>(v);
     if (!list) return Bad(key, "is not a list of integers");
+    if (list->size() != static_cast<size_t>(kTalentSlots))
+      log_.Warn("DataManager: stored \"" + std::string(key) + "\" has " +
+                std::to_string(list->size()) + " elements instead of " +
+                std::to_string(kTalentSlots) + "; the talents it lacks keep level 0");
     for (size_t j = 0; j < list->size() && static_cast<int>(j) < total && j + 1 < T.size(); ++j) {
       const int32_t level = (*list)[j];
       if (level < 0 || level > kMaxTalentLevel) {
@@ -234,7 +238,10 @@ void DataManager::ReadProfile(const eng::CloudObject& stored) {
   read.BigNumber("Money", PD->Money);
   read.BigNumber("AdExp", PD->AdExp);
   read.Integer("Level", PD->Level, 1, kMaxLevel);
-  read.Integer("CurRobotId", PD->CurRobotId, 1, static_cast<int>(RS.size()) - 1);
+  // Only a robot of the table can be the current one (any slot while no picture was found:
+  // then a missing picture cannot tell a robot that does not exist).
+  const int lastRobot = TotalRobotSpr > 0 ? TotalRobotSpr : static_cast<int>(RS.size()) - 1;
+  read.Integer("CurRobotId", PD->CurRobotId, 1, lastRobot);
   read.Integer("CurCharacterId", PD->CurCharacterId, 1, TotalCharacter);
   read.BigNumber("HighestScore", PD->HighestScore);
   read.Integer("HasRegistered", MyRegister->HasRegistered, 0, 3);

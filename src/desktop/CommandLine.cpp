@@ -53,6 +53,8 @@ CommandLine::CommandLine() {
        }});
   Add({"--super", "", "autoplay: switch super mode on when it is offered",
        [](Options& o, const std::string&) { return o.superMode = true; }});
+  Add({"--no-talents", "", "autoplay: buy no talents between runs",
+       [](Options& o, const std::string&) { return o.noTalents = true; }});
   // Hidden: development and test aids.
   Add({"--demo", "", "", [](Options& o, const std::string&) { return o.demo = true; }});
   Add({"--demo-pointer", "", "",
@@ -60,6 +62,9 @@ CommandLine::CommandLine() {
   Add({"--click", "NAME", "", [](Options& o, const std::string& v) {
          o.clicks.push_back(v);
          return o.demoPointer = !v.empty();
+       }});
+  Add({"--sweep-frames", "N", "", [](Options& o, const std::string& v) {
+         return ParseNumber(v, o.sweepFrames) && o.sweepFrames >= 0 && (o.demoPointer = true);
        }});
   Add({"--scene", "NAME", "",
        [](Options& o, const std::string& v) { return NotEmpty(o.scene = v); }});

@@ -23,6 +23,7 @@ struct Options {
   bool demo = false;                // the renderer's demo scene instead of the game
   bool demoPointer = false;         // a scripted pointer that holds and sweeps across the screen
   std::vector<std::string> clicks;  // buttons (object names) the scripted pointer clicks first
+  int64_t sweepFrames = -1;         // quit this many frames after the clicks (-1: never)
   std::string scene;                // start in this scene instead of the first one
   bool help = false;
 
@@ -32,6 +33,7 @@ struct Options {
   std::string report;  // JSON lines of the runs; empty: standard output
   std::string difficulty = "0,0,0";
   bool superMode = false;
+  bool noTalents = false;  // the bot buys no talents (balance comparisons)
 };
 
 struct OptionSpec {

@@ -131,6 +131,7 @@ autoplay::BotConfig BotConfigOf(const Options& o) {
   c.runs = o.runs;
   c.ParseDifficulty(o.difficulty);
   c.superMode = o.superMode;
+  c.buyTalents = !o.noTalents;
   return c;
 }
 
@@ -158,6 +159,11 @@ int RunAutoplayHeadless(const Options& o) {
   return session.Player().Stuck() ? 1 : 0;
 }
 
+// --sweep-frames: the scripted pointer has swept for that many frames after its clicks.
+bool SweepOver(const Options& o, const ScriptedPointer& script) {
+  return o.sweepFrames >= 0 && script.SweepFrames() >= o.sweepFrames;
+}
+
 int RunHeadless(const Options& o) {
   Session session(o);
   eng::Runtime& rt = session.Rt();
@@ -169,7 +175,7 @@ int RunHeadless(const Options& o) {
       rt.SetPointer(p.held, p.position);
     }
     rt.Step(kHeadlessStep);
-    if (device.QuitRequested()) break;
+    if (device.QuitRequested() || SweepOver(o, script)) break;
   }
   if (!o.screenshot.empty()) {
 #ifdef SB_HAVE_SDL
@@ -237,7 +243,7 @@ int RunWindow(const Options& o) {
       pointer.Apply(rt, view);
     }
     rt.Step(dt);
-    if (device.QuitRequested() || (bot && bot->Done())) break;
+    if (device.QuitRequested() || (bot && bot->Done()) || SweepOver(o, script)) break;
     drawFrame();
     window.Present();
   }

@@ -20,6 +20,7 @@ PointerSample ScriptedPointer::Next(eng::Runtime& rt, float dt) {
   if (ClicksDone()) {
     PointerSample s = SweepAt(sweepTime_);
     sweepTime_ += dt;
+    ++sweepFrames_;
     return s;
   }
   switch (phase_) {

@@ -25,6 +25,7 @@ class ScriptedPointer {
   // The sample for the coming frame; `dt` is the step that follows it.
   PointerSample Next(eng::Runtime& rt, float dt);
   bool ClicksDone() const { return next_ >= clicks_.size(); }
+  int SweepFrames() const { return sweepFrames_; }  // samples of the sweep handed out so far
 
   // The sweep `seconds` after the clicks are done.
   PointerSample SweepAt(float seconds) const;
@@ -39,6 +40,7 @@ class ScriptedPointer {
   eng::ObjectId target_;
   eng::Vec2 at_;
   float sweepTime_ = 0;
+  int sweepFrames_ = 0;
 };
 
 }  // namespace desk

@@ -22,6 +22,10 @@ struct Settings {
                                       "LocalReleaseToken0000000000000000000000",
                                       "https://release.soulblast.local"};
 
+  // cloud backend: "local" (the SQLite store in the data folder) or "http" (the server at the
+  // active credential set's URL)
+  std::string cloudBackend = "local";
+
   // publishing platform
   std::string region = "CN";
   bool analyticsEnabled = true;

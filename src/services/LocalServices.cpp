@@ -5,6 +5,7 @@
 #include "services/FaultyCloud.h"
 #include "services/FaultyPublisher.h"
 #include "services/HeadlessDevice.h"
+#include "services/HttpCloud.h"
 #include "services/LocalPublisher.h"
 #include "services/SettingsFile.h"
 #include "services/SimulatedAds.h"
@@ -33,14 +34,27 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   // confirmed sign-in signs in (or creates) the cloud user of that account, an account already
   // signed in at start-up gets its cloud session back, and a cloud log-out ends the platform
   // session too (so the login scene offers the sign-in again).
-  SqliteCloud* store = cloud_.get();
+  LocalPublisher* platform = publisher_.get();
+  Cloud* store = cloud_.get();
+  if (settings.cloudBackend == "http") {
+#ifdef SB_HAVE_HTTP_CLOUD
+    http_ = std::make_unique<HttpCloud>(rt.Logger(), settings.Credentials(settings.loginTestMode));
+    http_->SetAccountTokenSource([platform] {
+      auto account = platform->CurrentAccount();
+      return account ? account->token : std::string();
+    });
+    http_->SetLogOutHook([platform] { platform->LogOutAccount(); });
+    store = http_.get();
+#else
+    rt.Logger().Error("the http cloud backend is not built into this program; using the local store");
+#endif
+  }
   publisher_->SetSignInHook(
       [store](const PlatformProfile& p) { store->LoginWithAccount(p.unionId, p.displayName); });
-  LocalPublisher* platform = publisher_.get();
   cloud_->SetLogOutHook([platform] { platform->LogOutAccount(); });
   if (auto p = publisher_->CurrentProfile()) store->LoginWithAccount(p->unionId, p->displayName);
 
-  Cloud* cloud = cloud_.get();
+  Cloud* cloud = store;
   Publisher* publisher = publisher_.get();
   Ads* ads = ads_.get();
   auto plan = [&](std::optional<FaultPlan>& given) -> std::optional<FaultPlan> {
@@ -49,7 +63,7 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
     return std::nullopt;
   };
   if (auto p = plan(options.cloudFaults)) {
-    faultyCloud_ = std::make_unique<FaultyCloud>(rt, *cloud_, std::move(*p));
+    faultyCloud_ = std::make_unique<FaultyCloud>(rt, *store, std::move(*p));
     cloud = faultyCloud_.get();
   }
   if (auto p = plan(options.publisherFaults)) {
@@ -64,7 +78,7 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   rt.Svc().publisher = publisher;
   rt.Svc().ads = ads;
   rt.Logger().Info(
-      "local services: data folder " + dataDir_ +
+      "local services: data folder " + dataDir_ + (http_ ? ", cloud on the server" : "") +
       (faultyCloud_ || faultyPublisher_ || faultyAds_ ? " (with fault injection)" : ""));
 }
 
@@ -81,6 +95,7 @@ LocalServices::~LocalServices() {
   faultyCloud_.reset();
   ads_.reset();
   publisher_.reset();
+  http_.reset();
   cloud_.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The local services of the program, composed for one runtime: the SQLite cloud store, the
+// The local services of the program, composed for one runtime: the cloud store (SQLite, or
+// the HTTP client of the server when settings.cloudBackend is "http"), the
 // local publishing platform, the simulated ad network and (when the front end has none) a
 // headless device, optionally each wrapped in its fault injector. It fills rt.Svc(), copies
 // the settings into rt.Shared<Settings>() for the game, and owns everything it made.
@@ -25,6 +26,7 @@
 namespace eng {
 
 class SqliteCloud;
+class HttpCloud;
 class LocalPublisher;
 class SimulatedAds;
 class HeadlessDevice;
@@ -48,6 +50,7 @@ class LocalServices {
 
   const std::string& DataDir() const { return dataDir_; }
   SqliteCloud& Store() { return *cloud_; }
+  HttpCloud* Http() { return http_.get(); }  // the server backend, when settings chose "http"
   LocalPublisher& Platform() { return *publisher_; }
   SimulatedAds& Network() { return *ads_; }
   HeadlessDevice* Device() { return device_.get(); }  // nullptr when the front end has its own
@@ -60,6 +63,7 @@ class LocalServices {
   std::string dataDir_;
   std::unique_ptr<HeadlessDevice> device_;
   std::unique_ptr<SqliteCloud> cloud_;
+  std::unique_ptr<HttpCloud> http_;
   std::unique_ptr<LocalPublisher> publisher_;
   std::unique_ptr<SimulatedAds> ads_;
   std::unique_ptr<FaultyCloud> faultyCloud_;

@@ -50,6 +50,21 @@ std::string HttpsUrl(const std::string& v) {
   return v.rfind("https://", 0) == 0 ? "" : "must be an https:// address";
 }
 
+// A server address: https://, or http:// to this machine only (a local server).
+std::string ServerUrl(const std::string& v) {
+  if (v.rfind("https://", 0) == 0) return "";
+  for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+    std::string p = local;
+    if (v.rfind(p, 0) == 0 && (v.size() == p.size() || v[p.size()] == ':' || v[p.size()] == '/'))
+      return "";
+  }
+  return "must be an https:// address (http:// only to 127.0.0.1, localhost or [::1])";
+}
+
+std::string Backend(const std::string& v) {
+  return v == "local" || v == "http" ? "" : "must be \"local\" or \"http\"";
+}
+
 // Every key of the file, by its dotted path.
 const std::vector<std::pair<std::string, Field>>& Fields() {
   static const std::vector<std::pair<std::string, Field>> fields = {
@@ -65,6 +80,7 @@ const std::vector<std::pair<std::string, Field>>& Fields() {
        CredentialField{&Settings::releaseCredentials, &CloudCredentials::clientToken}},
       {"credentials.release.server_url",
        CredentialField{&Settings::releaseCredentials, &CloudCredentials::serverUrl}},
+      {"cloud.backend", StringField{&Settings::cloudBackend, Backend}},
       {"platform.region", StringField{&Settings::region, {}}},
       {"platform.analytics", BoolField{&Settings::analyticsEnabled}},
       {"platform.analytics_channel", StringField{&Settings::analyticsChannel, {}}},
@@ -118,7 +134,7 @@ std::string ApplyField(const Field& f, const toml::node& n, Settings& s) {
             s.*field.text = *v;
           } else {
             if (field.text == &CloudCredentials::serverUrl) {
-              std::string why = HttpsUrl(*v);
+              std::string why = ServerUrl(*v);
               if (!why.empty()) return why;
             }
             (s.*field.set).*field.text = *v;
@@ -190,7 +206,8 @@ void SettingsFile::ApplyText(const std::string& text, const std::string& name, S
 void SettingsFile::Apply(const std::string& path, Settings& s, std::vector<std::string>& errors,
                          bool required) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(path, ec)) {  // a folder opens, then reads nothing
     if (required) errors.push_back(path + ": cannot be read; the defaults stay");
     return;
   }

@@ -1,0 +1,357 @@
+// The server's API against real storage: access, versions, idempotency, limits, ranks and the
+// day boundary, bad input, sessions.
+
+#include <thread>
+#include <vector>
+
+#include "ServerFixture.h"
+
+namespace sbtest {
+namespace {
+
+using ApiTest = ServerTest;
+
+TEST_P(ApiTest, AccessTableOwnOtherAnonymousAndWrongApp) {
+  Player alice = Login("alice"), bob = Login("bob");
+  Reply made = Send("POST", "/v1/objects/PlayerData", json{{"keys", {{"nickname", Str("甲")}}}},
+                    alice.session);
+  ASSERT_EQ(made.status, 201);
+  std::string obj = "/v1/objects/PlayerData/" + made.body["id"].get<std::string>();
+  std::string patch = json{{"keys", {{"Money", Str("1")}}}}.dump();
+  std::string score = json{{"value", 1.5}, {"requestId", "req-access-1"}}.dump();
+  std::string aliceScores = "/v1/leaderboards/DailyScore/users/" + alice.id + "/scores";
+  ASSERT_EQ(Call("POST", aliceScores, score, alice.session).status, 200);
+  Player otherApp;
+  {
+    json body{{"unionId", "carol"}, {"displayName", "丙"}, {"accountToken", "acct-carol"}};
+    Reply r = Call("POST", "/v1/sessions", body.dump(), "", otherAppId, otherAppToken);
+    ASSERT_EQ(r.status, 200);
+    otherApp.session = r.body["session"];
+  }
+
+  struct Case {
+    const char* what;
+    std::string method, path, body, session, app, token;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {"own object", "GET", obj, "", alice.session, "", "", 200},
+      {"own object saved", "PATCH", obj, patch, alice.session, "", "", 200},
+      {"own user", "GET", "/v1/users/" + alice.id, "", alice.session, "", "", 200},
+      {"other player's object", "GET", obj, "", bob.session, "", "", 403},
+      {"other player's object saved", "PATCH", obj, patch, bob.session, "", "", 403},
+      {"other player's user", "GET", "/v1/users/" + alice.id, "", bob.session, "", "", 403},
+      {"other player's user keys", "PATCH", "/v1/users/" + alice.id,
+       json{{"keys", {{"username", Str("x")}}}}.dump(), bob.session, "", "", 403},
+      {"score for another user", "POST", aliceScores,
+       json{{"value", 9.0}, {"requestId", "req-access-2"}}.dump(), bob.session, "", "", 403},
+      {"board read by another player", "GET", "/v1/leaderboards/DailyScore", "", bob.session, "",
+       "", 200},
+      {"around another player", "GET", "/v1/leaderboards/DailyScore/around/" + alice.id, "",
+       bob.session, "", "", 200},
+      {"anonymous object", "GET", obj, "", "", "", "", 401},
+      {"anonymous board", "GET", "/v1/leaderboards/DailyScore", "", "", "", "", 401},
+      {"made-up session", "GET", obj, "", std::string(64, 'a'), "", "", 401},
+      {"wrong app token", "GET", obj, "", alice.session, appId, "not-the-token", 403},
+      {"unknown app", "POST", "/v1/sessions", "{}", "", "nobody", "x", 403},
+      {"session of another app", "GET", "/v1/users/me", "", otherApp.session, "", "", 403},
+  };
+  for (auto& c : cases) {
+    Reply r = Call(c.method, c.path, c.body, c.session, c.app, c.token);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.dump();
+  }
+  // Nothing the refused requests tried reached the store.
+  Reply after = Call("GET", obj, "", alice.session);
+  EXPECT_EQ(after.body["version"], 2);
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", alice.session);
+  ASSERT_EQ(top.body["rows"].size(), 1u);
+  EXPECT_EQ(top.body["rows"][0]["value"], 1.5);
+}
+
+TEST_P(ApiTest, SavesSetOnlyTheGivenKeysAndRefuseAStaleVersion) {
+  Player p = Login("saver");
+  Reply made = Call("POST", "/v1/objects/PlayerData",
+                    json{{"keys", {{"nickname", Str("甲")}, {"Level", Int(1)}}}}, p.session);
+  std::string obj = "/v1/objects/PlayerData/" + made.body["id"].get<std::string>();
+
+  Reply first = Send("PATCH", obj, json{{"keys", {{"Level", Int(2)}}}, {"version", 1}}, p.session);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body["version"], 2);
+  // A second writer that read version 1 is refused and told the current version.
+  Reply stale = Send("PATCH", obj, json{{"keys", {{"Level", Int(9)}}}, {"version", 1}}, p.session);
+  EXPECT_EQ(stale.status, 409);
+  EXPECT_EQ(stale.body["version"], 2);
+  // Without a version the keys are set on top of whatever is stored.
+  Reply blind = Send("PATCH", obj, json{{"keys", {{"Money", Str("500")}}}}, p.session);
+  EXPECT_EQ(blind.body["version"], 3);
+
+  Reply got = Call("GET", obj, "", p.session);
+  EXPECT_EQ(got.body["version"], 3);
+  EXPECT_EQ(got.body["keys"],
+            (json{{"nickname", Str("甲")}, {"Level", Int(2)}, {"Money", Str("500")}}));
+  EXPECT_EQ(Call("GET", "/v1/objects/PlayerData/" + std::string(32, '0'), "", p.session).status,
+            404);
+}
+
+TEST_P(ApiTest, RetriedRequestsAnswerLikeTheFirst) {
+  Player p = Login("retry");
+  std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
+  Reply first = Send("POST", scores, json{{"value", 3.0}, {"requestId", "same-request"}}, p.session);
+  ASSERT_EQ(first.status, 200);
+  // The same request id with another value: the stored answer, and the board keeps 3.
+  Reply again = Send("POST", scores, json{{"value", 7.0}, {"requestId", "same-request"}}, p.session);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, first.body);
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
+  EXPECT_EQ(top.body["rows"][0]["value"], 3.0);
+
+  // A create retried with the client's id makes one object, not two.
+  std::string id = sbs::Secrets::RandomToken().substr(0, 32);
+  json create{{"id", id}, {"keys", {{"nickname", Str("x")}}}};
+  EXPECT_EQ(Send("POST", "/v1/objects/PlayerData", create, p.session).status, 201);
+  Reply retried = Send("POST", "/v1/objects/PlayerData", create, p.session);
+  EXPECT_EQ(retried.status, 200);
+  EXPECT_EQ(retried.body["version"], 1);
+  Player q = Login("thief");
+  EXPECT_EQ(Send("POST", "/v1/objects/PlayerData", create, q.session).status, 409);
+}
+
+TEST_P(ApiTest, ScorePostsAreRateLimitedPerPlayer) {
+  StartServer([](sbs::ServerSettings& s) {
+    s.scoreBurst = 3;
+    s.scorePostsPerSecond = 1;
+  });
+  Player a = Login("fast"), b = Login("calm");
+  auto post = [&](const Player& p, const std::string& rid) {
+    return Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
+                json{{"value", 1.0}, {"requestId", rid}}, p.session)
+        .status;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post(a, "burst-" + std::to_string(i)), 200);
+  EXPECT_EQ(post(a, "burst-3"), 429);
+  EXPECT_EQ(post(a, "burst-0"), 200);  // a retry of an answered post is not a new post
+  EXPECT_EQ(post(b, "other-0"), 200);  // another player has a bucket of its own
+  now += 1000;
+  EXPECT_EQ(post(a, "burst-3"), 200);  // the refused id may be used again once refilled
+  EXPECT_EQ(post(a, "burst-4"), 429);
+}
+
+TEST_P(ApiTest, RanksBreakTiesByTheEarlierPostAndCentreOnTheUser) {
+  std::vector<Player> p;
+  for (const char* n : {"p0", "p1", "p2", "p3", "p4"}) {
+    p.push_back(Login(n));
+    Send("PATCH", "/v1/users/me", json{{"keys", {{"username", Str(std::string("名") + n)}}}},
+         p.back().session);
+  }
+  // p1 and p3 tie at 5.0; p3 posted first, so p3 ranks above p1.
+  double values[] = {9.0, 5.0, 1.0, 5.0, 7.0};
+  int order[] = {3, 0, 4, 1, 2};
+  for (int i : order) {
+    Reply r = Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
+                   json{{"value", values[i]}, {"requestId", "rank-" + std::to_string(i)}},
+                   p[i].session);
+    ASSERT_EQ(r.status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore?limit=13&keys=username", "", p[2].session);
+  ASSERT_EQ(top.status, 200);
+  std::vector<std::string> expected = {p[0].id, p[4].id, p[3].id, p[1].id, p[2].id};
+  ASSERT_EQ(top.body["rows"].size(), 5u);
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(top.body["rows"][r]["rank"], r);
+    EXPECT_EQ(top.body["rows"][r]["userId"], expected[r]) << "rank " << r;
+  }
+  EXPECT_EQ(top.body["rows"][2]["userKeys"]["username"], Str("名p3"));
+
+  Reply page = Call("GET", "/v1/leaderboards/DailyScore?skip=3&limit=2", "", p[0].session);
+  EXPECT_EQ(page.body["rows"][0]["rank"], 3);
+  EXPECT_EQ(page.body["rows"][0]["userId"], p[1].id);
+
+  Reply own = Call("GET", "/v1/leaderboards/DailyScore/around/me?limit=1", "", p[1].session);
+  ASSERT_EQ(own.body["rows"].size(), 1u);
+  EXPECT_EQ(own.body["rows"][0]["rank"], 3);
+  EXPECT_EQ(own.body["rows"][0]["value"], 5.0);
+  Reply around = Call("GET", "/v1/leaderboards/DailyScore/around/" + p[3].id + "?limit=3", "",
+                      p[0].session);
+  ASSERT_EQ(around.body["rows"].size(), 3u);
+  EXPECT_EQ(around.body["rows"][0]["rank"], 1);
+  EXPECT_EQ(around.body["rows"][1]["userId"], p[3].id);
+  Player absent = Login("absent");
+  EXPECT_TRUE(
+      Call("GET", "/v1/leaderboards/DailyScore/around/me", "", absent.session).body["rows"].empty());
+}
+
+TEST_P(ApiTest, TheDayEndsAtLocalMidnightOfTheConfiguredZone) {
+  // 2024-03-10 23:59:59 at UTC+8 is 15:59:59 UTC.
+  const int64_t lastSecond = 1710086399;
+  now = lastSecond * 1000;
+  Player p = Login("night");
+  Reply day = Call("GET", "/v1/day");
+  ASSERT_EQ(day.status, 200);
+  EXPECT_EQ(day.body["dayEndsAt"], lastSecond + 1);
+  int64_t today = day.body["day"];
+  EXPECT_EQ(today, 19792);  // 2024-03-10
+
+  Reply posted = Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
+                      json{{"value", 4.0}, {"requestId", "late-post"}}, p.session);
+  EXPECT_EQ(posted.body["day"], today);
+  EXPECT_EQ(posted.body["dayEndsAt"], lastSecond + 1);
+
+  now = (lastSecond + 1) * 1000;  // midnight: a new, empty board
+  Reply fresh = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
+  EXPECT_EQ(fresh.body["day"], today + 1);
+  EXPECT_TRUE(fresh.body["rows"].empty());
+  Reply yesterday =
+      Call("GET", "/v1/leaderboards/DailyScore?day=" + std::to_string(today), "", p.session);
+  ASSERT_EQ(yesterday.body["rows"].size(), 1u);
+  EXPECT_EQ(yesterday.body["rows"][0]["value"], 4.0);
+}
+
+TEST_P(ApiTest, TwoClientsPostingForOnePlayerKeepTheBetterValue) {
+  Player p = Login("twins");
+  std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
+  StartServer([](sbs::ServerSettings& s) { s.scoreBurst = 1000; });
+  p = Login("twins");
+  auto poster = [&](int side) {
+    httplib::Client c("127.0.0.1", server->Port());
+    httplib::Headers h{{"X-Client-Id", appId},
+                       {"X-Client-Token", appToken},
+                       {"Authorization", "Bearer " + p.session}};
+    for (int i = 0; i < 100; ++i) {
+      double v = side == 0 ? i : 99 - i;  // one climbs, one falls: 99 arrives early and late
+      json body{{"value", v + side * 0.5}, {"requestId", "twin-" + std::to_string(side) + "-" + std::to_string(i)}};
+      auto r = c.Post(scores.c_str(), h, body.dump(), "application/json");
+      EXPECT_TRUE(r && r->status == 200);
+    }
+  };
+  std::thread a(poster, 0), b(poster, 1);
+  a.join();
+  b.join();
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
+  ASSERT_EQ(top.body["rows"].size(), 1u);
+  EXPECT_EQ(top.body["rows"][0]["value"], 99.5);
+}
+
+TEST_P(ApiTest, BadInputIsRefusedWithoutSideEffects) {
+  Player p = Login("careless");
+  Reply made = Send("POST", "/v1/objects/PlayerData", json{{"keys", {{"Level", Int(3)}}}}, p.session);
+  std::string obj = "/v1/objects/PlayerData/" + made.body["id"].get<std::string>();
+  std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
+
+  struct Case {
+    const char* what;
+    std::string method, path, body;
+  };
+  std::vector<Case> cases = {
+      {"not JSON", "PATCH", obj, "{\"keys\": "},
+      {"not an object", "PATCH", obj, "[1, 2]"},
+      {"no keys", "PATCH", obj, "{}"},
+      {"int32 as text", "PATCH", obj, R"({"keys": {"Level": {"type": "int32", "value": "4"}}})"},
+      {"int32 too large", "PATCH", obj,
+       R"({"keys": {"Level": {"type": "int32", "value": 2147483648}}})"},
+      {"int32 with a fraction", "PATCH", obj,
+       R"({"keys": {"Level": {"type": "int32", "value": 4.5}}})"},
+      {"one good, one bad key", "PATCH", obj,
+       R"({"keys": {"Level": {"type": "int32", "value": 4}, "RegisterTime": {"type": "date", "value": "2024-02-30 00:00:00"}}})"},
+      {"list with a text", "PATCH", obj,
+       R"({"keys": {"TalentLevel": {"type": "int32list", "value": [1, "2"]}}})"},
+      {"unknown type", "PATCH", obj, R"({"keys": {"Level": {"type": "float", "value": 1}}})"},
+      {"bad key name", "PATCH", obj, R"({"keys": {"a b": {"type": "int32", "value": 1}}})"},
+      {"version as text", "PATCH", obj,
+       R"({"keys": {"Level": {"type": "int32", "value": 4}}, "version": "1"})"},
+      {"create with bad keys", "POST", "/v1/objects/PlayerData",
+       R"({"keys": {"Level": {"type": "int32"}}})"},
+      {"create with a bad id", "POST", "/v1/objects/PlayerData", R"({"id": "../x"})"},
+      {"score as text", "POST", scores, R"({"value": "5", "requestId": "bad-score-1"})"},
+      {"score without request id", "POST", scores, R"({"value": 5})"},
+      {"force as number", "POST", scores, R"({"value": 5, "requestId": "bad-score-2", "force": 1})"},
+      {"user keys not JSON", "PATCH", "/v1/users/me", "username=x"},
+      {"login without token", "POST", "/v1/sessions", R"({"unionId": "x", "displayName": "y"})"},
+      {"limit out of range", "GET", "/v1/leaderboards/DailyScore?limit=1000", ""},
+      {"skip not a number", "GET", "/v1/leaderboards/DailyScore?skip=abc", ""},
+  };
+  for (auto& c : cases) {
+    Reply r = Call(c.method, c.path, c.body, p.session);
+    EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.dump();
+    EXPECT_TRUE(r.body.contains("error")) << c.what;
+  }
+  Reply got = Call("GET", obj, "", p.session);
+  EXPECT_EQ(got.body["version"], 1);
+  EXPECT_EQ(got.body["keys"], (json{{"Level", Int(3)}}));
+  EXPECT_TRUE(Call("GET", "/v1/leaderboards/DailyScore", "", p.session).body["rows"].empty());
+  EXPECT_EQ(Call("GET", "/v1/users/me", "", p.session).body["keys"], json::object());
+}
+
+TEST_P(ApiTest, SessionsAreProvedByTheAccountExpireAndRefresh) {
+  Player p = Login("owner", "甲", "account-secret");
+  // Another device with a made-up account token cannot take the account over.
+  json thief{{"unionId", "owner"}, {"displayName", "甲"}, {"accountToken", "guess"}};
+  EXPECT_EQ(Call("POST", "/v1/sessions", thief.dump()).status, 403);
+  Player again = Login("owner", "甲", "account-secret");
+  EXPECT_EQ(again.id, p.id);
+
+  Reply refreshed = Call("POST", "/v1/sessions/refresh", "", p.session);
+  ASSERT_EQ(refreshed.status, 200);
+  std::string fresh = refreshed.body["session"];
+  EXPECT_EQ(Call("GET", "/v1/users/me", "", p.session).status, 401);
+  EXPECT_EQ(Call("GET", "/v1/users/me", "", fresh).status, 200);
+
+  EXPECT_EQ(Call("DELETE", "/v1/sessions/current", "", fresh).status, 200);
+  EXPECT_EQ(Call("GET", "/v1/users/me", "", fresh).status, 401);
+
+  now += (server->Settings().sessionSeconds + 1) * 1000;
+  EXPECT_EQ(Call("GET", "/v1/users/me", "", again.session).status, 401);
+
+  // The log has the requests but none of the secrets.
+  server->Stop();
+  std::string text = logs.str();
+  EXPECT_NE(text.find("sessions.login"), std::string::npos);
+  for (const std::string& secret : {appToken, p.session, fresh, std::string("account-secret")})
+    EXPECT_EQ(text.find(secret), std::string::npos);
+}
+
+TEST_P(ApiTest, HealthAndMetrics) {
+  Login("m");
+  Reply h = Call("GET", "/healthz");
+  EXPECT_EQ(h.status, 200);
+  EXPECT_EQ(h.body["ok"], true);
+  auto m = client->Get("/metrics");
+  ASSERT_TRUE(m);
+  EXPECT_NE(m->body.find("sb_requests_total{route=\"sessions.login\",status=\"200\"} 1"),
+            std::string::npos);
+  EXPECT_NE(m->body.find("sb_request_ms_bucket"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, ApiTest, ::testing::Values("sqlite", "cluster"), ModeName);
+
+TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  std::string hash(64, 'a');
+  std::vector<Case> cases = {
+      {"[server]\nport = 8080\n[day]\nutc_offset_minutes = -300\n", true},
+      {"[server]\nport = \"8080\"\n", false},
+      {"[server]\nport = 70000\n", false},
+      {"[storage]\nmode = \"mongo\"\n", false},
+      {"[day]\nutc_offset_minutes = 1000\n", false},
+      {"[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"short\"\n", false},
+      {"this is = not toml [", false},
+  };
+  for (auto& c : cases) {
+    sbs::ServerSettings s;
+    std::vector<std::string> errors;
+    EXPECT_EQ(sbs::ServerSettings::LoadText(c.text, "t.toml", s, errors), c.ok) << c.text;
+    EXPECT_EQ(errors.empty(), c.ok) << c.text;
+  }
+  sbs::ServerSettings s;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(sbs::ServerSettings::LoadText(
+      "[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash + "\"\n", "t", s, errors));
+  ASSERT_EQ(s.apps.size(), 1u);
+  EXPECT_EQ(s.apps[0].tokenSha256, hash);
+}
+
+}  // namespace
+}  // namespace sbtest
