@@ -71,9 +71,10 @@ void BM_HeavyFrame_Draw(benchmark::State& state) {
   uint64_t n = 0;
   for (auto _ : state) {
     f.rt.Step(1 / 60.0f);
-    for (eng::Text* t : labels)  // every label changes every frame
-      t->text =
-          std::to_string(1 + (n++ % 997) / 100.0).substr(0, 4) + "^E" + std::to_string(n % 90);
+    for (eng::Text* t : labels) {  // every label changes every frame
+      ++n;
+      t->text = std::to_string(1 + (n % 997) / 100.0).substr(0, 4) + "^E" + std::to_string(n % 90);
+    }
     view.Draw(f.rt);
   }
   state.counters["renders/frame"] =

@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Api.h"
 #include "Board.h"
 #include "DayClock.h"
@@ -75,6 +78,9 @@ bool BackendServer::Start() {
     return false;
   }
   thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // stop() only reaches a server that is already running: wait (bounded) until it is.
+  for (int i = 0; i < 5000 && !http_->is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   log_->Info("listening", {{"host", settings_.host},
                            {"port", port_},
                            {"storage", settings_.storage},

@@ -128,7 +128,9 @@ WindowEvents DesktopWindow::Poll(PointerInput& pointer) {
 void DesktopWindow::Present() {
   SDL_RenderPresent(renderer_);
   uint64_t freq = SDL_GetPerformanceFrequency();
-  if (!vsync_) {
+  // Without vsync, or while minimised (where a present may not wait), keep to the display's rate.
+  const bool hidden = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+  if (!vsync_ || hidden) {
     double spent = double(SDL_GetPerformanceCounter() - lastPresent_) / double(freq);
     if (spent < frameSeconds_) SDL_Delay(Uint32((frameSeconds_ - spent) * 1000));
   }

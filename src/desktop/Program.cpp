@@ -56,6 +56,7 @@ eng::Settings LoadSettings(const Options& o, eng::Log& log) {
   return load.settings;
 }
 
+#ifdef SB_HAVE_SDL
 // The mouse wheel scrolls the topmost active scroll view under the pointer.
 void ScrollWheel(eng::Runtime& rt, eng::Vec2 at, float notches) {
   if (notches == 0) return;
@@ -76,6 +77,7 @@ void ScrollWheel(eng::Runtime& rt, eng::Vec2 at, float notches) {
   // A notch away from the user shows what lies above: the content moves down, as in a drag.
   if (target) target->ScrollBy({0, -80.0f * notches});
 }
+#endif
 
 class Session {
  public:
