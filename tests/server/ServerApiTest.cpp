@@ -70,7 +70,7 @@ TEST_P(ApiTest, AccessTableOwnOtherAnonymousAndWrongApp) {
 
 TEST_P(ApiTest, SavesSetOnlyTheGivenKeysAndRefuseAStaleVersion) {
   Player p = Login("saver");
-  Reply made = Call("POST", "/v1/objects/PlayerData",
+  Reply made = Send("POST", "/v1/objects/PlayerData",
                     json{{"keys", {{"nickname", Str("甲")}, {"Level", Int(1)}}}}, p.session);
   std::string obj = "/v1/objects/PlayerData/" + made.body["id"].get<std::string>();
 
@@ -127,13 +127,13 @@ TEST_P(ApiTest, ScorePostsAreRateLimitedPerPlayer) {
                 json{{"value", 1.0}, {"requestId", rid}}, p.session)
         .status;
   };
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(post(a, "burst-" + std::to_string(i)), 200);
-  EXPECT_EQ(post(a, "burst-3"), 429);
-  EXPECT_EQ(post(a, "burst-0"), 200);  // a retry of an answered post is not a new post
-  EXPECT_EQ(post(b, "other-0"), 200);  // another player has a bucket of its own
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post(a, "burst-00" + std::to_string(i)), 200);
+  EXPECT_EQ(post(a, "burst-003"), 429);
+  EXPECT_EQ(post(a, "burst-000"), 200);  // a retry of an answered post is not a new post
+  EXPECT_EQ(post(b, "other-000"), 200);  // another player has a bucket of its own
   now += 1000;
-  EXPECT_EQ(post(a, "burst-3"), 200);  // the refused id may be used again once refilled
-  EXPECT_EQ(post(a, "burst-4"), 429);
+  EXPECT_EQ(post(a, "burst-003"), 200);  // the refused id may be used again once refilled
+  EXPECT_EQ(post(a, "burst-004"), 429);
 }
 
 TEST_P(ApiTest, RanksBreakTiesByTheEarlierPostAndCentreOnTheUser) {
@@ -148,7 +148,7 @@ TEST_P(ApiTest, RanksBreakTiesByTheEarlierPostAndCentreOnTheUser) {
   int order[] = {3, 0, 4, 1, 2};
   for (int i : order) {
     Reply r = Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
-                   json{{"value", values[i]}, {"requestId", "rank-" + std::to_string(i)}},
+                   json{{"value", values[i]}, {"requestId", "rank-000" + std::to_string(i)}},
                    p[i].session);
     ASSERT_EQ(r.status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
