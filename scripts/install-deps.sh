@@ -9,7 +9,7 @@ packages=(
   fonts-wqy-microhei
   libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-  xvfb xauth locales-all
+  xvfb xauth locales-all python3-pil
 )
 
 missing=()

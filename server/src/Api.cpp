@@ -396,7 +396,7 @@ Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
     int64_t day = clock_.DayOf(now);
     int64_t expires = clock_.DayEndsAt(day) + int64_t{settings_.boardRetentionDays} * 86400;
     double best = board_.Post(c.app, statistic, day, c.user, value->get<double>(), force, NowUs(),
-                              expires);
+                              expires, now / 1000);
     out = DayJson(day);
     out["value"] = best;
     store_.AnswerRequest(c.app, c.user, rid, out.dump());

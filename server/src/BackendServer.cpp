@@ -62,6 +62,7 @@ bool BackendServer::Start() {
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_->set_payload_max_length(static_cast<size_t>(settings_.maxBodyBytes));
   http_->set_keep_alive_max_count(1000);
+  http_->set_keep_alive_timeout(2);  // an idle connection holds a worker (and Stop) this long
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
   http_->set_tcp_nodelay(true);

@@ -20,10 +20,10 @@ class Board {
   virtual ~Board() = default;
   // Keeps the better of the stored and the posted value (or the posted one when forced);
   // returns the value stored afterwards. `postedUs` orders equal values; `expiresAt` (Unix
-  // seconds) is when the day's board may be dropped.
+  // seconds) is when the day's board may be dropped, `nowS` the server's time now.
   virtual double Post(const std::string& app, const std::string& statistic, int64_t day,
                       const std::string& user, double value, bool force, int64_t postedUs,
-                      int64_t expiresAt) = 0;
+                      int64_t expiresAt, int64_t nowS) = 0;
   virtual std::vector<BoardRow> Top(const std::string& app, const std::string& statistic,
                                     int64_t day, int skip, int limit) = 0;
   virtual std::optional<int> RankOf(const std::string& app, const std::string& statistic,

@@ -309,7 +309,8 @@ void SqliteStore::Sweep(int64_t nowMs, int64_t requestsBeforeMs) {
 
 double SqliteStore::Post(const std::string& app, const std::string& statistic, int64_t day,
                          const std::string& user, double value, bool force, int64_t postedUs,
-                         int64_t expiresAt) {
+                         int64_t expiresAt, int64_t nowS) {
+  (void)nowS;  // the sweep compares `expires` with the same clock
   return Locked("post score", [&] {
     SqliteDb::Transaction tx(*db_);
     db_->Prepare(force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "

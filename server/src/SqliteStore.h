@@ -51,7 +51,7 @@ class SqliteStore : public Store, public Board {
 
   double Post(const std::string& app, const std::string& statistic, int64_t day,
               const std::string& user, double value, bool force, int64_t postedUs,
-              int64_t expiresAt) override;
+              int64_t expiresAt, int64_t nowS) override;
   std::vector<BoardRow> Top(const std::string& app, const std::string& statistic, int64_t day,
                             int skip, int limit) override;
   std::optional<int> RankOf(const std::string& app, const std::string& statistic, int64_t day,

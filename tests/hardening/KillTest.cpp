@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -96,12 +97,17 @@ TEST(KillDuringSave, TheProfileIsAlwaysOneCompleteVersion) {
   std::uniform_int_distribution<int> delayUs(0, 25000);
   int64_t acknowledged = 0;  // the newest version whose save answered
   int64_t next = 1;
-  int kills = 0, advanced = 0;
+  int kills = 0, advanced = 0, inLoopKills = 0;
   const int count = KillCount();
   for (int k = 0; k < count; ++k) {
     int out = -1;
     const pid_t pid = StartSaver(dir.str(), id, next, out);
     ASSERT_GT(pid, 0);
+    // Three kills in four land inside the save loop (after its first answered save, which
+    // also keeps slow builds honest); the others anywhere, start-up included.
+    std::string first;
+    const bool inLoop = k % 4 != 0;
+    for (char c = 0; inLoop && c != '\n' && read(out, &c, 1) == 1;) first += c;
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     kill(pid, SIGKILL);
     int status = 0;
@@ -109,7 +115,12 @@ TEST(KillDuringSave, TheProfileIsAlwaysOneCompleteVersion) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the saver ended on its own, status " << status;
     ++kills;
-    const int64_t reported = LastReported(out, acknowledged);
+    int64_t reported = LastReported(out, acknowledged);
+    if (inLoop) {
+      ASSERT_FALSE(first.empty()) << "the saver never answered a save";
+      reported = std::max<int64_t>(reported, std::stoll(first));
+      ++inLoopKills;
+    }
     close(out);
 
     ASSERT_EQ(IntegrityCheck((dir.path / "cloud.db").string()), "ok") << "after kill " << k;
@@ -125,8 +136,8 @@ TEST(KillDuringSave, TheProfileIsAlwaysOneCompleteVersion) {
     next = *version + 1;
   }
   EXPECT_EQ(kills, count);
-  // Most kills land after some saves: the loop did exercise saving, not only start-up.
-  EXPECT_GT(advanced, count / 4);
+  // Every kill inside the loop came after an answered save, which must be there.
+  EXPECT_GE(advanced, inLoopKills);
   std::printf("[kill test] %d kills, %d advanced the profile, last version %lld\n", kills, advanced,
               static_cast<long long>(acknowledged));
 }

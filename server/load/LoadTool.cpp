@@ -1,0 +1,214 @@
+// soulblast-load: N simulated players against an in-process server on 127.0.0.1, doing the
+// game's mix: start-up reads (user, profile object), then per run a profile save and a score
+// post, and a leaderboard query every third run. Bounded: at most 256 players and 300 s; it
+// stops by itself. Checks at the end that every player's last acknowledged save is the one
+// stored and that versions only went up (no lost or reordered saves).
+//
+//   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
+//                  [--redis-benchmark]   (cluster mode: ZADD with redis-benchmark alongside)
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BackendServer.h"
+#include "Secrets.h"
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Samples {
+  std::vector<double> ms;
+  void Add(double v) { ms.push_back(v); }
+  double Pct(double p) {
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
+  }
+};
+
+struct PlayerResult {
+  Samples save, post, query, read;
+  int errors = 0;
+  int orderFaults = 0;
+  int64_t lastSeq = 0;
+  std::string objectPath, session;
+};
+
+double RunRedisBenchmark(const std::string& host, int port, int clients, int requests) {
+  std::string cmd = "redis-benchmark -h " + host + " -p " + std::to_string(port) + " -c " +
+                    std::to_string(clients) + " -n " + std::to_string(requests) +
+                    " -q -t zadd 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return 0;
+  char buf[512];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  // "ZADD: 123456.79 requests per second, p50=..." (the last carriage-return separated line)
+  size_t at = out.rfind("ZADD: ");
+  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int players = 64, seconds = 10;
+  std::string postgres, redis;
+  bool redisBenchmark = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--players" && i + 1 < argc) players = std::atoi(argv[++i]);
+    else if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
+    else if (a == "--postgres" && i + 1 < argc) postgres = argv[++i];
+    else if (a == "--redis" && i + 1 < argc) redis = argv[++i];
+    else if (a == "--redis-benchmark") redisBenchmark = true;
+    else {
+      std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
+                   "[--redis-benchmark]\n";
+      return 2;
+    }
+  }
+  players = std::clamp(players, 1, 256);
+  seconds = std::clamp(seconds, 1, 300);
+
+  auto dir = std::filesystem::temp_directory_path() / ("sb-load-" + sbs::Secrets::RandomToken().substr(0, 10));
+  sbs::ServerSettings s;
+  s.port = 0;
+  s.threads = players + 16;
+  s.sqlitePath = (dir / "server.db").string();
+  s.scoreBurst = 1e9;  // the limit is not what is measured
+  s.scorePostsPerSecond = 1e9;
+  std::string redisHost = "127.0.0.1";
+  int redisPort = 6379;
+  if (!postgres.empty() || !redis.empty()) {
+    s.storage = "cluster";
+    s.postgres = postgres;
+    redisHost = redis.substr(0, redis.find(':'));
+    redisPort = std::atoi(redis.substr(redis.find(':') + 1).c_str());
+    s.redisHost = redisHost;
+    s.redisPort = redisPort;
+    s.storeConnections = std::min(64, players);
+  }
+  std::string appId = "load" + sbs::Secrets::RandomToken().substr(0, 8);
+  std::string appToken = sbs::Secrets::RandomToken();
+  s.apps = {{appId, sbs::Secrets::Sha256Hex(appToken)}};
+  sbs::BackendServer server(s, std::cerr, {}, true);
+  if (!server.Start()) return 1;
+  int port = server.Port();
+
+  std::vector<PlayerResult> results(static_cast<size_t>(players));
+  std::atomic<int64_t> posts{0};
+  auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  auto player = [&](int index) {
+    PlayerResult& r = results[static_cast<size_t>(index)];
+    httplib::Client c("127.0.0.1", port);
+    c.set_keep_alive(true);
+    c.set_read_timeout(10, 0);
+    httplib::Headers h{{"X-Client-Id", appId}, {"X-Client-Token", appToken}};
+    auto call = [&](Samples* into, const std::string& method, const std::string& path,
+                    const json& body) -> std::optional<json> {
+      auto t0 = Clock::now();
+      httplib::Result res = method == "GET"     ? c.Get(path.c_str(), h)
+                            : method == "POST"  ? c.Post(path.c_str(), h, body.dump(), "application/json")
+                                                : c.Patch(path.c_str(), h, body.dump(), "application/json");
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      if (into) into->Add(ms);
+      if (!res || res->status < 200 || res->status > 299) {
+        ++r.errors;
+        return std::nullopt;
+      }
+      return json::parse(res->body, nullptr, false);
+    };
+    std::string uid = "load-player-" + std::to_string(index);
+    auto login = call(nullptr, "POST", "/v1/sessions",
+                      {{"unionId", uid}, {"displayName", uid}, {"accountToken", "acct-" + uid}});
+    if (!login) return;
+    h.emplace("Authorization", "Bearer " + (*login)["session"].get<std::string>());
+    call(&r.read, "GET", "/v1/users/me", json());
+    auto made = call(nullptr, "POST", "/v1/objects/PlayerData",
+                     {{"keys", {{"nickname", {{"type", "string"}, {"value", uid}}}}}});
+    if (!made) return;
+    r.objectPath = "/v1/objects/PlayerData/" + (*made)["id"].get<std::string>();
+    r.session = (*login)["session"];
+    int64_t version = 1;
+    for (int64_t run = 1; Clock::now() < deadline; ++run) {
+      auto got = run == 1 ? call(&r.read, "GET", r.objectPath, json()) : std::nullopt;
+      (void)got;
+      json save{{"keys", {{"Seq", {{"type", "int32"}, {"value", run}}},
+                          {"Money", {{"type", "string"}, {"value", std::to_string(run * 37)}}}}},
+                {"version", version}};
+      if (auto a = call(&r.save, "PATCH", r.objectPath, save)) {
+        int64_t v = (*a)["version"];
+        if (v != version + 1) ++r.orderFaults;
+        version = v;
+        r.lastSeq = run;
+      }
+      json post{{"value", static_cast<double>(run % 1000) / 100.0},
+                {"requestId", uid + "-" + std::to_string(run)}};
+      if (call(&r.post, "POST", "/v1/leaderboards/DailyScore/users/me/scores", post)) ++posts;
+      if (run % 3 == 0)
+        call(&r.query, "GET", "/v1/leaderboards/DailyScore?limit=13&keys=username", json());
+    }
+  };
+
+  double zaddPerSecond = 0;
+  std::thread bench;
+  if (redisBenchmark && s.storage == "cluster")
+    bench = std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, 400000); });
+  auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < players; ++i) threads.emplace_back(player, i);
+  for (auto& t : threads) t.join();
+  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  if (bench.joinable()) bench.join();
+
+  // Every player's stored profile holds its last acknowledged save.
+  int lost = 0, errors = 0, orderFaults = 0;
+  Samples save, post, query, read;
+  httplib::Client check("127.0.0.1", port);
+  for (auto& r : results) {
+    errors += r.errors;
+    orderFaults += r.orderFaults;
+    std::pair<Samples*, Samples*> pairs[] = {{&save, &r.save}, {&post, &r.post}, {&query, &r.query}, {&read, &r.read}};
+    for (auto& [all, one] : pairs) all->ms.insert(all->ms.end(), one->ms.begin(), one->ms.end());
+    if (r.objectPath.empty()) {
+      ++lost;
+      continue;
+    }
+    httplib::Headers h{{"X-Client-Id", appId}, {"X-Client-Token", appToken}, {"Authorization", "Bearer " + r.session}};
+    auto res = check.Get(r.objectPath.c_str(), h);
+    json j = res ? json::parse(res->body, nullptr, false) : json();
+    if (!j.is_object() || !j.contains("keys") || !j["keys"].contains("Seq") ||
+        j["keys"]["Seq"]["value"].get<int64_t>() != r.lastSeq)
+      ++lost;
+  }
+  server.Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+
+  double postRate = static_cast<double>(posts.load()) / elapsed;
+  std::printf("storage %s, %d players, %.1f s\n", s.storage.c_str(), players, elapsed);
+  std::printf("score posts: %.0f/s  p50 %.2f ms  p99 %.2f ms\n", postRate, post.Pct(0.5), post.Pct(0.99));
+  std::printf("profile saves: %zu  p50 %.2f ms  p99 %.2f ms\n", save.ms.size(), save.Pct(0.5), save.Pct(0.99));
+  std::printf("board queries: %zu  p50 %.2f ms  p99 %.2f ms\n", query.ms.size(), query.Pct(0.5), query.Pct(0.99));
+  std::printf("start-up reads: %zu  p99 %.2f ms\n", read.ms.size(), read.Pct(0.99));
+  std::printf("errors %d, lost saves %d, reordered saves %d\n", errors, lost, orderFaults);
+  if (zaddPerSecond > 0)
+    std::printf("redis-benchmark ZADD alongside: %.0f/s; score posts reach %.1f %% of it\n",
+                zaddPerSecond, 100.0 * postRate / zaddPerSecond);
+  return errors == 0 && lost == 0 && orderFaults == 0 ? 0 : 1;
+}

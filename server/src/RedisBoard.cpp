@@ -1,0 +1,260 @@
+#include "RedisBoard.h"
+
+#include <hiredis/hiredis.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Store.h"
+
+namespace sbs {
+
+struct RedisBoard::Reply {
+  std::vector<std::string> items;  // an array answer's elements as texts
+  std::string text;                // a single answer
+  bool nil = false;
+};
+
+namespace {
+
+// KEYS[1] the sorted set, KEYS[2] the post times.
+// Post: ARGV user, value, force, posted, seconds to keep -> the stored value as text.
+const char* const kPost = R"(
+local cur = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) > tonumber(cur) then
+  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[1])
+  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])
+  cur = ARGV[2]
+end
+redis.call('EXPIRE', KEYS[1], ARGV[5])
+redis.call('EXPIRE', KEYS[2], ARGV[5])
+return cur
+)";
+
+// Orders members of equal value by the earlier post, then by user id. Returns, for the rank
+// window [skip, skip + limit), the flat list user, value text, rank.
+const char* const kTop = R"(
+local skip = tonumber(ARGV[1])
+local limit = tonumber(ARGV[2])
+local first = redis.call('ZREVRANGE', KEYS[1], skip, skip + limit - 1, 'WITHSCORES')
+if #first == 0 then return {} end
+local hi = first[2]
+local lo = first[#first]
+local above = redis.call('ZCOUNT', KEYS[1], '(' .. hi, '+inf')
+local span = redis.call('ZREVRANGEBYSCORE', KEYS[1], hi, lo, 'WITHSCORES')
+local rows = {}
+for i = 1, #span, 2 do
+  local t = redis.call('HGET', KEYS[2], span[i]) or '0'
+  rows[#rows + 1] = {span[i], span[i + 1], tonumber(span[i + 1]), tonumber(t)}
+end
+table.sort(rows, function(a, b)
+  if a[3] ~= b[3] then return a[3] > b[3] end
+  if a[4] ~= b[4] then return a[4] < b[4] end
+  return a[1] < b[1]
+end)
+local out = {}
+for i, r in ipairs(rows) do
+  local rank = above + i - 1
+  if rank >= skip and rank < skip + limit then
+    out[#out + 1] = r[1]
+    out[#out + 1] = r[2]
+    out[#out + 1] = rank
+  end
+end
+return out
+)";
+
+// ARGV user -> its rank, or nil without a value.
+const char* const kRank = R"(
+local v = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if not v then return nil end
+local above = redis.call('ZCOUNT', KEYS[1], '(' .. v, '+inf')
+local mine = tonumber(redis.call('HGET', KEYS[2], ARGV[1]) or '0')
+local same = redis.call('ZRANGEBYSCORE', KEYS[1], v, v)
+for _, u in ipairs(same) do
+  if u ~= ARGV[1] then
+    local t = tonumber(redis.call('HGET', KEYS[2], u) or '0')
+    if t < mine or (t == mine and u < ARGV[1]) then above = above + 1 end
+  end
+end
+return above
+)";
+
+const char* const kScripts[] = {kPost, kTop, kRank};
+
+redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  std::vector<size_t> lens;
+  for (auto& a : args) {
+    argv.push_back(a.data());
+    lens.push_back(a.size());
+  }
+  return static_cast<redisReply*>(
+      redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
+}
+
+std::string ValueText(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+}  // namespace
+
+RedisBoard::RedisBoard(const std::string& host, int port, int connections)
+    : host_(host), port_(port) {
+  try {
+    for (int i = 0; i < connections; ++i) {
+      redisContext* c = Connect();
+      all_.push_back(c);
+      idle_.push_back(c);
+    }
+    for (const char* s : kScripts) {
+      redisReply* r = Command(all_[0], {"SCRIPT", "LOAD", s});
+      if (!r || r->type != REDIS_REPLY_STRING) {
+        std::string why = r && r->type == REDIS_REPLY_ERROR ? r->str : "no answer";
+        if (r) freeReplyObject(r);
+        throw StoreError("cannot load a Redis script: " + why);
+      }
+      shas_.emplace_back(r->str, r->len);
+      freeReplyObject(r);
+    }
+  } catch (...) {
+    for (redisContext* c : all_) redisFree(c);
+    throw;
+  }
+}
+
+RedisBoard::~RedisBoard() {
+  for (redisContext* c : all_) redisFree(c);
+}
+
+redisContext* RedisBoard::Connect() {
+  timeval timeout{2, 0};
+  redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, timeout);
+  if (!c || c->err) {
+    std::string why = c ? c->errstr : "out of memory";
+    if (c) redisFree(c);
+    throw StoreError("cannot connect to Redis at " + host_ + ":" + std::to_string(port_) + ": " + why);
+  }
+  redisSetTimeout(c, timeout);
+  return c;
+}
+
+RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
+                                     const std::string& statistic, int64_t day,
+                                     const std::vector<std::string>& args) {
+  redisContext* c = nullptr;
+  {
+    std::unique_lock lock(m_);
+    if (!freed_.wait_for(lock, std::chrono::seconds(5), [this] { return !idle_.empty(); }))
+      throw StoreError("no Redis connection is free");
+    c = idle_.back();
+    idle_.pop_back();
+  }
+  struct Return {
+    RedisBoard& b;
+    redisContext*& c;
+    ~Return() {
+      {
+        std::lock_guard lock(b.m_);
+        b.idle_.push_back(c);
+      }
+      b.freed_.notify_one();
+    }
+  } back{*this, c};
+
+  if (c->err) {  // a broken connection is replaced
+    redisContext* fresh = Connect();
+    std::lock_guard lock(m_);
+    for (auto& a : all_)
+      if (a == c) a = fresh;
+    redisFree(c);
+    c = fresh;
+  }
+  // The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
+  std::string base = "sb:board:" + app + ":" + statistic + ":" + std::to_string(day);
+  std::vector<std::string> cmd = {"EVALSHA", shas_[static_cast<size_t>(index)], "2", base, base + ":t"};
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  redisReply* r = Command(c, cmd);
+  if (r && r->type == REDIS_REPLY_ERROR && std::string(r->str).rfind("NOSCRIPT", 0) == 0) {
+    freeReplyObject(r);  // the server lost its scripts (restart): send the text
+    cmd[0] = "EVAL";
+    cmd[1] = kScripts[index];
+    r = Command(c, cmd);
+  }
+  if (!r) throw StoreError(std::string("Redis: ") + (c->err ? c->errstr : "no answer"));
+  Reply out;
+  std::string error;
+  switch (r->type) {
+    case REDIS_REPLY_ERROR:
+      error = r->str;
+      break;
+    case REDIS_REPLY_NIL:
+      out.nil = true;
+      break;
+    case REDIS_REPLY_STRING:
+    case REDIS_REPLY_STATUS:
+      out.text.assign(r->str, r->len);
+      break;
+    case REDIS_REPLY_INTEGER:
+      out.text = std::to_string(r->integer);
+      break;
+    case REDIS_REPLY_ARRAY:
+      for (size_t i = 0; i < r->elements; ++i) {
+        redisReply* e = r->element[i];
+        out.items.push_back(e->type == REDIS_REPLY_INTEGER ? std::to_string(e->integer)
+                                                            : std::string(e->str, e->len));
+      }
+      break;
+    default:
+      break;
+  }
+  freeReplyObject(r);
+  if (!error.empty()) throw StoreError("Redis: " + error);
+  return out;
+}
+
+double RedisBoard::Post(const std::string& app, const std::string& statistic, int64_t day,
+                        const std::string& user, double value, bool force, int64_t postedUs,
+                        int64_t expiresAt, int64_t nowS) {
+  Reply r = Script(0, app, statistic, day,
+                   {user, ValueText(value), force ? "1" : "0", std::to_string(postedUs),
+                    std::to_string(std::max<int64_t>(1, expiresAt - nowS))});
+  return std::strtod(r.text.c_str(), nullptr);
+}
+
+std::vector<BoardRow> RedisBoard::Top(const std::string& app, const std::string& statistic,
+                                      int64_t day, int skip, int limit) {
+  Reply r = Script(1, app, statistic, day, {std::to_string(skip), std::to_string(limit)});
+  std::vector<BoardRow> rows;
+  for (size_t i = 0; i + 2 < r.items.size(); i += 3) {
+    rows.push_back({std::atoi(r.items[i + 2].c_str()), r.items[i], std::strtod(r.items[i + 1].c_str(), nullptr)});
+  }
+  return rows;
+}
+
+std::optional<int> RedisBoard::RankOf(const std::string& app, const std::string& statistic,
+                                      int64_t day, const std::string& user) {
+  Reply r = Script(2, app, statistic, day, {user});
+  if (r.nil) return std::nullopt;
+  return std::atoi(r.text.c_str());
+}
+
+bool RedisBoard::Healthy() {
+  try {
+    std::unique_lock lock(m_);
+    if (idle_.empty()) return true;  // every connection is busy: it is working
+    redisReply* r = Command(idle_.back(), {"PING"});
+    bool ok = r && r->type == REDIS_REPLY_STATUS;
+    if (r) freeReplyObject(r);
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace sbs
