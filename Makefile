@@ -63,3 +63,8 @@ soak: deps
 	@cmake --build build/asan -j $(JOBS) --target soulblast test_hardening
 	bash scripts/soak.sh build/asan/soulblast $(SOAK_RUNS)
 	SB_KILL_COUNT=$(SOAK_KILLS) build/asan/tests/test_hardening --gtest_filter='KillDuringSave.*'
+
+# A local cloud server on 127.0.0.1 (SQLite mode, throw-away folder) and two game windows
+# pointed at it: both share one daily leaderboard. Stops the server when the windows close.
+run-server: build
+	@bash scripts/run-server.sh build/release

@@ -71,11 +71,16 @@ int main(int argc, char** argv) {
   bool redisBenchmark = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--players" && i + 1 < argc) players = std::atoi(argv[++i]);
-    else if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
-    else if (a == "--postgres" && i + 1 < argc) postgres = argv[++i];
-    else if (a == "--redis" && i + 1 < argc) redis = argv[++i];
-    else if (a == "--redis-benchmark") redisBenchmark = true;
+    if (a == "--players" && i + 1 < argc)
+      players = std::atoi(argv[++i]);
+    else if (a == "--seconds" && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else if (a == "--postgres" && i + 1 < argc)
+      postgres = argv[++i];
+    else if (a == "--redis" && i + 1 < argc)
+      redis = argv[++i];
+    else if (a == "--redis-benchmark")
+      redisBenchmark = true;
     else {
       std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
                    "[--redis-benchmark]\n";
@@ -85,7 +90,8 @@ int main(int argc, char** argv) {
   players = std::clamp(players, 1, 256);
   seconds = std::clamp(seconds, 1, 300);
 
-  auto dir = std::filesystem::temp_directory_path() / ("sb-load-" + sbs::Secrets::RandomToken().substr(0, 10));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("sb-load-" + sbs::Secrets::RandomToken().substr(0, 10));
   sbs::ServerSettings s;
   s.port = 0;
   s.threads = players + 16;
@@ -117,14 +123,16 @@ int main(int argc, char** argv) {
     PlayerResult& r = results[static_cast<size_t>(index)];
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
     c.set_read_timeout(10, 0);
     httplib::Headers h{{"X-Client-Id", appId}, {"X-Client-Token", appToken}};
     auto call = [&](Samples* into, const std::string& method, const std::string& path,
                     const json& body) -> std::optional<json> {
       auto t0 = Clock::now();
-      httplib::Result res = method == "GET"     ? c.Get(path.c_str(), h)
-                            : method == "POST"  ? c.Post(path.c_str(), h, body.dump(), "application/json")
-                                                : c.Patch(path.c_str(), h, body.dump(), "application/json");
+      httplib::Result res = method == "GET" ? c.Get(path.c_str(), h)
+                            : method == "POST"
+                                ? c.Post(path.c_str(), h, body.dump(), "application/json")
+                                : c.Patch(path.c_str(), h, body.dump(), "application/json");
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       if (into) into->Add(ms);
       if (!res || res->status < 200 || res->status > 299) {
@@ -134,9 +142,20 @@ int main(int argc, char** argv) {
       return json::parse(res->body, nullptr, false);
     };
     std::string uid = "load-player-" + std::to_string(index);
-    auto login = call(nullptr, "POST", "/v1/sessions",
-                      {{"unionId", uid}, {"displayName", uid}, {"accountToken", "acct-" + uid}});
-    if (!login) return;
+    // The listen queue is short: 64 players connecting at once may be turned away; try again.
+    std::optional<json> login;
+    for (int attempt = 0; attempt < 20 && !login; ++attempt) {
+      login = call(nullptr, "POST", "/v1/sessions",
+                   {{"unionId", uid}, {"displayName", uid}, {"accountToken", "acct-" + uid}});
+      if (!login) {
+        --r.errors;  // counted below if every attempt fails
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
+      }
+    }
+    if (!login) {
+      ++r.errors;
+      return;
+    }
     h.emplace("Authorization", "Bearer " + (*login)["session"].get<std::string>());
     call(&r.read, "GET", "/v1/users/me", json());
     auto made = call(nullptr, "POST", "/v1/objects/PlayerData",
@@ -148,8 +167,9 @@ int main(int argc, char** argv) {
     for (int64_t run = 1; Clock::now() < deadline; ++run) {
       auto got = run == 1 ? call(&r.read, "GET", r.objectPath, json()) : std::nullopt;
       (void)got;
-      json save{{"keys", {{"Seq", {{"type", "int32"}, {"value", run}}},
-                          {"Money", {{"type", "string"}, {"value", std::to_string(run * 37)}}}}},
+      json save{{"keys",
+                 {{"Seq", {{"type", "int32"}, {"value", run}}},
+                  {"Money", {{"type", "string"}, {"value", std::to_string(run * 37)}}}}},
                 {"version", version}};
       if (auto a = call(&r.save, "PATCH", r.objectPath, save)) {
         int64_t v = (*a)["version"];
@@ -168,7 +188,8 @@ int main(int argc, char** argv) {
   double zaddPerSecond = 0;
   std::thread bench;
   if (redisBenchmark && s.storage == "cluster")
-    bench = std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, 400000); });
+    bench =
+        std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, 400000); });
   auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int i = 0; i < players; ++i) threads.emplace_back(player, i);
@@ -183,13 +204,16 @@ int main(int argc, char** argv) {
   for (auto& r : results) {
     errors += r.errors;
     orderFaults += r.orderFaults;
-    std::pair<Samples*, Samples*> pairs[] = {{&save, &r.save}, {&post, &r.post}, {&query, &r.query}, {&read, &r.read}};
+    std::pair<Samples*, Samples*> pairs[] = {
+        {&save, &r.save}, {&post, &r.post}, {&query, &r.query}, {&read, &r.read}};
     for (auto& [all, one] : pairs) all->ms.insert(all->ms.end(), one->ms.begin(), one->ms.end());
     if (r.objectPath.empty()) {
       ++lost;
       continue;
     }
-    httplib::Headers h{{"X-Client-Id", appId}, {"X-Client-Token", appToken}, {"Authorization", "Bearer " + r.session}};
+    httplib::Headers h{{"X-Client-Id", appId},
+                       {"X-Client-Token", appToken},
+                       {"Authorization", "Bearer " + r.session}};
     auto res = check.Get(r.objectPath.c_str(), h);
     json j = res ? json::parse(res->body, nullptr, false) : json();
     if (!j.is_object() || !j.contains("keys") || !j["keys"].contains("Seq") ||
@@ -202,9 +226,12 @@ int main(int argc, char** argv) {
 
   double postRate = static_cast<double>(posts.load()) / elapsed;
   std::printf("storage %s, %d players, %.1f s\n", s.storage.c_str(), players, elapsed);
-  std::printf("score posts: %.0f/s  p50 %.2f ms  p99 %.2f ms\n", postRate, post.Pct(0.5), post.Pct(0.99));
-  std::printf("profile saves: %zu  p50 %.2f ms  p99 %.2f ms\n", save.ms.size(), save.Pct(0.5), save.Pct(0.99));
-  std::printf("board queries: %zu  p50 %.2f ms  p99 %.2f ms\n", query.ms.size(), query.Pct(0.5), query.Pct(0.99));
+  std::printf("score posts: %.0f/s  p50 %.2f ms  p99 %.2f ms\n", postRate, post.Pct(0.5),
+              post.Pct(0.99));
+  std::printf("profile saves: %zu  p50 %.2f ms  p99 %.2f ms\n", save.ms.size(), save.Pct(0.5),
+              save.Pct(0.99));
+  std::printf("board queries: %zu  p50 %.2f ms  p99 %.2f ms\n", query.ms.size(), query.Pct(0.5),
+              query.Pct(0.99));
   std::printf("start-up reads: %zu  p99 %.2f ms\n", read.ms.size(), read.Pct(0.99));
   std::printf("errors %d, lost saves %d, reordered saves %d\n", errors, lost, orderFaults);
   if (zaddPerSecond > 0)

@@ -57,8 +57,8 @@ bool IntParam(const httplib::Request& req, const char* name, int64_t lo, int64_t
 bool IsRequestId(const std::string& s) {
   if (s.size() < 8 || s.size() > 128) return false;
   for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-          c == '-' || c == '_'))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+          c == '_'))
       return false;
   return true;
 }
@@ -171,8 +171,8 @@ void Api::Serve(const char* route, bool needsSession, Handler h, const httplib::
   res.status = reply.status;
   res.set_content(reply.body.dump(-1, ' ', false, json::error_handler_t::replace),
                   "application/json");
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   metrics_.Record(route, reply.status, ms);
   // Never the headers or the body: they carry tokens.
   log_.Request({{"route", route},
@@ -313,8 +313,9 @@ Api::Reply Api::GetObject(const httplib::Request& req, const Caller& c) {
   auto obj = store_.Object(c.app, className, id);
   if (!obj) return Fail(404, "not_found", "no such object");
   if (obj->owner != c.user) return Fail(403, "forbidden", "the object belongs to another player");
-  return {200,
-          {{"id", obj->id}, {"className", className}, {"version", obj->version}, {"keys", obj->keys}}};
+  return {
+      200,
+      {{"id", obj->id}, {"className", className}, {"version", obj->version}, {"keys", obj->keys}}};
 }
 
 Api::Reply Api::PatchObject(const httplib::Request& req, const Caller& c) {
@@ -335,8 +336,8 @@ Api::Reply Api::PatchObject(const httplib::Request& req, const Caller& c) {
   }
   if (!IsId(id)) return Fail(404, "not_found", "no such object");
   int64_t version = 0;
-  switch (store_.SaveObject(c.app, c.user, className, id, keys, expected, clock_.NowMs(),
-                            version)) {
+  switch (
+      store_.SaveObject(c.app, c.user, className, id, keys, expected, clock_.NowMs(), version)) {
     case SaveOutcome::kNotFound:
       return Fail(404, "not_found", "no such object");
     case SaveOutcome::kForbidden:
@@ -367,7 +368,8 @@ Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
     return Fail(400, "bad_request", "\"requestId\" must be 8 to 128 letters, digits, - or _");
   bool force = false;
   if (body->contains("force")) {
-    if (!(*body)["force"].is_boolean()) return Fail(400, "bad_request", "\"force\" must be true or false");
+    if (!(*body)["force"].is_boolean())
+      return Fail(400, "bad_request", "\"force\" must be true or false");
     force = (*body)["force"].get<bool>();
   }
   if (user != "me" && user != c.user)
@@ -419,7 +421,8 @@ json Api::RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
       if (auto u = store_.User(app, r.user))
         for (auto& k : keys)
           if (u->keys.contains(k)) userKeys[k] = u->keys[k];
-    out.push_back({{"rank", r.rank}, {"userId", r.user}, {"value", r.value}, {"userKeys", userKeys}});
+    out.push_back(
+        {{"rank", r.rank}, {"userId", r.user}, {"value", r.value}, {"userKeys", userKeys}});
   }
   return out;
 }
@@ -435,7 +438,8 @@ Api::Reply Api::GetTop(const httplib::Request& req, const Caller& c) {
     size_t start = 0;
     while (start <= list.size()) {
       size_t comma = list.find(',', start);
-      std::string k = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      std::string k =
+          list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       if (!TypedKeys::IsName(k)) return Fail(400, "bad_request", "bad key name in keys");
       keys.push_back(k);
       if (comma == std::string::npos) break;
@@ -443,7 +447,8 @@ Api::Reply Api::GetTop(const httplib::Request& req, const Caller& c) {
     }
     if (keys.size() > 16) return Fail(400, "bad_request", "at most 16 keys");
   }
-  auto rows = board_.Top(c.app, req.matches[1], day, static_cast<int>(skip), static_cast<int>(limit));
+  auto rows =
+      board_.Top(c.app, req.matches[1], day, static_cast<int>(skip), static_cast<int>(limit));
   json out = DayJson(day);
   out["rows"] = RowsJson(c.app, rows, keys);
   return {200, out};

@@ -53,8 +53,8 @@ class Api {
   };
   struct Caller {
     std::string app;
-    std::string user;          // empty without a session
-    std::string sessionHash;   // of the presented session token
+    std::string user;         // empty without a session
+    std::string sessionHash;  // of the presented session token
   };
 
  private:

@@ -59,7 +59,9 @@ bool BackendServer::Start() {
   api_ = std::make_unique<Api>(settings_, *store_, *board_, *clock_, *log_, *metrics_);
   http_ = std::make_unique<httplib::Server>();
   int threads = settings_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  http_->new_task_queue = [threads] {
+    return new httplib::ThreadPool(static_cast<size_t>(threads));
+  };
   http_->set_payload_max_length(static_cast<size_t>(settings_.maxBodyBytes));
   http_->set_keep_alive_max_count(1000);
   http_->set_keep_alive_timeout(2);  // an idle connection holds a worker (and Stop) this long

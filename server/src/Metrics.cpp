@@ -19,7 +19,8 @@ std::string Metrics::Text() const {
   o << "# TYPE sb_request_ms histogram\n";
   std::lock_guard lock(m_);
   for (auto& [key, s] : series_) {
-    std::string labels = "route=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"";
+    std::string labels =
+        "route=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"";
     o << "sb_requests_total{" << labels << "} " << s.count << "\n";
     for (size_t i = 0; i < kBuckets.size(); ++i)
       o << "sb_request_ms_bucket{" << labels << ",le=\"" << kBuckets[i] << "\"} " << s.buckets[i]

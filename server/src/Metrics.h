@@ -16,7 +16,7 @@ class Metrics {
   std::string Text() const;
 
  private:
-  static constexpr std::array<double, 12> kBuckets = {0.5, 1,  2,   5,   10,   20,
+  static constexpr std::array<double, 12> kBuckets = {0.5, 1,   2,   5,   10,   20,
                                                       50,  100, 250, 500, 1000, 5000};
   struct Series {
     uint64_t count = 0;

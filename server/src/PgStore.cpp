@@ -48,8 +48,7 @@ const Statement kStatements[] = {
     {"object_head", "SELECT owner, version FROM objects WHERE app = $1 AND class = $2 AND id = $3",
      3},
     {"object_get",
-     "SELECT owner, version, keys::text FROM objects WHERE app = $1 AND class = $2 AND id = $3",
-     3},
+     "SELECT owner, version, keys::text FROM objects WHERE app = $1 AND class = $2 AND id = $3", 3},
     {"object_save",
      "UPDATE objects SET keys = keys || $4::jsonb, version = version + 1, updated = $7 "
      "WHERE app = $1 AND class = $2 AND id = $3 AND owner = $5 "
@@ -108,7 +107,8 @@ PgStore::PgStore(const std::string& conninfo, int connections, const std::string
       PGresult* r = PQprepare(first, s.name, s.sql, s.params, nullptr);
       bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
       PQclear(r);
-      if (!ok) throw StoreError(std::string("cannot prepare ") + s.name + ": " + PQerrorMessage(first));
+      if (!ok)
+        throw StoreError(std::string("cannot prepare ") + s.name + ": " + PQerrorMessage(first));
     }
     idle_.push_back(first);
     for (int i = 1; i < connections; ++i) {
@@ -134,7 +134,8 @@ PGconn* PgStore::Connect() {
     PQfinish(c);
     throw StoreError("cannot connect to PostgreSQL: " + why);
   }
-  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);  // "already exists" notices
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);  // "already exists" notices
   return c;
 }
 
@@ -170,9 +171,9 @@ void PgStore::Migrate(PGconn* c, const std::string& dir) {
     std::ifstream in(f);
     std::stringstream sql;
     sql << in.rdbuf();
-    std::string stamp = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    std::string stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
     const char* insert[] = {name.c_str(), stamp.c_str()};
     bool ok = ::sbs::Exec(c, "BEGIN", error) && ::sbs::Exec(c, sql.str(), error);
     if (ok) {
@@ -194,7 +195,8 @@ void PgStore::Migrate(PGconn* c, const std::string& dir) {
   unlock();
 }
 
-PgStore::Rows PgStore::Exec(const char* name, const std::vector<std::optional<std::string>>& params) {
+PgStore::Rows PgStore::Exec(const char* name,
+                            const std::vector<std::optional<std::string>>& params) {
   PGconn* c = nullptr;
   {
     std::unique_lock lock(m_);
@@ -222,8 +224,8 @@ PgStore::Rows PgStore::Exec(const char* name, const std::vector<std::optional<st
   }
   std::vector<const char*> values;
   for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  PGresult* r = PQexecPrepared(c, name, static_cast<int>(values.size()), values.data(), nullptr,
-                               nullptr, 0);
+  PGresult* r =
+      PQexecPrepared(c, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
   ExecStatusType st = PQresultStatus(r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     std::string why = PQerrorMessage(c);
@@ -247,13 +249,15 @@ LoginOutcome PgStore::Login(const std::string& app, const std::string& unionId,
   for (int attempt = 0; attempt < 2; ++attempt) {
     Rows found = Exec("user_find", {app, unionId});
     if (!found.empty()) {
-      if (!Secrets::SameHash(found[0][1].value_or(""), accountHash)) return LoginOutcome::kWrongAccountToken;
+      if (!Secrets::SameHash(found[0][1].value_or(""), accountHash))
+        return LoginOutcome::kWrongAccountToken;
       out.id = found[0][0].value_or("");
       out.keys = Keys(found[0][2]);
       return LoginOutcome::kOk;
     }
     std::string id = Secrets::RandomToken().substr(0, 32);
-    Rows made = Exec("user_insert", {app, id, unionId, displayName, accountHash, std::to_string(nowMs)});
+    Rows made =
+        Exec("user_insert", {app, id, unionId, displayName, accountHash, std::to_string(nowMs)});
     if (!made.empty()) {
       out.id = id;
       out.keys = json::object();
@@ -315,8 +319,8 @@ SaveOutcome PgStore::SaveObject(const std::string& app, const std::string& owner
                                 int64_t& version) {
   std::optional<std::string> exp;
   if (expected) exp = std::to_string(*expected);
-  Rows saved = Exec("object_save",
-                    {app, className, id, Text(keys), owner, exp, std::to_string(nowMs)});
+  Rows saved =
+      Exec("object_save", {app, className, id, Text(keys), owner, exp, std::to_string(nowMs)});
   if (!saved.empty()) {
     version = Int(saved[0][0]);
     return SaveOutcome::kSaved;

@@ -26,8 +26,8 @@ class PgStore : public Store {
   ~PgStore() override;
 
   LoginOutcome Login(const std::string& app, const std::string& unionId,
-                     const std::string& displayName, const std::string& accountHash,
-                     int64_t nowMs, UserRecord& out) override;
+                     const std::string& displayName, const std::string& accountHash, int64_t nowMs,
+                     UserRecord& out) override;
   void CreateSession(const std::string& tokenHash, const SessionRecord& s) override;
   std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) override;
   void DeleteSession(const std::string& tokenHash) override;
@@ -36,19 +36,18 @@ class PgStore : public Store {
                     const nlohmann::json& keys) override;
   CreateOutcome CreateObject(const std::string& app, const std::string& owner,
                              const std::string& className, const std::string& id,
-                             const nlohmann::json& keys, int64_t nowMs,
-                             int64_t& version) override;
+                             const nlohmann::json& keys, int64_t nowMs, int64_t& version) override;
   std::optional<ObjectRecord> Object(const std::string& app, const std::string& className,
                                      const std::string& id) override;
   SaveOutcome SaveObject(const std::string& app, const std::string& owner,
                          const std::string& className, const std::string& id,
-                         const nlohmann::json& keys, std::optional<int64_t> expected,
-                         int64_t nowMs, int64_t& version) override;
+                         const nlohmann::json& keys, std::optional<int64_t> expected, int64_t nowMs,
+                         int64_t& version) override;
   ClaimOutcome ClaimRequest(const std::string& app, const std::string& user,
                             const std::string& requestId, int64_t nowMs,
                             std::string& answer) override;
-  void AnswerRequest(const std::string& app, const std::string& user,
-                     const std::string& requestId, const std::string& answer) override;
+  void AnswerRequest(const std::string& app, const std::string& user, const std::string& requestId,
+                     const std::string& answer) override;
   void ReleaseRequest(const std::string& app, const std::string& user,
                       const std::string& requestId) override;
   void Sweep(int64_t nowMs, int64_t requestsBeforeMs) override;

@@ -138,7 +138,8 @@ redisContext* RedisBoard::Connect() {
   if (!c || c->err) {
     std::string why = c ? c->errstr : "out of memory";
     if (c) redisFree(c);
-    throw StoreError("cannot connect to Redis at " + host_ + ":" + std::to_string(port_) + ": " + why);
+    throw StoreError("cannot connect to Redis at " + host_ + ":" + std::to_string(port_) + ": " +
+                     why);
   }
   redisSetTimeout(c, timeout);
   return c;
@@ -177,7 +178,8 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
   }
   // The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
   std::string base = "sb:board:" + app + ":" + statistic + ":" + std::to_string(day);
-  std::vector<std::string> cmd = {"EVALSHA", shas_[static_cast<size_t>(index)], "2", base, base + ":t"};
+  std::vector<std::string> cmd = {"EVALSHA", shas_[static_cast<size_t>(index)], "2", base,
+                                  base + ":t"};
   cmd.insert(cmd.end(), args.begin(), args.end());
   redisReply* r = Command(c, cmd);
   if (r && r->type == REDIS_REPLY_ERROR && std::string(r->str).rfind("NOSCRIPT", 0) == 0) {
@@ -207,7 +209,7 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
       for (size_t i = 0; i < r->elements; ++i) {
         redisReply* e = r->element[i];
         out.items.push_back(e->type == REDIS_REPLY_INTEGER ? std::to_string(e->integer)
-                                                            : std::string(e->str, e->len));
+                                                           : std::string(e->str, e->len));
       }
       break;
     default:
@@ -232,7 +234,8 @@ std::vector<BoardRow> RedisBoard::Top(const std::string& app, const std::string&
   Reply r = Script(1, app, statistic, day, {std::to_string(skip), std::to_string(limit)});
   std::vector<BoardRow> rows;
   for (size_t i = 0; i + 2 < r.items.size(); i += 3) {
-    rows.push_back({std::atoi(r.items[i + 2].c_str()), r.items[i], std::strtod(r.items[i + 1].c_str(), nullptr)});
+    rows.push_back({std::atoi(r.items[i + 2].c_str()), r.items[i],
+                    std::strtod(r.items[i + 1].c_str(), nullptr)});
   }
   return rows;
 }

@@ -44,8 +44,8 @@ void Read(const toml::table& root, const char* path, T& into, std::vector<std::s
 
 }  // namespace
 
-bool ServerSettings::LoadText(const std::string& text, const std::string& name,
-                              ServerSettings& s, std::vector<std::string>& errors) {
+bool ServerSettings::LoadText(const std::string& text, const std::string& name, ServerSettings& s,
+                              std::vector<std::string>& errors) {
   toml::table root;
   try {
     root = toml::parse(text, name);
@@ -79,8 +79,9 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name,
       auto id = t ? (*t)["client_id"].value<std::string>() : std::nullopt;
       auto hash = t ? (*t)["token_sha256"].value<std::string>() : std::nullopt;
       if (!id || id->empty() || !hash || !IsHex64(*hash)) {
-        errors.push_back(name + ": every [[apps]] entry needs client_id and token_sha256 "
-                                "(64 lower-case hex digits)");
+        errors.push_back(name +
+                         ": every [[apps]] entry needs client_id and token_sha256 "
+                         "(64 lower-case hex digits)");
         continue;
       }
       s.apps.push_back({*id, *hash});
@@ -88,7 +89,8 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name,
   }
 
   if (s.port < 0 || s.port > 65535) errors.push_back(name + ": server.port must be 0..65535");
-  if (s.threads < 1 || s.threads > 1024) errors.push_back(name + ": server.threads must be 1..1024");
+  if (s.threads < 1 || s.threads > 1024)
+    errors.push_back(name + ": server.threads must be 1..1024");
   if (s.maxBodyBytes < 1024) errors.push_back(name + ": server.max_body_bytes must be >= 1024");
   if (s.storage != "sqlite" && s.storage != "cluster")
     errors.push_back(name + ": storage.mode must be \"sqlite\" or \"cluster\"");

@@ -27,8 +27,8 @@ struct ServerSettings {
   int redisPort = 6379;
   int storeConnections = 8;  // PostgreSQL / Redis connections in the pool
 
-  int utcOffsetMinutes = 480;       // the leaderboard's day starts at local midnight here
-  int boardRetentionDays = 2;       // a day's board stays readable this long after it ends
+  int utcOffsetMinutes = 480;  // the leaderboard's day starts at local midnight here
+  int boardRetentionDays = 2;  // a day's board stays readable this long after it ends
   int64_t sessionSeconds = 7 * 86400;
   double scorePostsPerSecond = 0.5;  // sustained rate per player
   double scoreBurst = 10;            // posts a player may make at once

@@ -8,8 +8,8 @@
 
 namespace sbs {
 
-using nlohmann::json;
 using eng::SqliteDb;
+using nlohmann::json;
 
 namespace {
 
@@ -80,8 +80,8 @@ LoginOutcome SqliteStore::Login(const std::string& app, const std::string& union
                                 int64_t nowMs, UserRecord& out) {
   return Locked("login", [&] {
     SqliteDb::Transaction tx(*db_);
-    auto& find = db_->Prepare(
-        "SELECT id, account_hash, keys FROM users WHERE app = ?1 AND union_id = ?2");
+    auto& find =
+        db_->Prepare("SELECT id, account_hash, keys FROM users WHERE app = ?1 AND union_id = ?2");
     find.Bind(1, app).Bind(2, unionId);
     if (find.Step()) {
       if (!Secrets::SameHash(find.Text(1), accountHash)) return LoginOutcome::kWrongAccountToken;
@@ -119,8 +119,7 @@ void SqliteStore::CreateSession(const std::string& tokenHash, const SessionRecor
   });
 }
 
-std::optional<SessionRecord> SqliteStore::FindSession(const std::string& tokenHash,
-                                                      int64_t nowMs) {
+std::optional<SessionRecord> SqliteStore::FindSession(const std::string& tokenHash, int64_t nowMs) {
   return Locked("find session", [&]() -> std::optional<SessionRecord> {
     auto& st = db_->Prepare(
         "SELECT app, user, expires FROM sessions WHERE token_hash = ?1 AND expires > ?2");
@@ -133,8 +132,9 @@ std::optional<SessionRecord> SqliteStore::FindSession(const std::string& tokenHa
 }
 
 void SqliteStore::DeleteSession(const std::string& tokenHash) {
-  Locked("delete session",
-         [&] { db_->Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, tokenHash).Run(); });
+  Locked("delete session", [&] {
+    db_->Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, tokenHash).Run();
+  });
 }
 
 std::optional<UserRecord> SqliteStore::User(const std::string& app, const std::string& id) {
@@ -263,8 +263,9 @@ ClaimOutcome SqliteStore::ClaimRequest(const std::string& app, const std::string
       return answered ? ClaimOutcome::kAnswered : ClaimOutcome::kInFlight;
     }
     st.Reset();
-    db_->Prepare("INSERT INTO requests(app, user, request_id, answer, created) "
-                 "VALUES(?1, ?2, ?3, NULL, ?4)")
+    db_->Prepare(
+           "INSERT INTO requests(app, user, request_id, answer, created) "
+           "VALUES(?1, ?2, ?3, NULL, ?4)")
         .Bind(1, app)
         .Bind(2, user)
         .Bind(3, requestId)
@@ -290,8 +291,9 @@ void SqliteStore::AnswerRequest(const std::string& app, const std::string& user,
 void SqliteStore::ReleaseRequest(const std::string& app, const std::string& user,
                                  const std::string& requestId) {
   Locked("release request", [&] {
-    db_->Prepare("DELETE FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3 "
-                 "AND answer IS NULL")
+    db_->Prepare(
+           "DELETE FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3 "
+           "AND answer IS NULL")
         .Bind(1, app)
         .Bind(2, user)
         .Bind(3, requestId)

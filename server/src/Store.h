@@ -48,8 +48,7 @@ class Store {
                              const std::string& displayName, const std::string& accountHash,
                              int64_t nowMs, UserRecord& out) = 0;
   virtual void CreateSession(const std::string& tokenHash, const SessionRecord& s) = 0;
-  virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash,
-                                                   int64_t nowMs) = 0;
+  virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) = 0;
   virtual void DeleteSession(const std::string& tokenHash) = 0;
 
   virtual std::optional<UserRecord> User(const std::string& app, const std::string& id) = 0;

@@ -82,8 +82,8 @@ std::optional<CloudValue> ValueOf(const json& typed) {
   if (type == "date" && v.is_string()) {
     DateTime d;
     char tail = 0;
-    if (std::sscanf(v.get<std::string>().c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month,
-                    &d.day, &d.hour, &d.minute, &d.second, &tail) == 6)
+    if (std::sscanf(v.get<std::string>().c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day,
+                    &d.hour, &d.minute, &d.second, &tail) == 6)
       return CloudValue(d);
   }
   if (type == "int32list" && v.is_array()) {
@@ -196,6 +196,7 @@ struct HttpCloud::Conn {
     client->set_read_timeout(ms / 1000, (ms % 1000) * 1000);
     client->set_write_timeout(ms / 1000, (ms % 1000) * 1000);
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);  // a request's header and body go out at once
     client->set_follow_location(false);
     clientFor = url;
     return client.get();
@@ -212,8 +213,8 @@ struct HttpCloud::Conn {
         return a;
       }
       a = Once(method, path, body, withSession);
-      bool transient = a.status == 0 ? a.error && a.error->code == kCloudErrorNetwork
-                                     : a.status >= 500;
+      bool transient =
+          a.status == 0 ? a.error && a.error->code == kCloudErrorNetwork : a.status >= 500;
       if (!transient || attempt == attempts) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(options.retryPauseMs * attempt));
     }
@@ -233,10 +234,11 @@ struct HttpCloud::Conn {
                              {"X-Client-Token", creds.clientToken}};
     if (withSession) headers.emplace("Authorization", "Bearer " + session);
     std::string text = body ? body->dump(-1, ' ', false, json::error_handler_t::replace) : "";
-    httplib::Result r = method == "GET"     ? c->Get(path.c_str(), headers)
-                        : method == "POST"  ? c->Post(path.c_str(), headers, text, "application/json")
-                        : method == "PATCH" ? c->Patch(path.c_str(), headers, text, "application/json")
-                                            : c->Delete(path.c_str(), headers);
+    httplib::Result r =
+        method == "GET"     ? c->Get(path.c_str(), headers)
+        : method == "POST"  ? c->Post(path.c_str(), headers, text, "application/json")
+        : method == "PATCH" ? c->Patch(path.c_str(), headers, text, "application/json")
+                            : c->Delete(path.c_str(), headers);
     if (!r) {
       a.error = Error{kCloudErrorNetwork, "the server " + creds.serverUrl + " cannot be reached (" +
                                               httplib::to_string(r.error()) + ")"};
@@ -245,15 +247,15 @@ struct HttpCloud::Conn {
     a.status = r->status;
     a.body = json::parse(r->body, nullptr, false);
     if (a.body.is_discarded()) {
-      a.error = Error{kCloudErrorServer, "the server's answer is not JSON (status " +
-                                             std::to_string(a.status) + ")"};
+      a.error = Error{kCloudErrorServer,
+                      "the server's answer is not JSON (status " + std::to_string(a.status) + ")"};
       return a;
     }
     if (a.status < 200 || a.status > 299) {
-      std::string msg = a.body.is_object() && a.body.contains("message") &&
-                                a.body["message"].is_string()
-                            ? a.body["message"].get<std::string>()
-                            : "status " + std::to_string(a.status);
+      std::string msg =
+          a.body.is_object() && a.body.contains("message") && a.body["message"].is_string()
+              ? a.body["message"].get<std::string>()
+              : "status " + std::to_string(a.status);
       a.error = CodeFor(a.status, msg);
     }
     return a;
@@ -396,21 +398,21 @@ Async<Result<CloudUser>> HttpCloud::CurrentUser() {
 Async<Result<CloudUser>> HttpCloud::LoginWithAccount(const std::string& unionId,
                                                      const std::string& displayName) {
   std::string token = accountToken_ ? accountToken_() : "";
-  return Run<Result<CloudUser>>(
-      "LoginWithAccount", [unionId, displayName, token](Conn& c) -> Result<CloudUser> {
-        if (unionId.empty() || token.empty())
-          return Error{kCloudErrorBadRequest, "logging in needs the platform account and its token"};
-        c.unionId = unionId;
-        c.displayName = displayName;
-        c.accountToken = token;
-        auto a = c.LoginRequest();
-        if (a.error) return *a.error;
-        c.TakeSession(a.body);
-        if (c.session.empty()) return Error{kCloudErrorServer, "the server gave no session"};
-        auto user = c.UserFrom(a.body.contains("user") ? a.body["user"] : json());
-        if (user) c.userId = user->id;
-        return user;
-      });
+  return Run<Result<
+      CloudUser>>("LoginWithAccount", [unionId, displayName, token](Conn& c) -> Result<CloudUser> {
+    if (unionId.empty() || token.empty())
+      return Error{kCloudErrorBadRequest, "logging in needs the platform account and its token"};
+    c.unionId = unionId;
+    c.displayName = displayName;
+    c.accountToken = token;
+    auto a = c.LoginRequest();
+    if (a.error) return *a.error;
+    c.TakeSession(a.body);
+    if (c.session.empty()) return Error{kCloudErrorServer, "the server gave no session"};
+    auto user = c.UserFrom(a.body.contains("user") ? a.body["user"] : json());
+    if (user) c.userId = user->id;
+    return user;
+  });
 }
 
 Async<Status> HttpCloud::SaveUser(CloudUser& user) {
@@ -478,8 +480,8 @@ Async<Result<std::string>> HttpCloud::SaveObject(CloudObject& obj) {
 Async<Result<CloudObject>> HttpCloud::FetchObject(const std::string& className,
                                                   const std::string& id) {
   if (!IsName(className) || !IsHexId(id))
-    return ReadyAsync(Result<CloudObject>(
-        Error{kCloudErrorNotFound, "no object " + className + "/" + id}));
+    return ReadyAsync(
+        Result<CloudObject>(Error{kCloudErrorNotFound, "no object " + className + "/" + id}));
   return Run<Result<CloudObject>>("FetchObject", [className, id](Conn& c) -> Result<CloudObject> {
     auto a = c.Player("GET", "/v1/objects/" + className + "/" + id, nullptr, true);
     if (a.error) return *a.error;

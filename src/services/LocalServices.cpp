@@ -46,7 +46,8 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
     http_->SetLogOutHook([platform] { platform->LogOutAccount(); });
     store = http_.get();
 #else
-    rt.Logger().Error("the http cloud backend is not built into this program; using the local store");
+    rt.Logger().Error(
+        "the http cloud backend is not built into this program; using the local store");
 #endif
   }
   publisher_->SetSignInHook(

@@ -25,8 +25,8 @@ class HttpCloudTest : public ServerTest {
  protected:
   std::unique_ptr<eng::HttpCloud> Client(const std::string& accountToken,
                                          eng::HttpCloudOptions options = {}) {
-    auto c = std::make_unique<eng::HttpCloud>(
-        log, eng::CloudCredentials{appId, appToken, Url()}, options);
+    auto c = std::make_unique<eng::HttpCloud>(log, eng::CloudCredentials{appId, appToken, Url()},
+                                              options);
     c->SetAccountTokenSource([accountToken] { return accountToken; });
     return c;
   }
@@ -133,8 +133,8 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
   EXPECT_EQ(Await(impostor->LoginWithAccount("union-3", "丙")).error().code,
             eng::kCloudErrorForbidden);
   // A wrong app token.
-  auto wrongApp = std::make_unique<eng::HttpCloud>(
-      log, eng::CloudCredentials{appId, "wrong", Url()});
+  auto wrongApp =
+      std::make_unique<eng::HttpCloud>(log, eng::CloudCredentials{appId, "wrong", Url()});
   wrongApp->SetAccountTokenSource([] { return std::string("acct-3"); });
   EXPECT_EQ(Await(wrongApp->LoginWithAccount("union-3", "丙")).error().code,
             eng::kCloudErrorForbidden);
@@ -149,7 +149,8 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
   server->Stop();
   eng::HttpCloudOptions quick{500, 2, 10};
   auto lost = std::make_unique<eng::HttpCloud>(
-      log, eng::CloudCredentials{appId, appToken, "http://127.0.0.1:" + std::to_string(port)}, quick);
+      log, eng::CloudCredentials{appId, appToken, "http://127.0.0.1:" + std::to_string(port)},
+      quick);
   lost->SetAccountTokenSource([] { return std::string("acct-3"); });
   EXPECT_EQ(Await(lost->LoginWithAccount("union-3", "丙")).error().code, eng::kCloudErrorNetwork);
   // The client's log lines never carry the secrets.

@@ -96,10 +96,12 @@ TEST_P(ApiTest, SavesSetOnlyTheGivenKeysAndRefuseAStaleVersion) {
 TEST_P(ApiTest, RetriedRequestsAnswerLikeTheFirst) {
   Player p = Login("retry");
   std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
-  Reply first = Send("POST", scores, json{{"value", 3.0}, {"requestId", "same-request"}}, p.session);
+  Reply first =
+      Send("POST", scores, json{{"value", 3.0}, {"requestId", "same-request"}}, p.session);
   ASSERT_EQ(first.status, 200);
   // The same request id with another value: the stored answer, and the board keeps 3.
-  Reply again = Send("POST", scores, json{{"value", 7.0}, {"requestId", "same-request"}}, p.session);
+  Reply again =
+      Send("POST", scores, json{{"value", 7.0}, {"requestId", "same-request"}}, p.session);
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body, first.body);
   Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
@@ -171,14 +173,15 @@ TEST_P(ApiTest, RanksBreakTiesByTheEarlierPostAndCentreOnTheUser) {
   ASSERT_EQ(own.body["rows"].size(), 1u);
   EXPECT_EQ(own.body["rows"][0]["rank"], 3);
   EXPECT_EQ(own.body["rows"][0]["value"], 5.0);
-  Reply around = Call("GET", "/v1/leaderboards/DailyScore/around/" + p[3].id + "?limit=3", "",
-                      p[0].session);
+  Reply around =
+      Call("GET", "/v1/leaderboards/DailyScore/around/" + p[3].id + "?limit=3", "", p[0].session);
   ASSERT_EQ(around.body["rows"].size(), 3u);
   EXPECT_EQ(around.body["rows"][0]["rank"], 1);
   EXPECT_EQ(around.body["rows"][1]["userId"], p[3].id);
   Player absent = Login("absent");
-  EXPECT_TRUE(
-      Call("GET", "/v1/leaderboards/DailyScore/around/me", "", absent.session).body["rows"].empty());
+  EXPECT_TRUE(Call("GET", "/v1/leaderboards/DailyScore/around/me", "", absent.session)
+                  .body["rows"]
+                  .empty());
 }
 
 TEST_P(ApiTest, TheDayEndsAtLocalMidnightOfTheConfiguredZone) {
@@ -219,7 +222,8 @@ TEST_P(ApiTest, TwoClientsPostingForOnePlayerKeepTheBetterValue) {
                        {"Authorization", "Bearer " + p.session}};
     for (int i = 0; i < 100; ++i) {
       double v = side == 0 ? i : 99 - i;  // one climbs, one falls: 99 arrives early and late
-      json body{{"value", v + side * 0.5}, {"requestId", "twin-" + std::to_string(side) + "-" + std::to_string(i)}};
+      json body{{"value", v + side * 0.5},
+                {"requestId", "twin-" + std::to_string(side) + "-" + std::to_string(i)}};
       auto r = c.Post(scores.c_str(), h, body.dump(), "application/json");
       EXPECT_TRUE(r && r->status == 200);
     }
@@ -234,7 +238,8 @@ TEST_P(ApiTest, TwoClientsPostingForOnePlayerKeepTheBetterValue) {
 
 TEST_P(ApiTest, BadInputIsRefusedWithoutSideEffects) {
   Player p = Login("careless");
-  Reply made = Send("POST", "/v1/objects/PlayerData", json{{"keys", {{"Level", Int(3)}}}}, p.session);
+  Reply made =
+      Send("POST", "/v1/objects/PlayerData", json{{"keys", {{"Level", Int(3)}}}}, p.session);
   std::string obj = "/v1/objects/PlayerData/" + made.body["id"].get<std::string>();
   std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
 
@@ -264,7 +269,8 @@ TEST_P(ApiTest, BadInputIsRefusedWithoutSideEffects) {
       {"create with a bad id", "POST", "/v1/objects/PlayerData", R"({"id": "../x"})"},
       {"score as text", "POST", scores, R"({"value": "5", "requestId": "bad-score-1"})"},
       {"score without request id", "POST", scores, R"({"value": 5})"},
-      {"force as number", "POST", scores, R"({"value": 5, "requestId": "bad-score-2", "force": 1})"},
+      {"force as number", "POST", scores,
+       R"({"value": 5, "requestId": "bad-score-2", "force": 1})"},
       {"user keys not JSON", "PATCH", "/v1/users/me", "username=x"},
       {"login without token", "POST", "/v1/sessions", R"({"unionId": "x", "displayName": "y"})"},
       {"limit out of range", "GET", "/v1/leaderboards/DailyScore?limit=1000", ""},

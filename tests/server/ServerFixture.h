@@ -53,7 +53,8 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     s.threads = 16;
     s.utcOffsetMinutes = 480;
     if (dir.empty()) {
-      dir = std::filesystem::temp_directory_path() / ("sbs-test-" + sbs::Secrets::RandomToken().substr(0, 12));
+      dir = std::filesystem::temp_directory_path() /
+            ("sbs-test-" + sbs::Secrets::RandomToken().substr(0, 12));
       std::filesystem::create_directories(dir);
       appId = "app" + sbs::Secrets::RandomToken().substr(0, 12);
       appToken = sbs::Secrets::RandomToken();
@@ -86,10 +87,11 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     httplib::Headers h{{"X-Client-Id", app.empty() ? appId : app},
                        {"X-Client-Token", app.empty() ? appToken : token}};
     if (!session.empty()) h.emplace("Authorization", "Bearer " + session);
-    httplib::Result r = method == "GET"     ? client->Get(path.c_str(), h)
-                        : method == "POST"  ? client->Post(path.c_str(), h, body, "application/json")
-                        : method == "PATCH" ? client->Patch(path.c_str(), h, body, "application/json")
-                                            : client->Delete(path.c_str(), h);
+    httplib::Result r = method == "GET"    ? client->Get(path.c_str(), h)
+                        : method == "POST" ? client->Post(path.c_str(), h, body, "application/json")
+                        : method == "PATCH"
+                            ? client->Patch(path.c_str(), h, body, "application/json")
+                            : client->Delete(path.c_str(), h);
     if (!r) return {};
     return {r->status, json::parse(r->body, nullptr, false)};
   }
