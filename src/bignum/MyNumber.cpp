@@ -542,22 +542,62 @@ void DivideLimbs(uint32_t* u, size_t nu, uint32_t* v, size_t n, uint32_t* q) {
 // The digit-by-digit long division, kept for operands with leading zeros, whose results
 // depend on the text lengths and not only on the values. b is non-zero and Value >= b by
 // Compare.
+//
+// Each step repeats "subtract b while b is not greater than the remainder". With a padded
+// divisor that count is not bounded by 9 (it can have as many digits as the operands), so it
+// is computed in closed form instead of by counting. With L = b's length and V its value:
+// b > r holds exactly when r's text is at most L long and its value is below V, and r - b
+// gives "0" when r's text is shorter than b or its value is below V, else the clean
+// difference. So from a clean remainder R the subtractions go on while R >= T, where
+// T = max(V, 10^(L-1)) (the text must stay at least L long), and one more turns the rest to
+// "0" when the loop condition still holds.
 void DevideByDigits(std::string& value, const std::string& b) {
   std::string v = value;
   if (v.size() < b.size()) v.insert(0, b.size() - v.size(), '0');
-  size_t n = b.size();
-  MyNumber rem;
-  rem.Value.assign(v, 0, n - 1);
+  const size_t n = b.size();
+  auto clean = [](std::string_view t) {
+    std::string_view c = StripZeros(t);
+    return c.empty() ? std::string("0") : std::string(c);
+  };
+  auto atLeast = [](const std::string& x, const std::string& y) {  // clean texts: x >= y
+    return !MyNumber::Compare(y, x);
+  };
+  const std::string V = clean(b);
+  std::string T = n >= 2 ? "1" + std::string(n - 1, '0') : V;
+  if (MyNumber::Compare(V, T)) T = V;
+
+  std::string rem = v.substr(0, n - 1);
   std::string quotient;
+  MyNumber R, count, k;
   for (size_t pos = n - 1; pos < v.size(); ++pos) {
-    rem.Value += v[pos];
-    int count = 0;
-    while (!MyNumber::Compare(b, rem.Value)) {
-      rem.Minus(b);
-      ++count;
+    rem += v[pos];
+    R.Value = clean(rem);
+    count.Value = "0";
+    size_t len = rem.size();
+    bool subtracted = false;
+    if (len >= n && atLeast(R.Value, V)) {
+      R.Minus(V);
+      count.Value = "1";
+      if (atLeast(R.Value, T)) {
+        k.Value = R.Value;
+        k.Minus(T);
+        k.Devide(V);
+        k.Add("1");
+        count.Add(k.Value);
+        k.Multiple(V);
+        R.Minus(k.Value);
+      }
+      len = R.Value.size();
+      subtracted = true;
     }
-    quotient += std::to_string(count);
-    if (rem.Value == "0") rem.Value.clear();
+    if (len > n || atLeast(R.Value, V)) {
+      R.Value = "0";
+      count.Add("1");
+      subtracted = true;
+    }
+    quotient += count.Value;
+    if (subtracted) rem = R.Value;
+    if (rem == "0") rem.clear();
   }
   if (!quotient.empty() && quotient[0] == '0') quotient.erase(0, 1);
   value = quotient;

@@ -94,6 +94,12 @@ TEST(MyNumber, DevideQuirksWithLeadingZeros) {
     EXPECT_EQ(Apply(c.value, c.op, c.b), c.expected) << c.value << " / " << c.b;
     EXPECT_EQ(ApplyTextbook(c.value, c.op, c.b), c.expected) << c.value << " / " << c.b;
   }
+  // A padded divisor lets one step subtract far more than nine times: the count is a
+  // multi-digit text, and it must come out as the step-by-step count does.
+  const std::string nines(40, '9');
+  for (const char* b : {"00003", "000007", "0000011"}) {
+    EXPECT_EQ(Apply(nines, "Devide", b), ApplyTextbook(nines, "Devide", b)) << b;
+  }
 }
 
 TEST(MyNumber, DevideCorrectsAnOverestimatedQuotientDigit) {
