@@ -11,6 +11,7 @@
 //                             durability and 60-digit damage: the whole hit (score, bar, block
 //                             label, field labels and progress) and each of its 11 big-number
 //                             operations with the operands the hit gives them.
+//   BM_Hit_Super              the same hit on a super block (triple factor, no shield)
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -29,6 +30,7 @@
 #include "run/BlockControl.h"
 #include "run/GameControl.h"
 #include "run/ObstacleControl.h"
+#include "run/SuperBlockControl.h"
 
 namespace {
 
@@ -129,6 +131,7 @@ struct HitField {
   DataManager* DM = nullptr;
   GameControl* gc = nullptr;
   BlockControl* block = nullptr;
+  SuperBlockControl* super = nullptr;  // a plain super block (no shield) beside the row
   std::string damage = "7" + std::string(59, '3');  // 60 digits
 
   static eng::RuntimeConfig Cfg() {
@@ -159,6 +162,10 @@ struct HitField {
     row->SetWorldPosition({540, 1500, 0});
     row->Get<ObstacleControl>()->Ini("9" + std::string(69, '8'), gc);  // 70 digits
     block = row->GetAllInChildren<BlockControl>().at(4);
+    eng::GameObject* single = rt.Spawn(*rt.LoadTemplate("Prefabs/SuperObstacle/0"), field);
+    single->SetWorldPosition({540, 1200, 0});
+    super = single->Get<SuperBlockControl>();
+    super->Ini("9" + std::string(69, '8'), gc);
   }
 };
 
@@ -168,6 +175,13 @@ void BM_Hit_Whole(benchmark::State& state) {
   state.counters["durability_digits"] = static_cast<double>(f.block->Durability.Value.size());
 }
 BENCHMARK(BM_Hit_Whole);
+
+void BM_Hit_Super(benchmark::State& state) {
+  HitField f;
+  for (auto _ : state) f.super->ReceiveAttack(f.damage);
+  state.counters["durability_digits"] = static_cast<double>(f.super->Durability.Value.size());
+}
+BENCHMARK(BM_Hit_Super);
 
 // Each operation of a wound, on copies of the operands the hit uses.
 enum Op { Compare, Minus, MulFactor, AddScore, Mul190, DivBar, Check, ShowScore, Mul1000, DivGoal };

@@ -1,6 +1,6 @@
 #include "ads/BannerAd.h"
 
-#include "ads/AdIni.h"
+#include "ads/AdRequest.h"
 #include "ads/BannerAdListener.h"
 #include "platform/settings.h"
 
@@ -10,21 +10,15 @@ BannerAd::SharedFlags& BannerAd::Flags() {
 
 void BannerAd::OnFrame() {
   SharedFlags& f = Flags();
-  // A banner whose handle died with an earlier scene is gone from the screen.
-  if (f.owner && !Rt().Find(f.owner)) f = SharedFlags{};
+  ForgetOrphanedRequest(Rt(), f);  // such a banner is gone from the screen
   IsShow = f.isShow;
 }
 
 void BannerAd::LoadAndShowBanner() {
   eng::Runtime& rt = Rt();
-  // 1. Advertising off.
-  const AdIni* ini = Object().GetInParents<AdIni>();
-  if (ini && ini->TestMode) return;
-  eng::Ads* ads = rt.Svc().ads;
-  if (!ads) {
-    rt.Logger().Error("BannerAd: no advertising network; no banner");
-    return;
-  }
+  // 1. Advertising off, or no network.
+  eng::Ads* ads = AdNetworkForRequest(*this, false, "BannerAd: no advertising network; no banner");
+  if (!ads) return;
   // 2. The old banner goes first.
   CloseBannerAdView();
   // 3-6. A new banner with its listener, placed and shown.

@@ -1,9 +1,6 @@
 #include "ads/InterstitialAd.h"
 
-#include <string>
-
-#include "ads/AdIni.h"
-#include "ads/AdToast.h"
+#include "ads/AdRequest.h"
 #include "ads/InterstitialAdListener.h"
 #include "platform/settings.h"
 
@@ -13,23 +10,18 @@ InterstitialAd::SharedFlags& InterstitialAd::Flags() {
 
 void InterstitialAd::OnFrame() {
   SharedFlags& f = Flags();
-  // A request whose handle died with an earlier scene can never answer: back to idle.
-  if (f.owner && !Rt().Find(f.owner)) f = SharedFlags{};
+  ForgetOrphanedRequest(Rt(), f);
   CanShow = f.isLoaded;
 }
 
 void InterstitialAd::LoadInterstitialAd() {
   eng::Runtime& rt = Rt();
   SharedFlags& f = Flags();
-  if (f.owner && !rt.Find(f.owner)) f = SharedFlags{};
-  // 1. Advertising off, or a request already in flight.
-  const AdIni* ini = Object().GetInParents<AdIni>();
-  if ((ini && ini->TestMode) || f.isGettingAd) return;
-  eng::Ads* ads = rt.Svc().ads;
-  if (!ads) {
-    rt.Logger().Error("InterstitialAd: no advertising network; nothing to load");
-    return;
-  }
+  ForgetOrphanedRequest(rt, f);
+  // 1. Advertising off, a request already in flight, or no network.
+  eng::Ads* ads = AdNetworkForRequest(*this, f.isGettingAd,
+                                      "InterstitialAd: no advertising network; nothing to load");
+  if (!ads) return;
   // 2. In flight, nothing loaded.
   f.isGettingAd = true;
   f.isLoaded = false;
@@ -52,12 +44,8 @@ void InterstitialAd::ShowInterstitialAd() {
 void InterstitialAd::InnerShowAd(eng::Interstitial* ad, bool isFullScreen) {
   (void)isFullScreen;  // the network shows every interstitial the same way
   SharedFlags& f = Flags();
-  if (ad && f.isLoaded) {
-    AdToast(Rt(), "ecpm=" + std::to_string(ad->Ecpm()));
-    ad->Show();
-    CanShow = false;
-    f.isLoaded = false;
-  } else if (!ad) {
-    AdToast(Rt(), "请先加载广告");
-  }
+  if (ad && !f.isLoaded) return;  // nothing loaded on this handle yet
+  if (!ShowWithEcpmToast(Rt(), ad)) return;
+  CanShow = false;
+  f.isLoaded = false;
 }

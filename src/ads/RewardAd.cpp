@@ -1,9 +1,6 @@
 #include "ads/RewardAd.h"
 
-#include <string>
-
-#include "ads/AdIni.h"
-#include "ads/AdToast.h"
+#include "ads/AdRequest.h"
 #include "ads/RewardAdListener.h"
 #include "platform/settings.h"
 
@@ -13,8 +10,7 @@ RewardAd::SharedFlags& RewardAd::Flags() {
 
 void RewardAd::OnFrame() {
   SharedFlags& f = Flags();
-  // A video whose handle died with an earlier scene can never answer nor be shown.
-  if (f.owner && !Rt().Find(f.owner)) f = SharedFlags{};
+  ForgetOrphanedRequest(Rt(), f);  // such a video can never answer nor be shown
   CanShow = f.isLoaded;
   CanGetReward = f.isReward;
 }
@@ -22,15 +18,11 @@ void RewardAd::OnFrame() {
 void RewardAd::LoadRewardVideoAd() {
   eng::Runtime& rt = Rt();
   SharedFlags& f = Flags();
-  if (f.owner && !rt.Find(f.owner)) f = SharedFlags{};
-  // 1. Advertising off, or a request already in flight.
-  const AdIni* ini = Object().GetInParents<AdIni>();
-  if ((ini && ini->TestMode) || f.isGettingAd) return;
-  eng::Ads* ads = rt.Svc().ads;
-  if (!ads) {
-    rt.Logger().Error("RewardAd: no advertising network; nothing to load");
-    return;
-  }
+  ForgetOrphanedRequest(rt, f);
+  // 1. Advertising off, a request already in flight, or no network.
+  eng::Ads* ads = AdNetworkForRequest(*this, f.isGettingAd,
+                                      "RewardAd: no advertising network; nothing to load");
+  if (!ads) return;
   // 2. In flight; neither loaded nor paid.
   f.isGettingAd = true;
   f.isLoaded = false;
@@ -49,11 +41,5 @@ void RewardAd::LoadRewardVideoAd() {
 }
 
 void RewardAd::ShowRewardVideoAd() {
-  if (!Flags().isLoaded) return;
-  if (rewardVideoAd) {
-    AdToast(Rt(), "ecpm=" + std::to_string(rewardVideoAd->Ecpm()));
-    rewardVideoAd->Show();
-  } else {
-    AdToast(Rt(), "请先加载广告");
-  }
+  if (Flags().isLoaded) ShowWithEcpmToast(Rt(), rewardVideoAd.get());
 }

@@ -8,6 +8,7 @@
 
 #include "content/Content.h"
 #include "platform/clock.h"
+#include "services/HttpCloud.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
 
@@ -80,6 +81,9 @@ void HeadlessSession::Frame() {
   rt_->Step(config_.step);
   // Every answer of the store is queued before the next frame, whatever the worker's pace.
   services_->Store().WaitIdle();
+#ifdef SB_HAVE_HTTP_CLOUD
+  if (eng::HttpCloud* server = services_->Http()) server->WaitIdle();
+#endif
 }
 
 int HeadlessSession::Play(std::function<void(const RunReport&)> onReport) {

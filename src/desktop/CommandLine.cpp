@@ -66,6 +66,13 @@ CommandLine::CommandLine() {
   Add({"--sweep-frames", "N", "", [](Options& o, const std::string& v) {
          return ParseNumber(v, o.sweepFrames) && o.sweepFrames >= 0 && (o.demoPointer = true);
        }});
+  Add({"--screenshot-every", "N:DIR", "", [](Options& o, const std::string& v) {
+         auto colon = v.find(':');
+         if (colon == std::string::npos) return false;
+         o.shotDir = v.substr(colon + 1);
+         return ParseNumber(v.substr(0, colon), o.shotEvery) && o.shotEvery > 0 &&
+                !o.shotDir.empty();
+       }});
   Add({"--scene", "NAME", "",
        [](Options& o, const std::string& v) { return NotEmpty(o.scene = v); }});
 }

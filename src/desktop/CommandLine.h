@@ -34,6 +34,9 @@ struct Options {
   std::string difficulty = "0,0,0";
   bool superMode = false;
   bool noTalents = false;  // the bot buys no talents (balance comparisons)
+  // --screenshot-every N DIR: headless autoplay saves a PNG every N frames into DIR
+  int64_t shotEvery = 0;
+  std::string shotDir;
 };
 
 struct OptionSpec {

@@ -157,8 +157,29 @@ int RunAutoplayHeadless(const Options& o) {
   c.settings.muted = true;
   if (o.frames >= 0) c.maxFrames = o.frames;
   autoplay::HeadlessSession session(c);
-  session.Play([&out](const autoplay::RunReport& r) { out.Write(r); });
+  if (o.shotEvery <= 0) {
+    session.Play([&out](const autoplay::RunReport& r) { out.Write(r); });
+    return session.Player().Stuck() ? 1 : 0;
+  }
+#ifdef SB_HAVE_SDL
+  // A picture every N frames of the bot's session, to look at every screen it passes through.
+  session.Player().OnReport([&out](const autoplay::RunReport& r) { out.Write(r); });
+  eng::Runtime& rt = session.Rt();
+  OffscreenView view(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight());
+  std::filesystem::create_directories(o.shotDir);
+  for (int64_t f = 0; !session.Player().Done() && (o.frames < 0 || f < o.frames); ++f) {
+    session.Frame();
+    if (f % o.shotEvery != 0) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%07lld.png", static_cast<long long>(f));
+    view.Draw(rt);
+    view.SavePng(o.shotDir + name);
+  }
   return session.Player().Stuck() ? 1 : 0;
+#else
+  std::fprintf(stderr, "soulblast: --screenshot-every needs the window build (SDL2)\n");
+  return 1;
+#endif
 }
 
 // --sweep-frames: the scripted pointer has swept for that many frames after its clicks.

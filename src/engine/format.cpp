@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -91,12 +94,95 @@ std::string NonFinite(double v) {
   return v < 0 ? "-Infinity" : "Infinity";
 }
 
+// The exact fast path: |v| = m x 2^e is N / 10^k with N = m x 5^k (or m x 2^e, k = 0), and
+// for most values a game formats N fits in 128 bits. Both roundings then work on N directly.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kWideDigits = 39;  // 10^38 < 2^128 < 10^39
+
+constexpr std::array<Wide, kWideDigits> kPow10 = [] {
+  std::array<Wide, kWideDigits> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+constexpr int kMaxFive = 55;  // 5^55 < 2^128
+constexpr std::array<Wide, kMaxFive + 1> kPow5 = [] {
+  std::array<Wide, kMaxFive + 1> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+int DigitCount(Wide n) {
+  int d = 1;
+  while (d < kWideDigits && n >= kPow10[static_cast<size_t>(d)]) ++d;
+  return d;
+}
+
+// n with its last `drop` digits removed, rounded half away from zero on them.
+Wide DropRounded(Wide n, int drop) {
+  if (drop <= 0) return n;
+  if (drop >= kWideDigits) return 0;  // n < 10^39 <= 5 x 10^(drop - 1)
+  const Wide unit = kPow10[static_cast<size_t>(drop)];
+  Wide q = n / unit;
+  if (n % unit >= 5 * kPow10[static_cast<size_t>(drop - 1)]) ++q;
+  return q;
+}
+
+// The digits of round(|v| x 10^decimals) into `scaled`; false when N does not fit.
+template <typename T>
+bool FastScaled(T magnitude, int decimals, int significant, std::string& scaled) {
+  int exp2 = 0;
+  const T frac = std::frexp(magnitude, &exp2);
+  constexpr int kBits = std::numeric_limits<T>::digits;
+  uint64_t m = static_cast<uint64_t>(std::ldexp(frac, kBits));
+  int e = exp2 - kBits;
+  while ((m & 1) == 0 && e < 0) {
+    m >>= 1;
+    ++e;
+  }
+  Wide n;
+  int k;  // |v| = n / 10^k
+  if (e >= 0) {
+    if (e + static_cast<int>(std::bit_width(m)) > 127) return false;
+    n = static_cast<Wide>(m) << e;
+    k = 0;
+  } else {
+    k = -e;
+    if (k > kMaxFive || m > ~Wide{0} / kPow5[static_cast<size_t>(k)]) return false;
+    n = static_cast<Wide>(m) * kPow5[static_cast<size_t>(k)];
+  }
+  // 1. To `significant` digits.
+  const int drop = DigitCount(n) - significant;
+  if (drop > 0) {
+    n = DropRounded(n, drop);
+    k -= drop;
+  }
+  // 2. To `decimals` places.
+  size_t zeros = 0;
+  if (k > decimals) {
+    n = DropRounded(n, k - decimals);
+  } else {
+    zeros = static_cast<size_t>(decimals - k);
+  }
+  if (n == 0) return true;
+  std::array<char, kWideDigits> buf;
+  size_t len = 0;
+  for (; n != 0; n /= 10) buf[len++] = static_cast<char>('0' + static_cast<int>(n % 10));
+  scaled.reserve(len + zeros + 2);
+  while (len > 0) scaled += buf[--len];
+  scaled.append(zeros, '0');
+  return true;
+}
+
 template <typename T>
 std::string Fixed(T v, int decimals, int significant) {
   if (!std::isfinite(v)) return NonFinite(static_cast<double>(v));
   decimals = std::clamp(decimals, 0, 30);
   std::string scaled;  // round(|v| x 10^decimals)
-  if (v != 0) {
+  if (v != 0 && !FastScaled(std::fabs(v), decimals, significant, scaled)) {
     Decimal d = RoundSignificant(ExactDecimal(std::fabs(v)), significant);
     int kept = d.exp + 1 + decimals;
     if (kept >= static_cast<int>(d.digits.size())) {
@@ -112,7 +198,8 @@ std::string Fixed(T v, int decimals, int significant) {
     scaled.insert(0, static_cast<size_t>(decimals) + 1 - scaled.size(), '0');
   }
   if (decimals > 0) scaled.insert(scaled.size() - static_cast<size_t>(decimals), 1, '.');
-  return negative ? "-" + scaled : scaled;
+  if (negative) scaled.insert(scaled.begin(), '-');
+  return scaled;
 }
 
 }  // namespace
@@ -186,6 +273,16 @@ std::optional<T> ParseWhole(const std::string& s) {
   std::string_view t = NumberBody(s);
   if (t.empty()) return std::nullopt;
   T v{};
+  if constexpr (std::is_floating_point_v<T>) {
+    // Plain digits of a whole number (the common case: a big-number result): the conversion
+    // from a 64-bit integer rounds to nearest just as from_chars does.
+    if (t.size() <= 18 &&
+        std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      uint64_t whole = 0;
+      for (char c : t) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      return static_cast<T>(whole);
+    }
+  }
   std::from_chars_result res;
   if constexpr (std::is_floating_point_v<T>) {
     res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);

@@ -1,6 +1,14 @@
 #include "run/BlockRules.h"
 
+#include <array>
+#include <bit>
+#include <charconv>
+
 #include "platform/format.h"
+#include "platform/ui.h"
+#include "run/BlockControl.h"
+#include "run/GameControl.h"
+#include "run/SuperBlockControl.h"
 
 std::string BlockRules::ScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super) {
   float f = (TE.ScoreMultipleRate + 1) + D.ScoreMultiple();
@@ -26,3 +34,102 @@ eng::Color BlockRules::PickColor(int pick) {
       return {0, 1, 0, 1};
   }
 }
+
+const std::string& BlockRules::CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D,
+                                                  bool Super) {
+  FactorText& cached = factors_[Super ? 1 : 0];
+  const uint32_t rate = std::bit_cast<uint32_t>(TE.ScoreMultipleRate);
+  const uint32_t multiple = std::bit_cast<uint32_t>(D.ScoreMultiple());
+  if (!cached.written || cached.rate != rate || cached.multiple != multiple) {
+    cached.text = ScoreFactor(TE, D, Super);
+    cached.rate = rate;
+    cached.multiple = multiple;
+    cached.written = true;
+  }
+  return cached.text;
+}
+
+template <class Block>
+void BlockRules::AtCreation(Block& b) {
+  auto texts = b.Object().template GetAllInChildren<eng::Text>();
+  b.T = texts.empty() ? nullptr : texts.front();
+  b.Temp = MyNumber{};
+  b.width = static_cast<float>(b.Rt().ScreenWidth());
+  b.height = static_cast<float>(b.Rt().ScreenHeight());
+}
+
+template <class Block>
+void BlockRules::Ini(Block& b, const std::string& _Durability, GameControl* _GC) {
+  // 1. Links.
+  b.GC = _GC;
+  b.GS = b.GC ? b.GC->GS : nullptr;
+  // 2. Durability.
+  b.Durability = MyNumber{};
+  b.Durability.Value = _Durability;
+  b.OriginalDurability = MyNumber{};
+  b.OriginalDurability.Value = _Durability;
+  // 3. Colour.
+  b.MyColor = PickColor(b.Rt().RandomInt(1, 5));
+  if (auto* image = b.Object().template Get<eng::Image>()) image->color = b.MyColor;
+  // 4. Ready.
+  b.UpdateText();
+  b.IsIni = b.GC != nullptr && b.GS != nullptr;
+}
+
+template <class Block>
+void BlockRules::UpdateText(Block& b) {
+  b.Durability.Check(3);
+  if (!b.T) return;
+  // Main + "\nE" + Sub, written into the label's own buffer.
+  std::array<char, 16> sub;
+  const auto end = std::to_chars(sub.data(), sub.data() + sub.size(), b.Durability.Sub).ptr;
+  b.T->text.assign(b.Durability.Main).append("\nE").append(sub.data(), end);
+}
+
+template <class Block>
+bool BlockRules::TakesHits(const Block& b) {
+  return b.IsIni && b.Durability.Value != "0";
+}
+
+template <class Block>
+void BlockRules::ApplyHit(Block& b, const std::string& Damage, const std::string& f) {
+  GameStat& GS = *b.GS;
+  if (b.Durability.Compare(Damage)) {
+    // 3. A wound: score for the damage, a shorter bar.
+    b.Durability.Minus(Damage);
+    b.Temp.Value = Damage;
+    b.Temp.Multiple(f);
+    GS.Score.Add(b.Temp.Value);
+    b.Temp.Value = b.Durability.Value;
+    b.Temp.Multiple("190");
+    b.Temp.Devide(b.OriginalDurability.Value);
+    b.CurLength = eng::ParseFloat(b.Temp.Value).value_or(0);
+    if (b.ChangeTrans) {
+      b.ChangeTrans->SetAnchoredPosition({b.CurLength * 0.5f - 95, 0});
+      b.ChangeTrans->SetSize({b.CurLength, 130});
+    }
+    b.UpdateText();
+    b.GC->BigScoreText();
+    return;
+  }
+  // 4. The hit destroys the block: score for the rest, souls, debris.
+  b.Temp.Value = b.Durability.Value;
+  b.Temp.Multiple(f);
+  GS.Score.Add(b.Temp.Value);
+  GS.Money.Add(std::to_string(Souls(GS.StageTimes)));
+  b.GC->BreakBlock(b.Object().WorldPosition(), b.MyColor);
+  b.Durability.Value = "0";
+  b.GC->BigScoreText();
+  b.Rt().Destroy(b.Object());
+}
+
+template void BlockRules::AtCreation(BlockControl&);
+template void BlockRules::AtCreation(SuperBlockControl&);
+template void BlockRules::Ini(BlockControl&, const std::string&, GameControl*);
+template void BlockRules::Ini(SuperBlockControl&, const std::string&, GameControl*);
+template void BlockRules::UpdateText(BlockControl&);
+template void BlockRules::UpdateText(SuperBlockControl&);
+template bool BlockRules::TakesHits(const BlockControl&);
+template bool BlockRules::TakesHits(const SuperBlockControl&);
+template void BlockRules::ApplyHit(BlockControl&, const std::string&, const std::string&);
+template void BlockRules::ApplyHit(SuperBlockControl&, const std::string&, const std::string&);

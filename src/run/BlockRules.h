@@ -1,11 +1,19 @@
 #pragma once
-// Rules shared by row blocks and super blocks: what a hit and a kill pay, and the colours.
+// Rules and steps shared by row blocks and super blocks: what a hit and a kill pay, the
+// colours, and the set-up, label and hit steps both kinds run on their own fields.
+//
+// One instance lives in the runtime (Rt().Shared<BlockRules>()): it keeps the score factor text
+// of each block kind with the exact inputs it was written from, and writes it again whenever
+// one of them changes, so a hit reads the same text as if it were written for that hit.
 
+#include <cstdint>
 #include <string>
 
 #include "data/Difficulty.h"
 #include "data/TalentEffect.h"
 #include "platform/engine.h"
+
+class GameControl;
 
 class BlockRules {
  public:
@@ -16,4 +24,30 @@ class BlockRules {
   static int Souls(int StageTimes);
   // The colour picked by a random integer 1..4: red, black, blue, green.
   static eng::Color PickColor(int pick);
+
+  // ScoreFactor, written again only when its inputs differ from the last call for that kind.
+  const std::string& CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super);
+
+  // The steps both block kinds share; Block is BlockControl or SuperBlockControl.
+  // At creation: the label, the scratch number and the screen size.
+  template <class Block>
+  static void AtCreation(Block& b);
+  template <class Block>
+  static void Ini(Block& b, const std::string& _Durability, GameControl* _GC);
+  template <class Block>
+  static void UpdateText(Block& b);
+  // Whether a hit counts at all: set up, and not destroyed earlier in this frame.
+  template <class Block>
+  static bool TakesHits(const Block& b);
+  // The wound or the kill of one hit of Damage, paying f per point.
+  template <class Block>
+  static void ApplyHit(Block& b, const std::string& Damage, const std::string& f);
+
+ private:
+  struct FactorText {
+    bool written = false;
+    uint32_t rate = 0, multiple = 0;  // bit patterns of the float inputs
+    std::string text;
+  };
+  FactorText factors_[2];  // row block, super block
 };

@@ -1,6 +1,5 @@
 #include "run/SuperBlockControl.h"
 
-#include "platform/format.h"
 #include "run/BlockRules.h"
 #include "run/GameControl.h"
 
@@ -10,35 +9,21 @@ void SuperBlockControl::OnCreate() {
   Rt().Destroy(Object(), LiveTime);
   Dir = {0, -1, 0};
   WanderDir = {1, 0, 0};
-  auto texts = Object().GetAllInChildren<eng::Text>();
-  T = texts.empty() ? nullptr : texts.front();
-  Temp = MyNumber{};
-  width = static_cast<float>(Rt().ScreenWidth());
-  height = static_cast<float>(Rt().ScreenHeight());
+  BlockRules::AtCreation(*this);  // label, scratch number, screen size
   if (SuperId == 3) IniMoveSpeed = IniMoveSpeed * 1.45f;
 }
 
 void SuperBlockControl::Ini(const std::string& _Durability, GameControl* _GC) {
-  GC = _GC;
-  GS = GC ? GC->GS : nullptr;
-  Durability = MyNumber{};
-  Durability.Value = _Durability;
-  OriginalDurability = MyNumber{};
-  OriginalDurability.Value = _Durability;
-  MyColor = BlockRules::PickColor(Rt().RandomInt(1, 5));
-  if (auto* image = Object().Get<eng::Image>()) image->color = MyColor;
-  UpdateText();
-  IsIni = GC != nullptr && GS != nullptr;
+  BlockRules::Ini(*this, _Durability, _GC);
 }
 
 void SuperBlockControl::UpdateText() {
-  Durability.Check(3);
-  if (T) T->text = Durability.Main + "\nE" + std::to_string(Durability.Sub);
+  BlockRules::UpdateText(*this);
 }
 
 void SuperBlockControl::ReceiveAttack(const std::string& Damage) {
   // 1. Not set up, or already destroyed in this frame.
-  if (!IsIni || Durability.Value == "0") return;
+  if (!BlockRules::TakesHits(*this)) return;
   // 2. The shield: absorbs the first hit, then ignores hits for 0.25 s.
   if (SuperId == 2) {
     if (ImmuneTime > 0) return;
@@ -48,34 +33,9 @@ void SuperBlockControl::ReceiveAttack(const std::string& Damage) {
       return;
     }
   }
-  const std::string f = BlockRules::ScoreFactor(*GC->TE, *GC->D, true);
-  if (Durability.Compare(Damage)) {
-    // 3. A wound.
-    Durability.Minus(Damage);
-    Temp.Value = Damage;
-    Temp.Multiple(f);
-    GS->Score.Add(Temp.Value);
-    Temp.Value = Durability.Value;
-    Temp.Multiple("190");
-    Temp.Devide(OriginalDurability.Value);
-    CurLength = eng::ParseFloat(Temp.Value).value_or(0);
-    if (ChangeTrans) {
-      ChangeTrans->SetAnchoredPosition({CurLength * 0.5f - 95, 0});
-      ChangeTrans->SetSize({CurLength, 130});
-    }
-    UpdateText();
-    GC->BigScoreText();
-    return;
-  }
-  // 4. Destroyed.
-  Temp.Value = Durability.Value;
-  Temp.Multiple(f);
-  GS->Score.Add(Temp.Value);
-  GS->Money.Add(std::to_string(BlockRules::Souls(GS->StageTimes)));
-  GC->BreakBlock(Object().WorldPosition(), MyColor);
-  Durability.Value = "0";
-  GC->BigScoreText();
-  Rt().Destroy(Object());
+  // 3. The wound or the kill, at the tripled score factor.
+  const std::string& f = Rt().Shared<BlockRules>().CurrentScoreFactor(*GC->TE, *GC->D, true);
+  BlockRules::ApplyHit(*this, Damage, f);
 }
 
 void SuperBlockControl::OnFrame() {
