@@ -54,15 +54,22 @@ balance: build
 	@bash scripts/balance.sh $(CURDIR)/build/release/soulblast $(CURDIR)/build/balance
 
 # The soak: the autoplay bot for SOAK_RUNS runs under ASan+UBSan with 5 % of service calls
-# failing (scripts/soak.sh), then the SIGKILL test with SOAK_KILLS kills.
+# failing, in SOAK_SHARDS processes, with the souls' books checked (scripts/soak.sh,
+# tools/books.py), then the SIGKILL test with SOAK_KILLS kills. soak-short: 2 shards of 3 runs.
 SOAK_RUNS ?= 1000
+SOAK_SHARDS ?= 10
 SOAK_KILLS ?= 3000
-.PHONY: soak
+.PHONY: soak soak-short
 soak: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build build/asan -j $(JOBS) --target soulblast test_hardening
-	bash scripts/soak.sh build/asan/soulblast $(SOAK_RUNS)
+	bash scripts/soak.sh build/asan/soulblast $(SOAK_RUNS) $(SOAK_SHARDS)
 	SB_KILL_COUNT=$(SOAK_KILLS) build/asan/tests/test_hardening --gtest_filter='KillDuringSave.*'
+
+soak-short: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build build/asan -j $(JOBS) --target soulblast
+	bash scripts/soak.sh build/asan/soulblast 6 2
 
 # A local cloud server on 127.0.0.1 (SQLite mode, throw-away folder) and two game windows
 # pointed at it: both share one daily leaderboard. Stops the server when the windows close.

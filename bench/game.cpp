@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "RunBenchScene.h"
 #include "autoplay/HeadlessSession.h"
 #include "content/Content.h"
 #include "data/DataManager.h"
@@ -134,24 +135,7 @@ struct HitField {
   SuperBlockControl* super = nullptr;  // a plain super block (no shield) beside the row
   std::string damage = "7" + std::string(59, '3');  // 60 digits
 
-  static eng::RuntimeConfig Cfg() {
-    eng::RuntimeConfig c;
-    c.assetsDir = SB_ASSETS_DIR;
-    c.echoLog = false;
-    return c;
-  }
-  HitField() : rt(Cfg()) {
-    RegisterRunTemplates(rt);
-    rt.RegisterTemplate("Prefabs/GameStage", [](eng::GameObject&) {});
-    rt.RegisterTemplate("Prefabs/GameEnd", [](eng::GameObject&) {});
-    rt.RegisterScene("Bench", [this](eng::Runtime& r) {
-      eng::GameObject& canvas = r.CreateRoot("Canvas");
-      canvas.SetAnchoredPosition({540, 960});
-      canvas.SetSize({1080, 1920});
-      DM = &canvas.Add<DataManager>();
-    });
-    rt.LoadSceneNow("Bench");
-    DM->NewGame();
+  HitField() : rt(RunBenchConfig()), DM(&LoadRunBenchScene(rt)) {
     DM->GS->Goal.Value = "1" + std::string(80, '0');
     DM->GS->Score.Value = "4" + std::string(68, '1');
     DM->TE->ScoreMultipleRate = 0.85f;  // a factor with decimals, as talents give

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "content/Content.h"
+#include "RunBenchScene.h"
 #include "data/DataManager.h"
 #include "platform/engine.h"
 #include "run/GameControl.h"
@@ -32,19 +32,7 @@ struct BusyField {
   float rowInterval;
 
   BusyField(int perShoot, float spawnRate, float rowInterval_)
-      : rt(Config()), rowInterval(rowInterval_) {
-    rt.Logger().SetEcho(false);
-    RegisterRunTemplates(rt);
-    rt.RegisterTemplate("Prefabs/GameStage", [](eng::GameObject&) {});
-    rt.RegisterTemplate("Prefabs/GameEnd", [](eng::GameObject&) {});
-    rt.RegisterScene("Bench", [this](eng::Runtime& r) {
-      eng::GameObject& canvas = r.CreateRoot("Canvas");
-      canvas.SetAnchoredPosition({540, 960});
-      canvas.SetSize({1080, 1920});
-      DM = &canvas.Add<DataManager>();  // no services: the hub stays without a profile
-    });
-    rt.LoadSceneNow("Bench");
-    DM->NewGame();
+      : rt(RunBenchConfig()), DM(&LoadRunBenchScene(rt)), rowInterval(rowInterval_) {
     GameStat& gs = *DM->GS;
     gs.Goal.Value = "1" + std::string(40, '0');  // never reached
     gs.SuperMode = true;
@@ -57,12 +45,6 @@ struct BusyField {
     gc = field->Get<GameControl>();
     rt.Find("Player")->SetTag("Bench");  // blocks pass through the piece: the field never ends
     for (int i = 0; i < 6 * 60; ++i) Frame();
-  }
-
-  static eng::RuntimeConfig Config() {
-    eng::RuntimeConfig c;
-    c.assetsDir = SB_ASSETS_DIR;
-    return c;
   }
 
   void Frame() {

@@ -377,6 +377,29 @@ Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
 
   int64_t now = clock_.NowMs();
   std::string rid = requestId->get<std::string>();
+  if (board_.PostsOnce()) {
+    // The board keeps the answer and the rate limit itself, in the same step as the post.
+    ScorePost p;
+    p.app = c.app;
+    p.statistic = statistic;
+    p.user = c.user;
+    p.requestId = rid;
+    p.day = clock_.DayOf(now);
+    p.value = value->get<double>();
+    p.force = force;
+    p.postedUs = NowUs();
+    p.expiresAt = clock_.DayEndsAt(p.day) + int64_t{settings_.boardRetentionDays} * 86400;
+    p.nowMs = now;
+    p.answerSeconds = kRequestAnswerMs / 1000;
+    p.postsPerSecond = settings_.scorePostsPerSecond;
+    p.burst = settings_.scoreBurst;
+    ScorePostResult r = board_.PostOnce(p);
+    if (r.outcome == ScorePostResult::kRateLimited)
+      return Fail(429, "rate_limited", "too many score posts; try again later");
+    json out = DayJson(r.day);
+    out["value"] = r.value;
+    return {200, out};
+  }
   std::string answer;
   switch (store_.ClaimRequest(c.app, c.user, rid, now, answer)) {
     case ClaimOutcome::kAnswered: {
@@ -414,13 +437,18 @@ Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
 
 json Api::RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
                    const std::vector<std::string>& keys) {
+  std::unordered_map<std::string, json> keysOf;  // user -> its stored keys
+  if (!keys.empty()) {
+    std::vector<std::string> ids;
+    for (auto& r : rows) ids.push_back(r.user);
+    for (auto& u : store_.Users(app, ids)) keysOf[u.id] = std::move(u.keys);
+  }
   json out = json::array();
   for (auto& r : rows) {
     json userKeys = json::object();
-    if (!keys.empty())
-      if (auto u = store_.User(app, r.user))
-        for (auto& k : keys)
-          if (u->keys.contains(k)) userKeys[k] = u->keys[k];
+    if (auto u = keysOf.find(r.user); u != keysOf.end())
+      for (auto& k : keys)
+        if (u->second.contains(k)) userKeys[k] = u->second[k];
     out.push_back(
         {{"rank", r.rank}, {"userId", r.user}, {"value", r.value}, {"userKeys", userKeys}});
   }

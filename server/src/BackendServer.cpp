@@ -39,10 +39,13 @@ bool BackendServer::Start() {
       storeOwner_ = std::move(s);
     } else {
 #ifdef SB_HAVE_CLUSTER_STORAGE
-      storeOwner_ = std::make_unique<PgStore>(settings_.postgres, settings_.storeConnections,
-                                              SB_MIGRATIONS_DIR, *log_);
-      boardOwner_ = std::make_unique<RedisBoard>(settings_.redisHost, settings_.redisPort,
-                                                 settings_.storeConnections);
+      auto pg = std::make_unique<PgStore>(settings_.postgres, settings_.storeConnections,
+                                          SB_MIGRATIONS_DIR, *log_);
+      auto redis = std::make_unique<RedisBoard>(settings_.redisHost, settings_.redisPort,
+                                                settings_.storeConnections);
+      pg->UseSessionCache(redis.get());
+      storeOwner_ = std::move(pg);
+      boardOwner_ = std::move(redis);
       store_ = storeOwner_.get();
       board_ = boardOwner_.get();
 #else

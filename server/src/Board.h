@@ -7,12 +7,34 @@
 #include <string>
 #include <vector>
 
+#include "Store.h"
+
 namespace sbs {
 
 struct BoardRow {
   int rank = 0;  // from 0
   std::string user;
   double value = 0;
+};
+
+// A score post that answers a repeated request id like the first time and takes a token of
+// the player's rate limit, for a board that does all of that in one step.
+struct ScorePost {
+  std::string app, statistic, user, requestId;
+  int64_t day = 0;
+  double value = 0;
+  bool force = false;
+  int64_t postedUs = 0;   // orders equal values
+  int64_t expiresAt = 0;  // Unix seconds when the day's board may be dropped
+  int64_t nowMs = 0;      // the server's time now
+  int64_t answerSeconds = 0;       // how long a repeated request id is answered
+  double postsPerSecond = 0, burst = 0;  // the player's token bucket
+};
+
+struct ScorePostResult {
+  enum Outcome { kPosted, kRepeated, kRateLimited } outcome = kPosted;
+  int64_t day = 0;  // of the first post of this request id
+  double value = 0;  // the value stored after it
 };
 
 class Board {
@@ -29,6 +51,14 @@ class Board {
   virtual std::optional<int> RankOf(const std::string& app, const std::string& statistic,
                                     int64_t day, const std::string& user) = 0;
   virtual bool Healthy() = 0;
+
+  // True when PostOnce is offered; otherwise the API keeps request answers in the Store and
+  // the rate limit in the server, and posts with Post.
+  virtual bool PostsOnce() const { return false; }
+  // Repeated request id, rate limit and post as one atomic step.
+  virtual ScorePostResult PostOnce(const ScorePost&) {
+    throw StoreError("this board has no one-step score post");
+  }
 };
 
 }  // namespace sbs

@@ -33,6 +33,10 @@ const Statement kStatements[] = {
      "RETURNING id",
      6},
     {"user_get", "SELECT keys::text FROM users WHERE app = $1 AND id = $2", 2},
+    {"user_get_many",
+     "SELECT id, keys::text FROM users "
+     "WHERE app = $1 AND id = ANY(ARRAY(SELECT jsonb_array_elements_text($2::jsonb)))",
+     2},
     {"user_merge",
      "UPDATE users SET keys = keys || $3::jsonb WHERE app = $1 AND id = $2 RETURNING id", 3},
     {"session_insert",
@@ -270,15 +274,24 @@ LoginOutcome PgStore::Login(const std::string& app, const std::string& unionId,
 
 void PgStore::CreateSession(const std::string& tokenHash, const SessionRecord& s) {
   Exec("session_insert", {tokenHash, s.app, s.user, std::to_string(s.expiresAtMs)});
+  if (sessionCache_) {
+    int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    sessionCache_->PutSession(tokenHash, s, nowMs);
+  }
 }
 
 std::optional<SessionRecord> PgStore::FindSession(const std::string& tokenHash, int64_t nowMs) {
+  if (sessionCache_)
+    if (auto cached = sessionCache_->CachedSession(tokenHash, nowMs)) return cached;
   Rows r = Exec("session_find", {tokenHash, std::to_string(nowMs)});
   if (r.empty()) return std::nullopt;
   return SessionRecord{r[0][0].value_or(""), r[0][1].value_or(""), Int(r[0][2])};
 }
 
 void PgStore::DeleteSession(const std::string& tokenHash) {
+  if (sessionCache_) sessionCache_->DropSession(tokenHash);  // first: it must not outlive the row
   Exec("session_delete", {tokenHash});
 }
 
@@ -286,6 +299,17 @@ std::optional<UserRecord> PgStore::User(const std::string& app, const std::strin
   Rows r = Exec("user_get", {app, id});
   if (r.empty()) return std::nullopt;
   return UserRecord{id, Keys(r[0][0])};
+}
+
+std::vector<UserRecord> PgStore::Users(const std::string& app,
+                                       const std::vector<std::string>& ids) {
+  std::vector<UserRecord> out;
+  if (ids.empty()) return out;
+  for (auto& row : Exec("user_get_many", {app, Text(json(ids))})) {
+    if (!row[0]) throw StoreError("a user without an id");
+    out.push_back(UserRecord{*row[0], Keys(row[1])});
+  }
+  return out;
 }
 
 bool PgStore::SaveUserKeys(const std::string& app, const std::string& id, const json& keys) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionCache.h"
 #include "Store.h"
 
 typedef struct pg_conn PGconn;
@@ -24,6 +25,8 @@ class PgStore : public Store {
   PgStore(const std::string& conninfo, int connections, const std::string& migrationsDir,
           JsonLog& log);
   ~PgStore() override;
+  // Sessions are also written to and first looked up in `cache` (which must outlive the store).
+  void UseSessionCache(SessionCache* cache) { sessionCache_ = cache; }
 
   LoginOutcome Login(const std::string& app, const std::string& unionId,
                      const std::string& displayName, const std::string& accountHash, int64_t nowMs,
@@ -32,6 +35,8 @@ class PgStore : public Store {
   std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) override;
   void DeleteSession(const std::string& tokenHash) override;
   std::optional<UserRecord> User(const std::string& app, const std::string& id) override;
+  std::vector<UserRecord> Users(const std::string& app,
+                                const std::vector<std::string>& ids) override;
   bool SaveUserKeys(const std::string& app, const std::string& id,
                     const nlohmann::json& keys) override;
   CreateOutcome CreateObject(const std::string& app, const std::string& owner,
@@ -67,6 +72,7 @@ class PgStore : public Store {
   std::mutex m_;
   std::condition_variable freed_;
   std::vector<PGconn*> all_, idle_;
+  SessionCache* sessionCache_ = nullptr;
 };
 
 }  // namespace sbs

@@ -83,7 +83,43 @@ end
 return above
 )";
 
-const char* const kScripts[] = {kPost, kTop, kRank};
+// The idempotent, rate-limited post in one step. KEYS[3] the answer of the request id, KEYS[4]
+// the player's token bucket (fields tokens, ms). ARGV as kPost, then 6 the day, 7 seconds to
+// keep the answer, 8 now in ms, 9 tokens per second, 10 burst. Returns {outcome, answer} with
+// the answer "day value"; outcome 'posted', 'repeated' or 'limited' (answer empty).
+const char* const kPostOnce = R"(
+local seen = redis.call('GET', KEYS[3])
+if seen then return {'repeated', seen} end
+local now = tonumber(ARGV[8])
+local rate = tonumber(ARGV[9])
+local burst = tonumber(ARGV[10])
+local bucket = redis.call('HMGET', KEYS[4], 'tokens', 'ms')
+local tokens = tonumber(bucket[1]) or burst
+local last = tonumber(bucket[2]) or now
+if now > last then
+  tokens = math.min(burst, tokens + (now - last) / 1000 * rate)
+  last = now
+end
+if tokens < 1 then return {'limited', ''} end
+redis.call('HSET', KEYS[4], 'tokens', tostring(tokens - 1), 'ms', tostring(last))
+local full = 86400000
+if rate > 0 then full = math.ceil(burst / rate * 1000) + 1000 end
+redis.call('PEXPIRE', KEYS[4], full)
+local cur = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) > tonumber(cur) then
+  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[1])
+  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])
+  cur = ARGV[2]
+end
+redis.call('EXPIRE', KEYS[1], ARGV[5])
+redis.call('EXPIRE', KEYS[2], ARGV[5])
+local answer = ARGV[6] .. ' ' .. cur
+redis.call('SET', KEYS[3], answer, 'EX', ARGV[7])
+return {'posted', answer}
+)";
+
+enum ScriptIndex { kPostScript, kTopScript, kRankScript, kPostOnceScript };
+const char* const kScripts[] = {kPost, kTop, kRank, kPostOnce};
 
 redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
@@ -147,7 +183,18 @@ redisContext* RedisBoard::Connect() {
 
 RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
                                      const std::string& statistic, int64_t day,
-                                     const std::vector<std::string>& args) {
+                                     const std::vector<std::string>& args,
+                                     const std::vector<std::string>& extraKeys) {
+  // The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
+  std::string base = "sb:board:" + app + ":" + statistic + ":" + std::to_string(day);
+  std::vector<std::string> cmd = {"EVALSHA", shas_[static_cast<size_t>(index)],
+                                  std::to_string(2 + extraKeys.size()), base, base + ":t"};
+  cmd.insert(cmd.end(), extraKeys.begin(), extraKeys.end());
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  return Call(std::move(cmd), index);
+}
+
+RedisBoard::Reply RedisBoard::Call(std::vector<std::string> cmd, int script) {
   redisContext* c = nullptr;
   {
     std::unique_lock lock(m_);
@@ -176,16 +223,12 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
     redisFree(c);
     c = fresh;
   }
-  // The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
-  std::string base = "sb:board:" + app + ":" + statistic + ":" + std::to_string(day);
-  std::vector<std::string> cmd = {"EVALSHA", shas_[static_cast<size_t>(index)], "2", base,
-                                  base + ":t"};
-  cmd.insert(cmd.end(), args.begin(), args.end());
   redisReply* r = Command(c, cmd);
-  if (r && r->type == REDIS_REPLY_ERROR && std::string(r->str).rfind("NOSCRIPT", 0) == 0) {
+  if (script >= 0 && r && r->type == REDIS_REPLY_ERROR &&
+      std::string(r->str).rfind("NOSCRIPT", 0) == 0) {
     freeReplyObject(r);  // the server lost its scripts (restart): send the text
     cmd[0] = "EVAL";
-    cmd[1] = kScripts[index];
+    cmd[1] = kScripts[script];
     r = Command(c, cmd);
   }
   if (!r) throw StoreError(std::string("Redis: ") + (c->err ? c->errstr : "no answer"));
@@ -223,15 +266,45 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
 double RedisBoard::Post(const std::string& app, const std::string& statistic, int64_t day,
                         const std::string& user, double value, bool force, int64_t postedUs,
                         int64_t expiresAt, int64_t nowS) {
-  Reply r = Script(0, app, statistic, day,
+  Reply r = Script(kPostScript, app, statistic, day,
                    {user, ValueText(value), force ? "1" : "0", std::to_string(postedUs),
                     std::to_string(std::max<int64_t>(1, expiresAt - nowS))});
   return std::strtod(r.text.c_str(), nullptr);
 }
 
+ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
+  // Request ids are letters, digits, - and _; user ids hex: neither contains ':'.
+  const std::string player = p.app + ":" + p.user;
+  Reply r = Script(kPostOnceScript, p.app, p.statistic, p.day,
+                   {p.user, ValueText(p.value), p.force ? "1" : "0", std::to_string(p.postedUs),
+                    std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)),
+                    std::to_string(p.day), std::to_string(std::max<int64_t>(1, p.answerSeconds)),
+                    std::to_string(p.nowMs), ValueText(p.postsPerSecond), ValueText(p.burst)},
+                   {"sb:req:" + player + ":" + p.requestId, "sb:rate:" + player});
+  if (r.items.size() != 2) throw StoreError("Redis: the score post answered " +
+                                            std::to_string(r.items.size()) + " items");
+  ScorePostResult out;
+  const std::string& outcome = r.items[0];
+  if (outcome == "limited") {
+    out.outcome = ScorePostResult::kRateLimited;
+    return out;
+  }
+  out.outcome = outcome == "repeated" ? ScorePostResult::kRepeated : ScorePostResult::kPosted;
+  const std::string& answer = r.items[1];
+  size_t space = answer.find(' ');
+  char* end = nullptr;
+  out.day = std::strtoll(answer.c_str(), &end, 10);
+  if (space == std::string::npos || end != answer.c_str() + space)
+    throw StoreError("Redis: a stored score post answer cannot be read");
+  out.value = std::strtod(answer.c_str() + space + 1, &end);
+  if (end != answer.c_str() + answer.size())
+    throw StoreError("Redis: a stored score post answer cannot be read");
+  return out;
+}
+
 std::vector<BoardRow> RedisBoard::Top(const std::string& app, const std::string& statistic,
                                       int64_t day, int skip, int limit) {
-  Reply r = Script(1, app, statistic, day, {std::to_string(skip), std::to_string(limit)});
+  Reply r = Script(kTopScript, app, statistic, day, {std::to_string(skip), std::to_string(limit)});
   std::vector<BoardRow> rows;
   for (size_t i = 0; i + 2 < r.items.size(); i += 3) {
     rows.push_back({std::atoi(r.items[i + 2].c_str()), r.items[i],
@@ -242,9 +315,36 @@ std::vector<BoardRow> RedisBoard::Top(const std::string& app, const std::string&
 
 std::optional<int> RedisBoard::RankOf(const std::string& app, const std::string& statistic,
                                       int64_t day, const std::string& user) {
-  Reply r = Script(2, app, statistic, day, {user});
+  Reply r = Script(kRankScript, app, statistic, day, {user});
   if (r.nil) return std::nullopt;
   return std::atoi(r.text.c_str());
+}
+
+// A cached session: "app user expiresMs" under sb:session:{token hash}, expiring with it.
+void RedisBoard::PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) {
+  Call({"SET", "sb:session:" + tokenHash, s.app + " " + s.user + " " + std::to_string(s.expiresAtMs),
+        "PX", std::to_string(std::max<int64_t>(1, s.expiresAtMs - nowMs))});
+}
+
+std::optional<SessionRecord> RedisBoard::CachedSession(const std::string& tokenHash,
+                                                       int64_t nowMs) {
+  Reply r = Call({"GET", "sb:session:" + tokenHash});
+  if (r.nil) return std::nullopt;
+  SessionRecord s;
+  size_t a = r.text.find(' '), b = a == std::string::npos ? a : r.text.find(' ', a + 1);
+  char* end = nullptr;
+  if (b != std::string::npos) s.expiresAtMs = std::strtoll(r.text.c_str() + b + 1, &end, 10);
+  if (b == std::string::npos || end != r.text.c_str() + r.text.size()) {
+    throw StoreError("Redis: a cached session cannot be read");
+  }
+  if (s.expiresAtMs <= nowMs) return std::nullopt;
+  s.app = r.text.substr(0, a);
+  s.user = r.text.substr(a + 1, b - a - 1);
+  return s;
+}
+
+void RedisBoard::DropSession(const std::string& tokenHash) {
+  Call({"DEL", "sb:session:" + tokenHash});
 }
 
 bool RedisBoard::Healthy() {

@@ -3,7 +3,10 @@
 // value) and a hash beside it with the time of each user's stored post, both expiring when the
 // day's board may be dropped. Updates and rank reads are Lua scripts, so each is atomic: two
 // posts for one user at once keep the better value, and equal values rank by the earlier post.
-// A pool of connections; every value travels as a separate argument.
+// A score post can also be done in one step with its request id's answer and the player's
+// rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}), so it costs one round
+// trip and the limit holds across servers. A pool of connections; every value travels as a
+// separate argument.
 
 #include <condition_variable>
 #include <mutex>
@@ -11,12 +14,13 @@
 #include <vector>
 
 #include "Board.h"
+#include "SessionCache.h"
 
 struct redisContext;
 
 namespace sbs {
 
-class RedisBoard : public Board {
+class RedisBoard : public Board, public SessionCache {
  public:
   RedisBoard(const std::string& host, int port, int connections);  // throws StoreError
   ~RedisBoard() override;
@@ -29,14 +33,26 @@ class RedisBoard : public Board {
   std::optional<int> RankOf(const std::string& app, const std::string& statistic, int64_t day,
                             const std::string& user) override;
   bool Healthy() override;
+  bool PostsOnce() const override { return true; }
+  ScorePostResult PostOnce(const ScorePost& p) override;
+
+  // The session cache beside the boards (see SessionCache).
+  void PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) override;
+  std::optional<SessionRecord> CachedSession(const std::string& tokenHash,
+                                             int64_t nowMs) override;
+  void DropSession(const std::string& tokenHash) override;
 
   struct Reply;  // a parsed answer
 
  private:
   redisContext* Connect();
-  // Runs the script `index` with the day's two keys and `args`.
+  // Runs the script `index` with the day's two keys, then `extraKeys`, and `args`.
   Reply Script(int index, const std::string& app, const std::string& statistic, int64_t day,
-               const std::vector<std::string>& args);
+               const std::vector<std::string>& args,
+               const std::vector<std::string>& extraKeys = {});
+  // Sends `cmd` on a pooled connection; `script` names the script an EVALSHA runs (sent as
+  // text when Redis no longer has it).
+  Reply Call(std::vector<std::string> cmd, int script = -1);
 
   std::string host_;
   int port_;

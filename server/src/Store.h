@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace sbs {
 
@@ -52,6 +53,15 @@ class Store {
   virtual void DeleteSession(const std::string& tokenHash) = 0;
 
   virtual std::optional<UserRecord> User(const std::string& app, const std::string& id) = 0;
+  // The users of `ids` that exist, in any order (a leaderboard page's names in one query
+  // where the store can).
+  virtual std::vector<UserRecord> Users(const std::string& app,
+                                        const std::vector<std::string>& ids) {
+    std::vector<UserRecord> out;
+    for (auto& id : ids)
+      if (auto u = User(app, id)) out.push_back(std::move(*u));
+    return out;
+  }
   // Sets the given keys of the user (others stay); false when there is no such user.
   virtual bool SaveUserKeys(const std::string& app, const std::string& id,
                             const nlohmann::json& keys) = 0;

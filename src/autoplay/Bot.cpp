@@ -9,6 +9,8 @@
 #include "data/DataManager.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "progression/RegisterManager.h"
+#include "progression/TalentIntro.h"
 
 namespace autoplay {
 namespace {
@@ -36,6 +38,13 @@ void ReverseVisibleChildren(eng::GameObject& parent, F f) {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     if (*it && UiScan::Visible(**it))
       if (f(**it)) return;
+}
+
+// The first visible child of that name (one level down only).
+eng::GameObject* ChildNamed(eng::GameObject& parent, const char* name) {
+  for (eng::GameObject* c : parent.Children())
+    if (c && c->Name() == name && UiScan::Visible(*c)) return c;
+  return nullptr;
 }
 
 // "Lv.3 苍龙·角" -> 3
@@ -119,6 +128,7 @@ void Bot::Advance(eng::Runtime& rt) {
 
 void Bot::Drive(eng::Runtime& rt) {
   ++frame_;
+  if (!Done()) Audit(rt);
   if (Done()) {
     Release(rt);
     return;
@@ -167,6 +177,16 @@ void Bot::Drive(eng::Runtime& rt) {
     return handled;
   });
   if (!handled) Release(rt);
+}
+
+bool Bot::NewScreen(const eng::GameObject& screen) {
+  if (screen.Id() == screen_) return false;
+  screen_ = screen.Id();
+  presses_ = 0;
+  waitUntil_ = 0;
+  boughtInIntro_ = false;
+  wait_ = 2;
+  return true;
 }
 
 // ---------------------------------------------------------------- overlay panels
@@ -281,13 +301,7 @@ void Bot::Menu(eng::Runtime& rt, eng::GameObject& menu) {
 }
 
 void Bot::RegisterShow(eng::Runtime& rt, eng::GameObject& screen) {
-  if (screen.Id() != screen_) {
-    screen_ = screen.Id();
-    presses_ = 0;
-    waitUntil_ = 0;
-    wait_ = 2;
-    return;
-  }
+  if (NewScreen(screen)) return;
   eng::GameObject* rewardText = UiScan::Find(screen, "Reward");
   const std::string reward = rewardText ? UiScan::LabelOf(*rewardText) : "";
   if (frame_ < waitUntil_) {
@@ -314,11 +328,7 @@ void Bot::RegisterShow(eng::Runtime& rt, eng::GameObject& screen) {
 }
 
 void Bot::TalentShow(eng::Runtime& rt, eng::GameObject& screen) {
-  if (screen.Id() != screen_) {
-    screen_ = screen.Id();
-    wait_ = 2;
-    return;
-  }
+  if (NewScreen(screen)) return;
   eng::GameObject* content = UiScan::Find(screen, "Content");
   eng::GameObject* view = UiScan::Find(screen, "View");
   if (talentsDone_ || talentBuys_ >= 1000 || !content || !view) {
@@ -357,12 +367,7 @@ void Bot::TalentShow(eng::Runtime& rt, eng::GameObject& screen) {
 }
 
 void Bot::TalentIntro(eng::Runtime& rt, eng::GameObject& screen) {
-  if (screen.Id() != screen_) {
-    screen_ = screen.Id();
-    boughtInIntro_ = false;
-    wait_ = 2;
-    return;
-  }
+  if (NewScreen(screen)) return;
   if (!boughtInIntro_ && ClickNamed(rt, screen, "Upgrade")) {
     boughtInIntro_ = true;
     ++talentBuys_;
@@ -376,11 +381,7 @@ void Bot::TalentIntro(eng::Runtime& rt, eng::GameObject& screen) {
 // ---------------------------------------------------------------- the run
 
 void Bot::Difficulty(eng::Runtime& rt, eng::GameObject& screen) {
-  if (screen.Id() != screen_) {
-    screen_ = screen.Id();
-    wait_ = 2;  // its lines are written on its first frame
-    return;
-  }
+  if (NewScreen(screen)) return;  // its lines are written on its first frame
   static constexpr std::array<const char*, 3> kLines = {"仆从生成速率", "仆从增强速率",
                                                         "仆从初始强度"};
   const std::array<double, 3> want = {config_.spawnRate * 100.0, config_.growthRate * 100.0,
@@ -437,12 +438,7 @@ void Bot::Play(eng::Runtime& rt, eng::GameObject& field) {
 }
 
 void Bot::Stage(eng::Runtime& rt, eng::GameObject& screen) {
-  if (screen.Id() != screen_) {
-    screen_ = screen.Id();
-    presses_ = 0;
-    wait_ = 2;  // the cells roll their values on their first frame
-    return;
-  }
+  if (NewScreen(screen)) return;  // the cells roll their values on their first frame
   if (TimeUp(rt) && ClickNamed(rt, screen, "ExitButton")) return;
   if (presses_ > 0 && ClickNamed(rt, screen, "ConfirmButton")) return;
   // The reward that helps most: damage ×v, growth rate ×v (compounded over about twenty
@@ -470,13 +466,7 @@ void Bot::Stage(eng::Runtime& rt, eng::GameObject& screen) {
 }
 
 void Bot::End(eng::Runtime& rt, eng::GameObject& screen) {
-  if (screen.Id() != screen_) {
-    screen_ = screen.Id();
-    presses_ = 0;
-    waitUntil_ = 0;
-    wait_ = 2;
-    return;
-  }
+  if (NewScreen(screen)) return;
   eng::GameObject* reviveText = UiScan::Find(screen, "Revive");
   const int used = reviveText ? std::atoi(UiScan::LabelOf(*reviveText).c_str()) : 4;
   const bool adsOff = UiScan::HasText(screen, "下载正式版");
@@ -519,8 +509,59 @@ void Bot::Report(eng::Runtime& rt) {
   r.superMode = dm->GS->SuperMode;
   r.trace = std::move(trace_);
   trace_.clear();
+  r.signinSouls = std::move(books_.signinSouls);
+  r.talentPrices = std::move(books_.talentPrices);
+  books_.signinSouls.clear();
+  books_.talentPrices.clear();
+  r.money = dm->PD->Money.Value.empty() ? "0" : dm->PD->Money.Value;
+  r.profileLoads = books_.profileLoads;
+  r.unexplained = books_.unexplained;
   reports_.push_back(r);
   if (onReport_) onReport_(reports_.back());
+}
+
+void Bot::Audit(eng::Runtime& rt) {
+  eng::GameObject* canvas = rt.Find("Canvas");
+  DataManager* dm = canvas ? canvas->Get<DataManager>() : nullptr;
+  if (!dm || !dm->PlayerIni || !dm->PD || !dm->MyRegister) return;
+  int levels = 0;
+  for (int i = 1; i <= dm->TotalTalent && i < static_cast<int>(dm->PD->T.size()); ++i)
+    levels += dm->PD->T[i].Level;
+  const int registered = dm->MyRegister->HasRegistered;
+  Books& b = books_;
+  if (b.hub != canvas->Id()) {
+    // A profile just loaded: its values are the starting point, not changes.
+    b.hub = canvas->Id();
+    ++b.profileLoads;
+  } else {
+    if (registered == b.registered + 1 && !b.offer.empty()) {
+      b.signinSouls.push_back(b.offer);
+    } else if (registered > b.registered) {
+      ++b.unexplained;
+      rt.Logger().Error("autoplay: sign-in tiers went from " + std::to_string(b.registered) +
+                        " to " + std::to_string(registered) + " with no offer on the screen");
+    }
+    // A new day starts the tiers again from 0; that changes no souls.
+    if (levels == b.talentLevels + 1 && !b.price.empty()) {
+      b.talentPrices.push_back(b.price);
+    } else if (levels != b.talentLevels) {
+      ++b.unexplained;
+      rt.Logger().Error("autoplay: talent levels went from " + std::to_string(b.talentLevels) +
+                        " to " + std::to_string(levels) + " with no price on the screen");
+    }
+  }
+  b.registered = registered;
+  b.talentLevels = levels;
+  // What the open screens would charge or pay on the next frame.
+  b.offer.clear();
+  b.price.clear();
+  if (eng::GameObject* menu = ChildNamed(*canvas, "Menu"))
+    if (eng::GameObject* signIn = ChildNamed(*menu, "RegisterShow"))
+      if (const RegisterManager* rm = signIn->Get<RegisterManager>(); rm && rm->IsIni)
+        b.offer = rm->Money.Value;
+  if (eng::GameObject* panel = ChildNamed(*canvas, "TalentIntro"))
+    if (const ::TalentIntro* ti = panel->Get<::TalentIntro>(); ti && ti->MyT)
+      b.price = ti->Need.Value;
 }
 
 }  // namespace autoplay

@@ -58,6 +58,10 @@ class Bot {
   void Release(eng::Runtime& rt);
   void Progress() { lastProgress_ = frame_; }
 
+  // True on the bot's first frame on this screen: it remembers the screen, forgets what it
+  // did on the one before (presses, waits, the intro's purchase) and looks again two frames on.
+  bool NewScreen(const eng::GameObject& screen);
+
   // what to do on each screen; each returns after choosing this frame's pointer
   bool Overlay(eng::Runtime& rt);
   void Login(eng::Runtime& rt);
@@ -70,6 +74,10 @@ class Bot {
   void Stage(eng::Runtime& rt, eng::GameObject& screen);
   void End(eng::Runtime& rt, eng::GameObject& screen);
   void Report(eng::Runtime& rt);
+  // Reads the souls' books off the hub and the open screens (never changes them): a sign-in
+  // tier taken pays what the sign-in screen offered on the frame before, a talent level bought
+  // costs the price its panel showed on the frame before.
+  void Audit(eng::Runtime& rt);
   // The run is past its time limit: end it instead of playing on.
   bool TimeUp(eng::Runtime& rt) const;
 
@@ -96,6 +104,18 @@ class Bot {
   bool talentsDone_ = false;  // no talent could be bought on this visit to the menu
   int talentBuys_ = 0;
   bool boughtInIntro_ = false;
+
+  // the souls' books, as read by Audit
+  struct Books {
+    eng::ObjectId hub;      // the hub whose profile is being followed
+    int registered = -1;    // sign-in tiers taken today, as last seen
+    int talentLevels = -1;  // sum of the talent levels, as last seen
+    std::string offer;      // souls of the open sign-in screen's current tier
+    std::string price;      // price of the open talent panel's next level
+    int profileLoads = 0;
+    int unexplained = 0;
+    std::vector<std::string> signinSouls, talentPrices;  // since the last report
+  } books_;
 
   // the screen being handled and what was tried on it
   eng::ObjectId screen_;

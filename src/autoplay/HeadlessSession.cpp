@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "content/Content.h"
+#include "data/DataManager.h"
 #include "platform/clock.h"
+#include "services/FaultyCloud.h"
 #include "services/HttpCloud.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
@@ -90,7 +92,20 @@ int HeadlessSession::Play(std::function<void(const RunReport&)> onReport) {
   bot_.OnReport(std::move(onReport));
   for (int64_t f = 0; !bot_.Done() && (config_.maxFrames < 0 || f < config_.maxFrames); ++f)
     Frame();
+  if (config_.saveAtExit) SaveAtExit();
   return static_cast<int>(bot_.Reports().size());
+}
+
+void HeadlessSession::SaveAtExit() {
+  if (eng::FaultyCloud* faults = services_->CloudFaults()) faults->Plan() = eng::FaultPlan();
+  eng::GameObject* canvas = rt_->Find("Canvas");
+  DataManager* dm = canvas ? canvas->Get<DataManager>() : nullptr;
+  if (!dm || !dm->PlayerIni) return;
+  dm->PlayerDataUpload();
+  dm->TalentDataUpload();
+  // A save already under way sends these after it; each answer is in before the next frame.
+  constexpr int kFrames = 30;
+  for (int f = 0; f < kFrames; ++f) Frame();
 }
 
 }  // namespace autoplay

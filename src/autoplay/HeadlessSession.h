@@ -37,6 +37,7 @@ struct SessionConfig {
   float step = 1.0f / 60.0f;  // seconds per frame
   int64_t maxFrames = -1;     // stop after this many frames; -1: when the bot is done
   bool echoLog = false;       // print the game's log to stderr
+  bool saveAtExit = true;     // after the last run, one more profile save (see SaveAtExit)
 };
 
 class HeadlessSession {
@@ -51,6 +52,10 @@ class HeadlessSession {
   int Play(std::function<void(const RunReport&)> onReport = {});
   // One frame: the bot's pointer, the step, and the wait for the cloud's answers.
   void Frame();
+  // As a player quitting: with the injected cloud faults switched off, the hub saves the
+  // profile once more and the store takes it, so the stored profile holds every booked change
+  // even when the session's last save failed (a failed save leaves its keys to the next one).
+  void SaveAtExit();
 
   eng::Runtime& Rt() { return *rt_; }
   Bot& Player() { return bot_; }

@@ -27,6 +27,12 @@ std::string TraceJson(const std::vector<std::pair<double, int>>& trace) {
   return out + "]";
 }
 
+std::string QuotedList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Quoted(items[i]);
+  return out + "]";
+}
+
 }  // namespace
 
 std::string RunReport::ToJson() const {
@@ -38,7 +44,10 @@ std::string RunReport::ToJson() const {
          ",\"time\":" + t + ",\"souls\":" + Quoted(souls) + ",\"level\":" + std::to_string(level) +
          ",\"exp\":" + Quoted(exp) + ",\"frames\":" + std::to_string(frames) +
          ",\"difficulty\":" + Quoted(difficulty) + ",\"super\":" + (superMode ? "true" : "false") +
-         TraceJson(trace) + "}";
+         ",\"signin_souls\":" + QuotedList(signinSouls) +
+         ",\"talent_prices\":" + QuotedList(talentPrices) + ",\"money\":" + Quoted(money) +
+         ",\"profile_loads\":" + std::to_string(profileLoads) +
+         ",\"unexplained\":" + std::to_string(unexplained) + TraceJson(trace) + "}";
 }
 
 }  // namespace autoplay

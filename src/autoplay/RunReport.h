@@ -21,6 +21,14 @@ struct RunReport {
   int64_t frames = 0;      // frames from the start button to the closed end screen
   std::string difficulty;  // the settings asked for, "S,M,B"
   bool superMode = false;  // super mode was on for the run
+  // The souls' books since the previous report, read off the hub and the open screens: the
+  // sign-in rewards taken (as offered by the sign-in screen), the talent prices paid (as shown
+  // by the talent panel), and the player's souls once this run's `souls` were booked.
+  std::vector<std::string> signinSouls;
+  std::vector<std::string> talentPrices;
+  std::string money;
+  int profileLoads = 0;  // profiles the hub has loaded so far (1 unless the main scene reloaded)
+  int unexplained = 0;   // sign-in or talent changes that no open screen accounts for
   // (game seconds, score digits shown) every ten seconds of play; left out of the line when
   // empty
   std::vector<std::pair<double, int>> trace;

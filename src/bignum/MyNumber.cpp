@@ -280,9 +280,11 @@ uint64_t SubWord(char* a, const char* b, uint64_t borrow) {
   return out;
 }
 
-// a[len - n ..] += b (n digits); the carry ripples into the rest of a. Returns the carry
-// out of a's first digit.
-bool AddInto(char* a, size_t len, const char* b, size_t n) {
+// a[len - n ..] += b (kSign +1) or -= b (kSign -1, a >= b as numbers), b having n digits:
+// eight digits a word, then one at a time; the carry or borrow then ripples into the rest of
+// a. Returns the carry or borrow out of a's first digit.
+template <int kSign>
+bool CombineInto(char* a, size_t len, const char* b, size_t n) {
   uint64_t carry = 0;
   size_t k = n;
   char* pa = a + len;
@@ -291,57 +293,41 @@ bool AddInto(char* a, size_t len, const char* b, size_t n) {
     pa -= 8;
     pb -= 8;
     k -= 8;
-    carry = AddWord(pa, pb, carry);
+    if constexpr (kSign > 0)
+      carry = AddWord(pa, pb, carry);
+    else
+      carry = SubWord(pa, pb, carry);
   }
   while (k > 0) {
     --pa;
     --pb;
     --k;
-    int s = (*pa - '0') + (*pb - '0') + static_cast<int>(carry);
-    carry = s > 9 ? 1 : 0;
-    *pa = static_cast<char>('0' + (s > 9 ? s - 10 : s));
+    int s = (*pa - '0') + kSign * ((*pb - '0') + static_cast<int>(carry));
+    carry = (s > 9 || s < 0) ? 1 : 0;
+    *pa = static_cast<char>('0' + s - kSign * 10 * static_cast<int>(carry));
   }
+  // A 9 that takes a carry (a 0 that gives a borrow) wraps; the first other digit absorbs it.
+  constexpr char kWraps = kSign > 0 ? '9' : '0';
   while (carry != 0 && pa > a) {
     --pa;
-    if (*pa == '9') {
-      *pa = '0';
+    if (*pa == kWraps) {
+      *pa = static_cast<char>(kWraps - 9 * kSign);
     } else {
-      ++*pa;
+      *pa = static_cast<char>(*pa + kSign);
       carry = 0;
     }
   }
   return carry != 0;
 }
 
-// a[len - n ..] -= b (n digits), a >= b as numbers; the borrow ripples into the rest of a.
+// a[len - n ..] += b (n digits). Returns the carry out of a's first digit.
+bool AddInto(char* a, size_t len, const char* b, size_t n) {
+  return CombineInto<+1>(a, len, b, n);
+}
+
+// a[len - n ..] -= b (n digits), a >= b as numbers.
 void SubInto(char* a, size_t len, const char* b, size_t n) {
-  uint64_t borrow = 0;
-  size_t k = n;
-  char* pa = a + len;
-  const char* pb = b + n;
-  while (k >= 8) {
-    pa -= 8;
-    pb -= 8;
-    k -= 8;
-    borrow = SubWord(pa, pb, borrow);
-  }
-  while (k > 0) {
-    --pa;
-    --pb;
-    --k;
-    int d = (*pa - '0') - (*pb - '0') - static_cast<int>(borrow);
-    borrow = d < 0 ? 1 : 0;
-    *pa = static_cast<char>('0' + (d < 0 ? d + 10 : d));
-  }
-  while (borrow != 0 && pa > a) {
-    --pa;
-    if (*pa == '0') {
-      *pa = '9';
-    } else {
-      --*pa;
-      borrow = 0;
-    }
-  }
+  CombineInto<-1>(a, len, b, n);
 }
 
 // Numeric order of two digit texts with a.size() >= b.size(): -1, 0 or 1.

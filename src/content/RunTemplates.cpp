@@ -142,8 +142,10 @@ void BuildGameField(eng::GameObject& root) {
   Picture(marker, "Pic/UI/Star", {1, 1, 1, 1}).preserveAspect = true;
   gc.PlayerModel = &marker;
   gc.Percentage = &Label(Child(bar, "Percentage", {0, 0}, {300, 40}), 30, "0.0%");
-  Picture(Child(root, "SoulIcon", {-90, h - 300}, {64, 64}), "Pic/UI/Soul").preserveAspect = true;
-  gc.MoneyText = &Label(Child(root, "Money", {40, h - 300}, {260, 80}), 53, "0.00^E0");
+  // The soul count reads from the icon's right edge, so a long count never runs under it.
+  Picture(Child(root, "SoulIcon", {-150, h - 300}, {64, 64}), "Pic/UI/Soul").preserveAspect = true;
+  gc.MoneyText = &Label(Child(root, "Money", {150, h - 300}, {500, 80}), 53, "0.00^E0");
+  gc.MoneyText->align = eng::TextAlign::Left;
 
   // The hit sound.
   eng::GameObject& hit = Child(root, "Hit", {0, 0}, {0, 0});

@@ -1,5 +1,7 @@
 #include "services/FaultyAds.h"
 
+#include "services/FaultActions.h"
+
 namespace eng {
 
 struct FaultyAds::Core {
@@ -14,20 +16,14 @@ struct FaultyAds::Core {
     FaultPlan::Decision d = plan.Next(operation);
     if (d.pass) return call();
     clock.Rt().Logger().Warn("fault: " + operation + " misbehaves");
-    switch (d.action) {
-      case FaultRule::Action::Fail:
-        clock.Rt().Tasks().Post([alive, failed, msg = d.error.message] {
-          if (!alive.expired() && failed) failed(msg);
-        });
-        break;
-      case FaultRule::Action::Silent:
-        break;
-      case FaultRule::Action::Delay:
-        clock.After(d.frames, d.seconds, [alive, call] {
+    MisbehaveCall(
+        clock, d,
+        [alive, call] {
           if (!alive.expired()) call();
+        },
+        [alive, failed](const Error& e) {
+          if (!alive.expired() && failed) failed(e.message);
         });
-        break;
-    }
   }
 };
 

@@ -1,5 +1,7 @@
 #include "services/FaultyCloud.h"
 
+#include "services/FaultActions.h"
+
 namespace eng {
 
 FaultyCloud::FaultyCloud(Runtime& rt, Cloud& inner, FaultPlan plan)
@@ -15,20 +17,11 @@ Async<T> FaultyCloud::Apply(const char* operation, std::function<Async<T>()> cal
 template <class T>
 Async<T> FaultyCloud::Misbehave(const FaultPlan::Decision& d, const char* operation,
                                 std::function<Async<T>()> call) {
-  auto [promise, async] = MakeAsync<T>();
-  switch (d.action) {
-    case FaultRule::Action::Fail:
-      clock_.Rt().Logger().Warn(std::string("fault: ") + operation + " fails");
-      promise.Set(T(d.error));
-      break;
-    case FaultRule::Action::Silent:
-      clock_.Rt().Logger().Warn(std::string("fault: ") + operation + " never answers");
-      break;
-    case FaultRule::Action::Delay:
-      clock_.After(d.frames, d.seconds, [call, p = promise] { ForwardAsync(call(), p); });
-      break;
-  }
-  return async;
+  if (d.action == FaultRule::Action::Fail)
+    clock_.Rt().Logger().Warn(std::string("fault: ") + operation + " fails");
+  else if (d.action == FaultRule::Action::Silent)
+    clock_.Rt().Logger().Warn(std::string("fault: ") + operation + " never answers");
+  return MisbehaveAsync<T>(clock_, d, std::move(call));
 }
 
 Async<Result<CloudUser>> FaultyCloud::CurrentUser() {

@@ -1,5 +1,7 @@
 #include "services/FaultyPublisher.h"
 
+#include "services/FaultActions.h"
+
 namespace eng {
 
 FaultyPublisher::FaultyPublisher(Runtime& rt, Publisher& inner, FaultPlan plan)
@@ -9,19 +11,8 @@ template <class T>
 Async<T> FaultyPublisher::Apply(const char* operation, std::function<Async<T>()> call) {
   FaultPlan::Decision d = plan_.Next(operation);
   if (d.pass) return call();
-  auto [promise, async] = MakeAsync<T>();
-  switch (d.action) {
-    case FaultRule::Action::Fail:
-      promise.Set(T(d.error));
-      break;
-    case FaultRule::Action::Silent:
-      break;
-    case FaultRule::Action::Delay:
-      clock_.After(d.frames, d.seconds, [call, p = promise] { ForwardAsync(call(), p); });
-      break;
-  }
   clock_.Rt().Logger().Warn(std::string("fault: ") + operation + " misbehaves");
-  return async;
+  return MisbehaveAsync<T>(clock_, d, std::move(call));
 }
 
 void FaultyPublisher::ApplyVoid(const char* operation, std::function<void()> call,
@@ -29,16 +20,7 @@ void FaultyPublisher::ApplyVoid(const char* operation, std::function<void()> cal
   FaultPlan::Decision d = plan_.Next(operation);
   if (d.pass) return call();
   clock_.Rt().Logger().Warn(std::string("fault: ") + operation + " misbehaves");
-  switch (d.action) {
-    case FaultRule::Action::Fail:
-      if (failed) clock_.Rt().Tasks().Post([failed, e = d.error] { failed(e); });
-      break;
-    case FaultRule::Action::Silent:
-      break;
-    case FaultRule::Action::Delay:
-      clock_.After(d.frames, d.seconds, std::move(call));
-      break;
-  }
+  MisbehaveCall(clock_, d, std::move(call), std::move(failed));
 }
 
 std::optional<PlatformAccount> FaultyPublisher::CurrentAccount() {

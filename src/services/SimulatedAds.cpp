@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "platform/task.h"
@@ -60,9 +61,30 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     });
   }
 
-  void Add(const std::shared_ptr<AdSlot>& s) {
+  // A new slot of this kind, watched by the network from now on.
+  std::shared_ptr<AdSlot> NewSlot(AdSlot::Kind kind, const std::string& placementId) {
+    auto s = std::make_shared<AdSlot>();
+    s->kind = kind;
+    s->placementId = placementId;
     std::erase_if(slots, [](auto& w) { return w.expired(); });
     slots.push_back(s);
+    return s;
+  }
+
+  // A button action that runs step on the slot; nothing once the slot or the network is gone.
+  std::function<void()> OnSlot(const std::shared_ptr<AdSlot>& s,
+                               void (Core::*step)(const std::shared_ptr<AdSlot>&)) {
+    std::weak_ptr<AdSlot> weak = s;
+    std::weak_ptr<Core> core = weak_from_this();
+    return [weak, core, step] {
+      auto c = core.lock();
+      auto a = weak.lock();
+      if (c && a) ((*c).*step)(a);
+    };
+  }
+
+  void SetSecondsLeftText(AdSlot& s) {
+    SetCountdownText(s, std::to_string(static_cast<int>(std::ceil(s.countdown))) + " 秒后获得奖励");
   }
 
   void Load(const std::shared_ptr<AdSlot>& s) {
@@ -104,8 +126,7 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
             }
           });
         } else {
-          SetCountdownText(
-              *s, std::to_string(static_cast<int>(std::ceil(s->countdown))) + " 秒后获得奖励");
+          SetSecondsLeftText(*s);
         }
       }
     }
@@ -170,14 +191,8 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     bg.color = {0.12f, 0.16f, 0.3f, 0.95f};
     OverlayUi::Label(strip, "AdText", "广告 · 灵魂爆破好友推荐", {-60, 0}, {w - 220, h}, 44,
                      {1, 1, 1, 1});
-    std::weak_ptr<AdSlot> weak = s;
-    std::weak_ptr<Core> core = weak_from_this();
     OverlayUi::MakeButton(strip, "AdBannerClose", "×", {w / 2 - 70, 0}, {100, 100}, "Red",
-                          [weak, core] {
-                            auto c = core.lock();
-                            auto a = weak.lock();
-                            if (c && a) c->CloseBanner(a);
-                          });
+                          OnSlot(s, &Core::CloseBanner));
     s->screen = strip.Id();
     s->showing = true;
     screens.emplace_back(s, s->screen);
@@ -215,18 +230,11 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
                                .Object();
       s->countdownLabel = label->Id();
     }
-    std::weak_ptr<AdSlot> weak = s;
-    std::weak_ptr<Core> core = weak_from_this();
-    OverlayUi::MakeButton(cover, "AdClose", "关闭广告", {0, -520}, {420, 130}, "", [weak, core] {
-      auto c = core.lock();
-      auto a = weak.lock();
-      if (c && a) c->CloseFullScreen(a);
-    });
+    OverlayUi::MakeButton(cover, "AdClose", "关闭广告", {0, -520}, {420, 130}, "",
+                          OnSlot(s, &Core::CloseFullScreen));
     s->screen = cover.Id();
     screens.emplace_back(s, s->screen);
-    if (video)
-      SetCountdownText(*s,
-                       std::to_string(static_cast<int>(std::ceil(s->countdown))) + " 秒后获得奖励");
+    if (video) SetSecondsLeftText(*s);
     Report(s, [](AdSlot& a) {
       if (auto l = a.interstitial) {
         l->OnShown();
@@ -256,60 +264,50 @@ namespace {
 
 using Core = SimulatedAds::Core;
 
-class SimBanner : public Banner {
+// What every simulated handle holds: its slot, and the network, which may be gone first.
+template <class Handle>
+class SimHandle : public Handle {
  public:
-  SimBanner(std::shared_ptr<AdSlot> s, std::weak_ptr<Core> c)
+  SimHandle(std::shared_ptr<AdSlot> s, std::weak_ptr<Core> c)
       : s_(std::move(s)), c_(std::move(c)) {}
-  void SetListener(std::shared_ptr<BannerListener> l) override { s_->banner = std::move(l); }
-  void LoadAndShow() override {
-    if (auto c = c_.lock()) c->Load(s_);
-  }
-  void Close() override {
-    if (auto c = c_.lock()) c->CloseBanner(s_);
+
+ protected:
+  // Runs a network step on this handle's slot; nothing once the network is gone.
+  void OnNetwork(void (Core::*step)(const std::shared_ptr<AdSlot>&)) {
+    if (auto c = c_.lock()) ((*c).*step)(s_);
   }
 
- private:
   std::shared_ptr<AdSlot> s_;
   std::weak_ptr<Core> c_;
 };
 
-class SimInterstitial : public Interstitial {
+class SimBanner : public SimHandle<Banner> {
  public:
-  SimInterstitial(std::shared_ptr<AdSlot> s, std::weak_ptr<Core> c)
-      : s_(std::move(s)), c_(std::move(c)) {}
+  using SimHandle::SimHandle;
+  void SetListener(std::shared_ptr<BannerListener> l) override { s_->banner = std::move(l); }
+  void LoadAndShow() override { OnNetwork(&Core::Load); }
+  void Close() override { OnNetwork(&Core::CloseBanner); }
+};
+
+class SimInterstitial : public SimHandle<Interstitial> {
+ public:
+  using SimHandle::SimHandle;
   void SetListener(std::shared_ptr<InterstitialListener> l) override {
     s_->interstitial = std::move(l);
   }
-  void Load() override {
-    if (auto c = c_.lock()) c->Load(s_);
-  }
+  void Load() override { OnNetwork(&Core::Load); }
   int Ecpm() const override { return s_->ecpm; }
-  void Show() override {
-    if (auto c = c_.lock()) c->Show(s_);
-  }
-
- private:
-  std::shared_ptr<AdSlot> s_;
-  std::weak_ptr<Core> c_;
+  void Show() override { OnNetwork(&Core::Show); }
 };
 
-class SimRewardVideo : public RewardVideo {
+class SimRewardVideo : public SimHandle<RewardVideo> {
  public:
-  SimRewardVideo(std::shared_ptr<AdSlot> s, std::weak_ptr<Core> c)
-      : s_(std::move(s)), c_(std::move(c)) {}
+  using SimHandle::SimHandle;
   void SetListener(std::shared_ptr<RewardVideoListener> l) override { s_->video = std::move(l); }
   void SetVolume(bool on) override { s_->volumeOn = on; }
-  void Load() override {
-    if (auto c = c_.lock()) c->Load(s_);
-  }
+  void Load() override { OnNetwork(&Core::Load); }
   int Ecpm() const override { return s_->ecpm; }
-  void Show() override {
-    if (auto c = c_.lock()) c->Show(s_);
-  }
-
- private:
-  std::shared_ptr<AdSlot> s_;
-  std::weak_ptr<Core> c_;
+  void Show() override { OnNetwork(&Core::Show); }
 };
 
 }  // namespace
@@ -353,12 +351,9 @@ void SimulatedAds::ReportEvent(const std::string& name,
 
 std::unique_ptr<Banner> SimulatedAds::CreateBanner(const std::string& placementId, int width,
                                                    int height) {
-  auto s = std::make_shared<AdSlot>();
-  s->kind = AdSlot::Kind::Banner;
-  s->placementId = placementId;
+  auto s = core_->NewSlot(AdSlot::Kind::Banner, placementId);
   s->width = width > 0 ? width : 375;
   s->height = height > 0 ? height : 60;
-  core_->Add(s);
   return std::make_unique<SimBanner>(s, core_);
 }
 
@@ -367,19 +362,12 @@ void SimulatedAds::PlaceBannerView(Banner& banner) {
 }
 
 std::unique_ptr<Interstitial> SimulatedAds::CreateInterstitial(const std::string& placementId) {
-  auto s = std::make_shared<AdSlot>();
-  s->kind = AdSlot::Kind::Interstitial;
-  s->placementId = placementId;
-  core_->Add(s);
-  return std::make_unique<SimInterstitial>(s, core_);
+  return std::make_unique<SimInterstitial>(core_->NewSlot(AdSlot::Kind::Interstitial, placementId),
+                                           core_);
 }
 
 std::unique_ptr<RewardVideo> SimulatedAds::CreateRewardVideo(const std::string& placementId) {
-  auto s = std::make_shared<AdSlot>();
-  s->kind = AdSlot::Kind::Video;
-  s->placementId = placementId;
-  core_->Add(s);
-  return std::make_unique<SimRewardVideo>(s, core_);
+  return std::make_unique<SimRewardVideo>(core_->NewSlot(AdSlot::Kind::Video, placementId), core_);
 }
 
 void SimulatedAds::Toast(const std::string& text) {

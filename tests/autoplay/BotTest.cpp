@@ -63,6 +63,22 @@ TEST(Bot, PlaysSeveralRunsWithScoreAndBooksThem) {
   int levels = 0;
   for (int i = 1; i <= 9; ++i) levels += dm->PD->T[i].Level;
   EXPECT_GT(levels, 0);
+  // The report's books: the new player's 500 souls, every sign-in reward and run payout in,
+  // every talent price out, equal to the souls held after each run; one price per level.
+  long long books = 500;
+  size_t prices = 0;
+  for (const autoplay::RunReport& r : runs) {
+    for (const std::string& s : r.signinSouls) books += std::stoll(s);
+    for (const std::string& s : r.talentPrices) books -= std::stoll(s);
+    books += std::stoll(r.souls);
+    prices += r.talentPrices.size();
+    EXPECT_EQ(std::to_string(books), r.money) << "run " << r.run;
+    EXPECT_EQ(r.unexplained, 0);
+    EXPECT_EQ(r.profileLoads, 1);
+  }
+  EXPECT_EQ(runs[0].signinSouls.size(), 3u);
+  EXPECT_EQ(prices, static_cast<size_t>(levels));
+  EXPECT_EQ(dm->PD->Money.Value, runs.back().money);
 }
 
 TEST(Bot, SameSeedSameReportOtherSeedOtherReport) {
@@ -107,6 +123,9 @@ TEST(RunReport, OneJsonObjectWithEveryField) {
   r.frames = 999;
   r.difficulty = "0.25,3,16384";
   r.superMode = true;
+  r.signinSouls = {"30", "120"};
+  r.money = "1234";
+  r.profileLoads = 1;
   const std::string line = r.ToJson();
   EXPECT_EQ(line.find('\n'), std::string::npos);
   const nlohmann::json j = nlohmann::json::parse(line);
@@ -122,6 +141,11 @@ TEST(RunReport, OneJsonObjectWithEveryField) {
   EXPECT_EQ(j["frames"], 999);
   EXPECT_EQ(j["difficulty"], "0.25,3,16384");
   EXPECT_EQ(j["super"], true);
+  EXPECT_EQ(j["signin_souls"], nlohmann::json::array({"30", "120"}));
+  EXPECT_EQ(j["talent_prices"], nlohmann::json::array());
+  EXPECT_EQ(j["money"], "1234");
+  EXPECT_EQ(j["profile_loads"], 1);
+  EXPECT_EQ(j["unexplained"], 0);
   r.score = std::string(70, '9');
   EXPECT_EQ(nlohmann::json::parse(r.ToJson())["score_digits"], 70);
 }

@@ -3,29 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "data/DataManager.h"
-#include "support/FakeServices.h"
-#include "support/Harness.h"
+#include "support/SignedInWorld.h"
 
 namespace {
 
 // "Canvas" with the hub, fake services and only the pictures a test registers.
-struct Hub {
-  static eng::RuntimeConfig Config() {
-    eng::RuntimeConfig c;
-    c.assetsDir = "/nonexistent/soulblast-test-assets";
-    return c;
-  }
-  Harness h{Harness::Empty, Config()};
-  fake::FakeCloud cloud;
-  fake::FakePublisher publisher{h.rt};
+struct Hub : SignedInWorld {
   DataManager* DM = nullptr;
 
   explicit Hub(const std::vector<std::string>& sprites = {}, bool holdProfile = false) {
     for (const std::string& s : sprites) h.rt.RegisterSprite(s, 32, 32);
-    h.rt.Svc().publisher = &publisher;
-    h.rt.Svc().cloud = &cloud;
-    cloud.SignIn("u1");
-    cloud.currentUserId = "u1";
     publisher.hold = holdProfile;
     eng::GameObject& canvas = h.rt.CreateRoot("Canvas");
     DM = &canvas.Add<DataManager>();

@@ -6,29 +6,14 @@
 #include <algorithm>
 
 #include "data/DataManager.h"
-#include "support/FakeServices.h"
-#include "support/Harness.h"
+#include "support/SignedInWorld.h"
 
 namespace {
 
 // "Canvas" with the hub and fake services; the cloud user "u1" is signed in.
-struct CloudHub {
-  static eng::RuntimeConfig Config() {
-    eng::RuntimeConfig c;
-    c.assetsDir = "/nonexistent/soulblast-test-assets";
-    return c;
-  }
-  Harness h{Harness::Empty, Config()};
-  fake::FakeCloud cloud;
-  fake::FakePublisher publisher{h.rt};
+struct CloudHub : SignedInWorld {
   DataManager* DM = nullptr;
 
-  CloudHub() {
-    h.rt.Svc().publisher = &publisher;
-    h.rt.Svc().cloud = &cloud;
-    cloud.SignIn("u1");
-    cloud.currentUserId = "u1";
-  }
   // A returning player: the user points to a stored object with these keys.
   void StoreProfile(std::map<std::string, eng::CloudValue> keys) {
     eng::CloudObject o;

@@ -5,10 +5,6 @@
 
 RunWorld::RunWorld(const std::vector<std::string>& sprites) {
   for (const std::string& s : sprites) h.rt.RegisterSprite(s, 64, 64);
-  h.rt.Svc().publisher = &publisher;
-  h.rt.Svc().cloud = &cloud;
-  cloud.SignIn("u1");
-  cloud.currentUserId = "u1";
   RegisterRunTemplates(h.rt);
   h.rt.RegisterTemplate("Prefabs/GameStage", [this](eng::GameObject& root) {
     root.SetName("TestGameStage");

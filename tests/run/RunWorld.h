@@ -8,19 +8,9 @@
 
 #include "data/DataManager.h"
 #include "run/GameControl.h"
-#include "support/FakeServices.h"
-#include "support/Harness.h"
+#include "support/SignedInWorld.h"
 
-struct RunWorld {
-  static eng::RuntimeConfig Config() {
-    eng::RuntimeConfig c;
-    c.assetsDir = "/nonexistent/soulblast-test-assets";
-    return c;
-  }
-
-  Harness h{Harness::Empty, Config()};
-  fake::FakeCloud cloud;
-  fake::FakePublisher publisher{h.rt};
+struct RunWorld : SignedInWorld {
   int stageOpened = 0;
   int endOpened = 0;
   DataManager* DM = nullptr;

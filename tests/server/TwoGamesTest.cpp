@@ -24,7 +24,7 @@ class TwoGamesTest : public ServerTest {
   autoplay::SessionConfig Game(const std::string& name, uint64_t seed) {
     autoplay::SessionConfig c;
     c.bot.runs = 1;
-    c.bot.maxRunSeconds = 25;
+    c.bot.maxRunSeconds = 150;  // long enough for a score the game posts (over 50000)
     c.seed = seed;
 #ifdef SB_ASSETS_DIR
     c.assetsDir = SB_ASSETS_DIR;
@@ -55,15 +55,16 @@ TEST_P(TwoGamesTest, BothGamesSeeBothRowsOfTheSharedDailyBoard) {
   ASSERT_EQ(b.Player().Reports().size(), 1u);
   const std::string scoreA = a.Player().Reports()[0].score;
   const std::string scoreB = b.Player().Reports()[0].score;
-  ASSERT_NE(scoreA, "0");
-  ASSERT_NE(scoreB, "0");
+  auto better = [](const std::string& x, const std::string& y) {
+    return x.size() != y.size() ? x.size() > y.size() : x > y;
+  };
+  // The game posts scores over 50000 only.
+  ASSERT_TRUE(better(scoreA, "50000")) << scoreA;
+  ASSERT_TRUE(better(scoreB, "50000")) << scoreB;
 
   // The expected board: the better score first.
   std::vector<std::pair<std::string, std::string>> expected{{"玩家甲", Shown(scoreA)},
                                                             {"玩家乙", Shown(scoreB)}};
-  auto better = [](const std::string& x, const std::string& y) {
-    return x.size() != y.size() ? x.size() > y.size() : x > y;
-  };
   if (better(scoreB, scoreA)) std::swap(expected[0], expected[1]);
 
   for (autoplay::HeadlessSession* s : {&a, &b}) {
@@ -74,7 +75,7 @@ TEST_P(TwoGamesTest, BothGamesSeeBothRowsOfTheSharedDailyBoard) {
     ASSERT_TRUE(dm->GetRankSucceed) << logs.str();
     for (size_t i = 0; i < expected.size(); ++i) {
       SCOPED_TRACE("rank " + std::to_string(i));
-      ASSERT_TRUE(dm->MyRankings[i] && dm->MyRankings[i]->A);
+      ASSERT_TRUE(dm->MyRankings[i] && dm->MyRankings[i]->A) << logs.str();
       EXPECT_EQ(dm->MyRankings[i]->Name, expected[i].first);
       EXPECT_EQ(dm->MyRankings[i]->Score.Value, expected[i].second);
     }

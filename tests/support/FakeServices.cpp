@@ -463,17 +463,45 @@ namespace {
 // Handles: they keep the slot (shared with FakeAds) and mark it dead when destroyed. Posted
 // reports hold the slot too (through FakeAds' list), so a report after the handle is gone
 // only sees alive == false.
-class FakeBanner : public eng::Banner {
+// What every fake handle shares: the slot, the network's switches and log, and the slot's
+// death with the handle.
+template <class Handle>
+class FakeHandle : public Handle {
  public:
-  FakeBanner(std::shared_ptr<FakeAdSlot> s, FakeAds& ads) : s_(std::move(s)), ads_(ads) {}
-  ~FakeBanner() override { s_->alive = false; }
+  FakeHandle(std::shared_ptr<FakeAdSlot> s, FakeAds& ads) : s_(std::move(s)), ads_(ads) {}
+  ~FakeHandle() override { s_->alive = false; }
+
+ protected:
+  // Records a load; true when it is to be answered as loaded (automatic answers, a fill).
+  // Without a fill it reports the error.
+  bool LoadFills(const std::string& call) {
+    ads_.log.push_back(call + " " + s_->placementId);
+    ++s_->loads;
+    if (!ads_.autoAnswer) return false;
+    if (!ads_.fill) {
+      s_->ReportError("no fill");
+      return false;
+    }
+    return true;
+  }
+  // Records a show; true when it is to be answered.
+  bool ShowAnswers(const std::string& call) {
+    ads_.log.push_back(call + " " + s_->placementId);
+    ++s_->shows;
+    return ads_.autoAnswer;
+  }
+
+  std::shared_ptr<FakeAdSlot> s_;
+  FakeAds& ads_;
+};
+
+class FakeBanner : public FakeHandle<eng::Banner> {
+ public:
+  using FakeHandle::FakeHandle;
   void SetListener(std::shared_ptr<eng::BannerListener> l) override { s_->banner = std::move(l); }
   void LoadAndShow() override {
-    ads_.log.push_back("Banner.LoadAndShow " + s_->placementId);
-    ++s_->loads;
     ++s_->shows;
-    if (!ads_.autoAnswer) return;
-    if (!ads_.fill) return s_->ReportError("no fill");
+    if (!LoadFills("Banner.LoadAndShow")) return;
     s_->ReportLoaded();
     s_->ReportExposed();
   }
@@ -482,69 +510,43 @@ class FakeBanner : public eng::Banner {
     ++s_->closes;
     s_->ReportClosed();
   }
-
- private:
-  std::shared_ptr<FakeAdSlot> s_;
-  FakeAds& ads_;
 };
 
-class FakeInterstitial : public eng::Interstitial {
+class FakeInterstitial : public FakeHandle<eng::Interstitial> {
  public:
-  FakeInterstitial(std::shared_ptr<FakeAdSlot> s, FakeAds& ads) : s_(std::move(s)), ads_(ads) {}
-  ~FakeInterstitial() override { s_->alive = false; }
+  using FakeHandle::FakeHandle;
   void SetListener(std::shared_ptr<eng::InterstitialListener> l) override {
     s_->interstitial = std::move(l);
   }
   void Load() override {
-    ads_.log.push_back("Interstitial.Load " + s_->placementId);
-    ++s_->loads;
-    if (!ads_.autoAnswer) return;
-    if (!ads_.fill) return s_->ReportError("no fill");
-    s_->ReportLoaded();
+    if (LoadFills("Interstitial.Load")) s_->ReportLoaded();
   }
   int Ecpm() const override { return s_->ecpm; }
   void Show() override {
-    ads_.log.push_back("Interstitial.Show " + s_->placementId);
-    ++s_->shows;
     s_->loaded = false;
-    if (!ads_.autoAnswer) return;
+    if (!ShowAnswers("Interstitial.Show")) return;
     s_->ReportShown();
     s_->ReportClosed();
   }
-
- private:
-  std::shared_ptr<FakeAdSlot> s_;
-  FakeAds& ads_;
 };
 
-class FakeRewardVideo : public eng::RewardVideo {
+class FakeRewardVideo : public FakeHandle<eng::RewardVideo> {
  public:
-  FakeRewardVideo(std::shared_ptr<FakeAdSlot> s, FakeAds& ads) : s_(std::move(s)), ads_(ads) {}
-  ~FakeRewardVideo() override { s_->alive = false; }
+  using FakeHandle::FakeHandle;
   void SetListener(std::shared_ptr<eng::RewardVideoListener> l) override {
     s_->video = std::move(l);
   }
   void SetVolume(bool on) override { s_->volumeOn = on; }
   void Load() override {
-    ads_.log.push_back("RewardVideo.Load " + s_->placementId);
-    ++s_->loads;
-    if (!ads_.autoAnswer) return;
-    if (!ads_.fill) return s_->ReportError("no fill");
-    s_->ReportLoaded();
+    if (LoadFills("RewardVideo.Load")) s_->ReportLoaded();
   }
   int Ecpm() const override { return s_->ecpm; }
   void Show() override {
-    ads_.log.push_back("RewardVideo.Show " + s_->placementId);
-    ++s_->shows;
-    if (!ads_.autoAnswer) return;
+    if (!ShowAnswers("RewardVideo.Show")) return;
     s_->ReportShown();
     s_->ReportRewarded();
     s_->ReportClosed();
   }
-
- private:
-  std::shared_ptr<FakeAdSlot> s_;
-  FakeAds& ads_;
 };
 
 }  // namespace
