@@ -24,16 +24,16 @@ struct ScorePost {
   int64_t day = 0;
   double value = 0;
   bool force = false;
-  int64_t postedUs = 0;   // orders equal values
-  int64_t expiresAt = 0;  // Unix seconds when the day's board may be dropped
-  int64_t nowMs = 0;      // the server's time now
-  int64_t answerSeconds = 0;       // how long a repeated request id is answered
+  int64_t postedUs = 0;                  // orders equal values
+  int64_t expiresAt = 0;                 // Unix seconds when the day's board may be dropped
+  int64_t nowMs = 0;                     // the server's time now
+  int64_t answerSeconds = 0;             // how long a repeated request id is answered
   double postsPerSecond = 0, burst = 0;  // the player's token bucket
 };
 
 struct ScorePostResult {
   enum Outcome { kPosted, kRepeated, kRateLimited } outcome = kPosted;
-  int64_t day = 0;  // of the first post of this request id
+  int64_t day = 0;   // of the first post of this request id
   double value = 0;  // the value stored after it
 };
 

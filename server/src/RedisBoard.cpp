@@ -281,8 +281,8 @@ ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
                     std::to_string(p.day), std::to_string(std::max<int64_t>(1, p.answerSeconds)),
                     std::to_string(p.nowMs), ValueText(p.postsPerSecond), ValueText(p.burst)},
                    {"sb:req:" + player + ":" + p.requestId, "sb:rate:" + player});
-  if (r.items.size() != 2) throw StoreError("Redis: the score post answered " +
-                                            std::to_string(r.items.size()) + " items");
+  if (r.items.size() != 2)
+    throw StoreError("Redis: the score post answered " + std::to_string(r.items.size()) + " items");
   ScorePostResult out;
   const std::string& outcome = r.items[0];
   if (outcome == "limited") {
@@ -322,8 +322,9 @@ std::optional<int> RedisBoard::RankOf(const std::string& app, const std::string&
 
 // A cached session: "app user expiresMs" under sb:session:{token hash}, expiring with it.
 void RedisBoard::PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) {
-  Call({"SET", "sb:session:" + tokenHash, s.app + " " + s.user + " " + std::to_string(s.expiresAtMs),
-        "PX", std::to_string(std::max<int64_t>(1, s.expiresAtMs - nowMs))});
+  Call({"SET", "sb:session:" + tokenHash,
+        s.app + " " + s.user + " " + std::to_string(s.expiresAtMs), "PX",
+        std::to_string(std::max<int64_t>(1, s.expiresAtMs - nowMs))});
 }
 
 std::optional<SessionRecord> RedisBoard::CachedSession(const std::string& tokenHash,

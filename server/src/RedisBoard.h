@@ -38,8 +38,7 @@ class RedisBoard : public Board, public SessionCache {
 
   // The session cache beside the boards (see SessionCache).
   void PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) override;
-  std::optional<SessionRecord> CachedSession(const std::string& tokenHash,
-                                             int64_t nowMs) override;
+  std::optional<SessionRecord> CachedSession(const std::string& tokenHash, int64_t nowMs) override;
   void DropSession(const std::string& tokenHash) override;
 
   struct Reply;  // a parsed answer

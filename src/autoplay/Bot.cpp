@@ -280,7 +280,10 @@ void Bot::Menu(eng::Runtime& rt, eng::GameObject& menu) {
 
   if (eng::GameObject* loading = UiScan::Find(menu, "Loading")) {
     doing_ = "wait for the player's data";
-    if (!ClickNamed(rt, *loading, "RetryLoad")) Release(rt);
+    // A failed load offers a retry; a start-up whose first requests failed offers only the
+    // way back to the login scene, once the wait has grown long.
+    if (!ClickNamed(rt, *loading, "RetryLoad") && !ClickNamed(rt, *loading, "BackToLogin"))
+      Release(rt);
     return;
   }
   const int64_t today = eng::LocalNow(rt).DayNumber();

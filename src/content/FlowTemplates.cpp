@@ -98,7 +98,7 @@ void BuildGameEnd(eng::GameObject& root) {
 
   Label(panel, "ReviveCaption", "复活次数", 46, {-170, -20}, {300, 80}, kInk, true);
   screen.Revive = &Label(panel, "Revive", "0 / 4", 54, {110, -20}, {380, 80}, kInk, true);
-  screen.Tips = &Label(panel, "Tips", "第1次复活免费\n第2、3次复活观看广告,第4次复活观看视频", 38,
+  screen.Tips = &Label(panel, "Tips", "第1次复活免费\n第2、3次复活观看广告，第4次复活观看视频", 38,
                        {0, -210}, {880, 160}, {0.35f, 0.33f, 0.45f, 1});
 
   eng::Button& revive = menu::TextButton(panel, "ReviveButton", "Pic/UI/ButtonGreen", "复活", 58,

@@ -51,10 +51,10 @@ void BuildSetDifficulty(eng::GameObject& root) {
   super.onClick = [sd] { sd->ChangeSuperMode(); };
   eng::GameObject& levelBack = menu::Node(p, "LevelBack", {90, -470}, {300, 120});
   eng::Image& lb = levelBack.Add<eng::Image>();
-  lb.color = {0.55f, 0.57f, 0.64f, 1};  // mid grey: every level colour reads on it
+  lb.color = {0.86f, 0.84f, 0.8f, 1};  // light plate: black reads on it, the rim carries the rest
   lb.cornerRadius = 30;
   lb.raycastTarget = false;
-  menu::Label(p, "Level", "", 84, {90, -470}, {300, 120}, kInk, true);  // T6
+  menu::Label(p, "Level", "", 84, {90, -470}, {300, 120}, kInk, true, true);  // T6
   menu::Label(p, "LevelCaption", "难度:", 56, {-170, -470}, {220, 100}, kInk, true);
   menu::Label(p, "SuperHint", "最高分达到13位数后可开启超能模式", 40, {0, -580}, {940, 60},
               {0.45f, 0.42f, 0.55f, 1});
@@ -84,7 +84,7 @@ void BuildTalentShow(eng::GameObject& root) {
   scroll.content = &content;
   ctm->Content = &content;
 
-  menu::Label(p, "Hint", "左右滑动查看全部天赋,点击天赋查看详情", 40, {0, -560}, {980, 60},
+  menu::Label(p, "Hint", "左右滑动查看全部天赋，点击天赋查看详情", 40, {0, -560}, {980, 60},
               {0.45f, 0.42f, 0.55f, 1});
   menu::CloseButton(p).onClick = [ctm] { ctm->DoClose(); };
 }
@@ -135,7 +135,7 @@ void BuildRobotShow(eng::GameObject& root) {
   menu::Label(p, "Title", "机器人", 72, {0, 780}, {600, 100}, kInk, true);
   eng::GameObject& stats = menu::Panel(p, "Stats", {0, 580}, {900, 230}, true);
   crm->T = &menu::Label(stats, "Text", "", 44, {0, 0}, {860, 210}, kWhite, true, true);
-  menu::Label(p, "Hint", "等级提升解锁新机器人,机器人决定弹幕外观", 40, {0, 425}, {1000, 60},
+  menu::Label(p, "Hint", "等级提升解锁新机器人，机器人决定弹幕外观", 40, {0, 425}, {1000, 60},
               {0.45f, 0.42f, 0.55f, 1});
   eng::GameObject& view = menu::Node(p, "View", {0, -250}, {1040, 1140});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
@@ -203,7 +203,7 @@ void BuildCharacterShow(eng::GameObject& root) {
   eng::GameObject& star = menu::Panel(p, "Starlight", {0, 650}, {560, 100}, true);
   menu::Picture(menu::Node(star, "Icon", {-220, 0}, {80, 80}), "Pic/UI/Star", menu::kGold);
   ccm->T = &menu::Label(star, "Text", "", 48, {30, 0}, {440, 90}, kWhite, true, true);
-  menu::Label(p, "Hint", "星辉达到要求即可解锁,解锁不消耗星辉", 40, {0, 555}, {1000, 60},
+  menu::Label(p, "Hint", "星辉达到要求即可解锁，解锁不消耗星辉", 40, {0, 555}, {1000, 60},
               {0.45f, 0.42f, 0.55f, 1});
   eng::GameObject& view = menu::Node(p, "View", {0, -180}, {1040, 1260});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
@@ -247,7 +247,7 @@ void BuildRegisterShow(eng::GameObject& root) {
   // The claim button is the first button of the screen.
   menu::TextButton(p, "Claim", "Pic/UI/ButtonOrange", "领取奖励", 60, {0, -380}, {460, 150})
       .onClick = [rm] { rm->DoRegister(); };
-  menu::Label(p, "Hint", "每天三档奖励,依次领取", 40, {0, -530}, {860, 60},
+  menu::Label(p, "Hint", "每天三档奖励，依次领取", 40, {0, -530}, {860, 60},
               {0.45f, 0.42f, 0.55f, 1});
   menu::CloseButton(p).onClick = [rm] { rm->DoClose(); };
 }
@@ -262,10 +262,11 @@ constexpr float kAllRankY = kRankContentHeight / 2 - 110 - 950;
 void BuildRanking(eng::GameObject& root) {
   menu::DimRoot(root);
   RankingControl* rc = &root.Add<RankingControl>();
-  eng::GameObject& p = menu::Panel(root, "Panel", {0, 90}, {1060, 1740});
-  menu::Picture(menu::Node(p, "Trophy", {-250, 790}, {110, 110}), "Pic/UI/Trophy", menu::kGold)
+  // The panel leaves a margin above it and room for the banner strip below it.
+  eng::GameObject& p = menu::Panel(root, "Panel", {0, 70}, {1060, 1720});
+  menu::Picture(menu::Node(p, "Trophy", {-250, 780}, {110, 110}), "Pic/UI/Trophy", menu::kGold)
       .preserveAspect = true;
-  menu::Label(p, "Title", "每日排行榜", 72, {40, 790}, {520, 100}, kInk, true);
+  menu::Label(p, "Title", "每日排行榜", 72, {40, 780}, {520, 100}, kInk, true);
 
   eng::GameObject& view = menu::Node(p, "View", {0, 50}, {1040, 1380});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
@@ -323,20 +324,20 @@ void BuildIntroduction(eng::GameObject& root) {
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1000, 1640});
   menu::Label(p, "Title", "玩法介绍", 72, {0, 720}, {700, 100}, kInk, true);
   const char* body =
-      "1. 按住屏幕左右拖动,角色跟随手指移动,\n"
-      "   机器人会自动向上发射弹幕。\n"
-      "2. 每一点伤害都能得分,击碎仆从获得灵魂。\n"
-      "3. 分数达到目标后,从三项奖励中选一项,\n"
-      "   然后继续挑战更高的目标。\n"
-      "4. 仆从碰到角色时本局结束,最多可复活4次。\n"
-      "5. 灵魂用来升级天赋;等级越高,\n"
-      "   解锁的机器人越多;星辉用来解锁角色。\n"
-      "6. 开局前可调整难度,\n"
-      "   难度越高,额外得分越多。\n"
-      "7. 每天签到领取奖励,在排行榜上一较高下。\n"
-      "8. 手指离开屏幕3.5秒后游戏暂停,\n"
-      "   再次触摸屏幕即可继续。";
-  eng::Text& t = menu::Label(p, "Body", body, 44, {0, 60}, {920, 1180}, kInk);
+      "1. 按住屏幕左右拖动，角色跟随手指移动，\n"
+      "    机器人会自动向上发射弹幕。\n\n"
+      "2. 每一点伤害都能得分，击碎仆从获得灵魂。\n\n"
+      "3. 分数达到目标后，从三项奖励中选一项，\n"
+      "    然后继续挑战更高的目标。\n\n"
+      "4. 仆从碰到角色时本局结束，最多可复活4次。\n\n"
+      "5. 灵魂用来升级天赋；等级越高，\n"
+      "    解锁的机器人越多；星辉用来解锁角色。\n\n"
+      "6. 开局前可调整难度，\n"
+      "    难度越高，额外得分越多。\n\n"
+      "7. 每天签到领取奖励，在排行榜上一较高下。\n\n"
+      "8. 手指离开屏幕3.5秒后游戏暂停，\n"
+      "    再次触摸屏幕即可继续。";
+  eng::Text& t = menu::Label(p, "Body", body, 42, {0, 40}, {960, 1220}, kInk);
   t.align = eng::TextAlign::Left;
   menu::TextButton(p, "Ok", "Pic/UI/ButtonGreen", "知道了", 56, {0, -680}, {400, 140}).onClick =
       [ui] { ui->DoClose(); };

@@ -71,7 +71,7 @@ eng::Button& IconButton(eng::GameObject& parent, const std::string& name, const 
 
 eng::Button& CloseButton(eng::GameObject& panel) {
   const eng::Vec2 s = panel.Size();
-  eng::GameObject& o = Node(panel, "Close", {s.x / 2 - 50, s.y / 2 - 50}, {110, 110});
+  eng::GameObject& o = Node(panel, "Close", {s.x / 2 - 55, s.y / 2 - 55}, {130, 130});
   Picture(o, "Pic/UI/Close", {0.9f, 0.3f, 0.3f, 1});
   o.Get<eng::Image>()->preserveAspect = true;
   return o.Add<eng::Button>();

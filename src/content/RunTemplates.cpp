@@ -128,7 +128,7 @@ void BuildGameField(eng::GameObject& root) {
   player.Add<eng::Collider>().scale = {0.6f, 0.6f};
   auto& pc = player.Add<PlayerControl>();
   pc.CanvasTrans = &attacks;
-  Label(Child(player, "Damage", {0, -105}, {220, 70}), 28);
+  Label(Child(player, "Damage", {0, -110}, {240, 80}), 34).bold = true;
 
   // Score, souls and the goal bar at the top.
   gc.ScoreText = &Label(Child(root, "Score", {0, h - 110}, {1000, 140}), 97, "0.00^E0");

@@ -1,6 +1,7 @@
 #include "progression/CharacterModel.h"
 
 #include "data/DataManager.h"
+#include "progression/ModelCell.h"
 
 void CharacterModel::OnCreate() {
   DM = Object().GetInParents<DataManager>();
@@ -37,19 +38,7 @@ void CharacterModel::OnFrame() {
 
 void CharacterModel::UpdateButton() {
   if (!C || !DM || !DM->PD || !B) return;
-  if (C->Unlock) {
-    if (C->Id == DM->PD->CurCharacterId) {
-      B->interactable = false;
-      if (Mark) Mark->SetActive(true);
-    } else {
-      if (Mark) Mark->SetActive(false);
-      if (Unlock) Unlock->SetActive(false);
-      if (UnlockText) UnlockText->text = "";
-      B->interactable = true;
-    }
-  } else {
-    B->interactable = false;
-    if (UnlockText) UnlockText->text = "解锁所需星辉:\n" + C->UnlockNeed.Show();
-    if (Unlock) Unlock->SetActive(true);
-  }
+  model_cell::ShowState(
+      *B, Mark, Unlock, UnlockText, C->Unlock, C->Id == DM->PD->CurCharacterId,
+      [this](eng::Text& hint) { hint.text = "解锁所需星辉:\n" + C->UnlockNeed.Show(); });
 }

@@ -1,6 +1,9 @@
 #include "progression/CreateCharacterModel.h"
 
+#include <algorithm>
+
 #include "progression/CharacterModel.h"
+#include "progression/ModelCell.h"
 
 void CreateCharacterModel::OnCreate() {
   DM = Object().GetInParents<DataManager>();
@@ -13,26 +16,18 @@ void CreateCharacterModel::OnCreate() {
   if (T) T->text = "星辉:" + PD->AdExp.Show();
 
   Modelpre = Rt().LoadTemplate("Prefabs/CharacterModel");
-  const float height = static_cast<float>((Total + 1) / PerRow) * RowHeight;
-  if (Content) {
-    Content->SetSize({ContentWidth, height});
-    // The content's top edge rests on the viewport's top edge.
-    if (const eng::GameObject* view = Content->Parent())
-      Content->SetAnchoredPosition({0, (view->Size().y - height) / 2});
-  }
+  if (Content) model_cell::LayOutContent(*Content, Total, PerRow, RowHeight, ContentWidth);
   if (!Modelpre || !Content) {
     Rt().Logger().Error("CreateCharacterModel: cell template or content missing");
     return;
   }
-  const float cellWidth = ContentWidth / PerRow;
-  for (int i = 1; i <= Total && i < static_cast<int>(DM->C.size()); ++i) {
-    eng::GameObject* cell = Rt().Spawn(*Modelpre, Content);
-    if (!cell) continue;
-    const int row = (i - 1) / PerRow, col = (i - 1) % PerRow;
-    cell->SetAnchoredPosition(
-        {(col + 0.5f) * cellWidth - ContentWidth / 2, height / 2 - (row + 0.5f) * RowHeight});
-    if (auto* model = cell->Get<CharacterModel>()) model->Ini(DM->C[i], *this);
-  }
+  // Only characters the table holds get a cell.
+  const int cells = std::min(Total, static_cast<int>(DM->C.size()) - 1);
+  model_cell::SpawnCells(Rt(), *Modelpre, *Content, cells, PerRow, ContentWidth / PerRow, RowHeight,
+                         [this](eng::GameObject& cell, int i) {
+                           if (auto* model = cell.Get<CharacterModel>())
+                             model->Ini(DM->C[i], *this);
+                         });
 }
 
 void CreateCharacterModel::DoClose() {

@@ -1,6 +1,9 @@
 #include "progression/CreateRobotModel.h"
 
+#include <algorithm>
+
 #include "platform/format.h"
+#include "progression/ModelCell.h"
 #include "progression/RobotModel.h"
 
 void CreateRobotModel::OnCreate() {
@@ -13,21 +16,14 @@ void CreateRobotModel::OnCreate() {
   PD = DM->PD.get();
 
   Modelpre = Rt().LoadTemplate("Prefabs/RobotModel");
-  const float height = static_cast<float>((Total + 2) / PerRow) * RowHeight;
-  if (Content) {
-    Content->SetSize({ContentWidth, height});
-    // The content's top edge rests on the viewport's top edge.
-    if (const eng::GameObject* view = Content->Parent())
-      Content->SetAnchoredPosition({0, (view->Size().y - height) / 2});
-  }
+  if (Content) model_cell::LayOutContent(*Content, Total, PerRow, RowHeight, ContentWidth);
   if (Modelpre && Content) {
-    for (int i = 1; i <= Total; ++i) {
-      eng::GameObject* cell = Rt().Spawn(*Modelpre, Content);
-      if (!cell) continue;
-      const int row = (i - 1) / PerRow, col = (i - 1) % PerRow;
-      cell->SetAnchoredPosition({(col - 1) * CellStride, height / 2 - (row + 0.5f) * RowHeight});
-      if (auto* model = cell->Get<RobotModel>()) model->Ini(DM->RS[i], *this);
-    }
+    // Only robots the table holds get a cell.
+    const int cells = std::min(Total, static_cast<int>(DM->RS.size()) - 1);
+    model_cell::SpawnCells(Rt(), *Modelpre, *Content, cells, PerRow, CellStride, RowHeight,
+                           [this](eng::GameObject& cell, int i) {
+                             if (auto* model = cell.Get<RobotModel>()) model->Ini(DM->RS[i], *this);
+                           });
   } else {
     Rt().Logger().Error("CreateRobotModel: cell template or content missing");
   }

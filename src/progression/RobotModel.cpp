@@ -1,6 +1,7 @@
 #include "progression/RobotModel.h"
 
 #include "data/DataManager.h"
+#include "progression/ModelCell.h"
 #include "progression/RobotManager.h"
 
 void RobotModel::OnCreate() {
@@ -23,10 +24,12 @@ void RobotModel::UpdateText() {
 }
 
 void RobotModel::ChooseThis() {
-  if (!RS || !DM || !DM->PD) return;
-  PlayerData& PD = *DM->PD;
-  if (RS->Id > 0 && RS->Id < static_cast<int>(PD.RobotUnlock.size()) && PD.RobotUnlock[RS->Id])
-    PD.CurRobotId = RS->Id;
+  if (RS && DM && DM->PD && Unlocked()) DM->PD->CurRobotId = RS->Id;
+}
+
+bool RobotModel::Unlocked() const {
+  const PlayerData& PD = *DM->PD;
+  return RS->Id > 0 && RS->Id < static_cast<int>(PD.RobotUnlock.size()) && PD.RobotUnlock[RS->Id];
 }
 
 void RobotModel::OnFrame() {
@@ -35,25 +38,10 @@ void RobotModel::OnFrame() {
 
 void RobotModel::UpdateButton() {
   if (!RS || !DM || !DM->PD || !B) return;
-  PlayerData& PD = *DM->PD;
-  const bool unlocked =
-      RS->Id > 0 && RS->Id < static_cast<int>(PD.RobotUnlock.size()) && PD.RobotUnlock[RS->Id];
-  if (unlocked) {
-    if (RS->Id == PD.CurRobotId) {
-      B->interactable = false;
-      if (Mark) Mark->SetActive(true);
-    } else {
-      if (Mark) Mark->SetActive(false);
-      if (Unlock) Unlock->SetActive(false);
-      if (UnlockText) UnlockText->text = "";
-      B->interactable = true;
-    }
-  } else {
-    B->interactable = false;
-    if (UnlockText) {
-      UnlockText->color = {1, 0, 0, 1};
-      UnlockText->text = "未解锁\n" + std::to_string(RobotManager::UnlockLevel(RS->Id)) + "级解锁";
-    }
-    if (Unlock) Unlock->SetActive(true);
-  }
+  model_cell::ShowState(*B, Mark, Unlock, UnlockText, Unlocked(), RS->Id == DM->PD->CurRobotId,
+                        [this](eng::Text& hint) {
+                          hint.color = {1, 0, 0, 1};
+                          hint.text = "未解锁\n" +
+                                      std::to_string(RobotManager::UnlockLevel(RS->Id)) + "级解锁";
+                        });
 }

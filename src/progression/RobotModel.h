@@ -31,4 +31,5 @@ class RobotModel : public eng::Component {
   DataManager* DM = nullptr;
   void UpdateText();
   void UpdateButton();
+  bool Unlocked() const;  // the player has unlocked this cell's robot
 };

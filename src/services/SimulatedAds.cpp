@@ -191,8 +191,9 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     bg.color = {0.12f, 0.16f, 0.3f, 0.95f};
     OverlayUi::Label(strip, "AdText", "广告 · 灵魂爆破好友推荐", {-60, 0}, {w - 220, h}, 44,
                      {1, 1, 1, 1});
-    OverlayUi::MakeButton(strip, "AdBannerClose", "×", {w / 2 - 70, 0}, {100, 100}, "Red",
-                          OnSlot(s, &Core::CloseBanner));
+    const float close = std::min(h, 120.0f);  // a finger's size, inside the strip
+    OverlayUi::MakeButton(strip, "AdBannerClose", "×", {w / 2 - 20 - close / 2, 0}, {close, close},
+                          "Red", OnSlot(s, &Core::CloseBanner));
     s->screen = strip.Id();
     s->showing = true;
     screens.emplace_back(s, s->screen);
