@@ -337,7 +337,7 @@ void BuildIntroduction(eng::GameObject& root) {
       "7. 每天签到领取奖励，在排行榜上一较高下。\n\n"
       "8. 手指离开屏幕3.5秒后游戏暂停，\n"
       "    再次触摸屏幕即可继续。";
-  eng::Text& t = menu::Label(p, "Body", body, 42, {0, 40}, {960, 1220}, kInk);
+  eng::Text& t = menu::Label(p, "Body", body, 42, {0, 40}, {940, 1220}, kInk);
   t.align = eng::TextAlign::Left;
   menu::TextButton(p, "Ok", "Pic/UI/ButtonGreen", "知道了", 56, {0, -680}, {400, 140}).onClick =
       [ui] { ui->DoClose(); };
