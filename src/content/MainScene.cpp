@@ -22,8 +22,7 @@ namespace {
 
 // The player's card: name and level, highest score between its two badges, experience bar.
 void BuildPlayerCard(eng::GameObject& m, MainSceneUI& ui) {
-  // A dark card: the cycling colour runs from blue to white, which a light card would swallow.
-  eng::GameObject& card = menu::Panel(m, "PlayerCard", {0, 290}, {1040, 420}, true);
+  eng::GameObject& card = menu::Panel(m, "PlayerCard", {0, 290}, {1040, 420});
   ui.Name = &menu::Label(card, "Name", "", 56, {-170, 140}, {620, 80}, kWhite, true, true);
   ui.Name->align = eng::TextAlign::Left;
   ui.Level = &menu::Label(card, "Level", "", 56, {360, 140}, {260, 80}, kWhite, true, true);
