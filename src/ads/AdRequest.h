@@ -14,6 +14,16 @@ void ForgetOrphanedRequest(eng::Runtime& rt, Flags& f) {
   if (f.owner && !rt.Find(f.owner)) f = Flags{};
 }
 
+// A request the network never answered would block every later one: given up after a while
+// (a new request replaces its handle, so the old one can no longer report).
+constexpr float kAdRequestTimeoutSeconds = 8;
+template <class Flags>
+void ForgetStaleRequest(eng::Runtime& rt, Flags& f) {
+  if (!f.isGettingAd || f.waited <= kAdRequestTimeoutSeconds) return;
+  rt.Logger().Warn("ads: a request unanswered for " + std::to_string(f.waited) + " s is given up");
+  f = Flags{};
+}
+
 // The network to request from, or null: silently when advertising is off (AdIni.TestMode on
 // the placement's object or above) or a request is already in flight; with noNetworkError
 // logged when there is no network.

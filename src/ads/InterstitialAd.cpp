@@ -11,6 +11,7 @@ InterstitialAd::SharedFlags& InterstitialAd::Flags() {
 void InterstitialAd::OnFrame() {
   SharedFlags& f = Flags();
   ForgetOrphanedRequest(Rt(), f);
+  if (f.isGettingAd && f.owner == Object().Id()) f.waited += Rt().RealDeltaTime();
   CanShow = f.isLoaded;
 }
 
@@ -18,6 +19,7 @@ void InterstitialAd::LoadInterstitialAd() {
   eng::Runtime& rt = Rt();
   SharedFlags& f = Flags();
   ForgetOrphanedRequest(rt, f);
+  ForgetStaleRequest(rt, f);
   // 1. Advertising off, a request already in flight, or no network.
   eng::Ads* ads = AdNetworkForRequest(*this, f.isGettingAd,
                                       "InterstitialAd: no advertising network; nothing to load");
@@ -26,6 +28,7 @@ void InterstitialAd::LoadInterstitialAd() {
   f.isGettingAd = true;
   f.isLoaded = false;
   f.owner = Object().Id();
+  f.waited = 0;
   // 3. A new interstitial with its listener.
   noVideoAd = ads->CreateInterstitial(rt.Shared<eng::Settings>().interstitialPlacementId);
   if (!noVideoAd) {

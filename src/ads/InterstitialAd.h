@@ -13,6 +13,7 @@ class InterstitialAd : public eng::Component {
   struct SharedFlags {
     bool isLoaded = false;     // an interstitial is loaded and not yet shown
     bool isGettingAd = false;  // a request is in flight
+    float waited = 0;          // seconds it has gone unanswered (counted by its owner)
     eng::ObjectId owner;       // the object whose handle the current request belongs to
   };
 

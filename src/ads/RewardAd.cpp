@@ -11,6 +11,7 @@ RewardAd::SharedFlags& RewardAd::Flags() {
 void RewardAd::OnFrame() {
   SharedFlags& f = Flags();
   ForgetOrphanedRequest(Rt(), f);  // such a video can never answer nor be shown
+  if (f.isGettingAd && f.owner == Object().Id()) f.waited += Rt().RealDeltaTime();
   CanShow = f.isLoaded;
   CanGetReward = f.isReward;
 }
@@ -19,6 +20,7 @@ void RewardAd::LoadRewardVideoAd() {
   eng::Runtime& rt = Rt();
   SharedFlags& f = Flags();
   ForgetOrphanedRequest(rt, f);
+  ForgetStaleRequest(rt, f);
   // 1. Advertising off, a request already in flight, or no network.
   eng::Ads* ads = AdNetworkForRequest(*this, f.isGettingAd,
                                       "RewardAd: no advertising network; nothing to load");
@@ -28,6 +30,7 @@ void RewardAd::LoadRewardVideoAd() {
   f.isLoaded = false;
   f.isReward = false;
   f.owner = Object().Id();
+  f.waited = 0;
   // 3. A new video with its listener and volume.
   rewardVideoAd = ads->CreateRewardVideo(rt.Shared<eng::Settings>().rewardVideoPlacementId);
   if (!rewardVideoAd) {

@@ -14,6 +14,7 @@ class RewardAd : public eng::Component {
     bool isLoaded = false;     // a video is loaded (stays set after it is shown)
     bool isReward = false;     // the current video has paid its reward
     bool isGettingAd = false;  // a request is in flight
+    float waited = 0;          // seconds it has gone unanswered (counted by its owner)
     eng::ObjectId owner;       // the object whose handle the current video belongs to
   };
 

@@ -17,10 +17,22 @@ void Login::OnCreate() {
   }
 }
 
+namespace {
+constexpr float kAccountCheckSeconds = 10;  // then the login button is offered anyway
+}  // namespace
+
 void Login::OnFrame() {
   if (!HasChecked && IsPlatformIni && IsFCMIni) {
     eng::StartTask(*this, CheckLogin());
     HasChecked = true;
+  }
+  // An account check that never answers must not hold the player here: signing in is the
+  // way on (a late answer still takes its branch).
+  if (AccountWait >= 0 && (AccountWait += Rt().DeltaTime()) > kAccountCheckSeconds) {
+    AccountWait = -1;
+    Rt().Logger().Warn("Login: the current-account query has not answered; offering the login");
+    SetLabel("登陆异常\n请重试");
+    if (LoginButton) LoginButton->interactable = true;
   }
 }
 
@@ -97,9 +109,14 @@ eng::Task Login::CheckLogin() {
   eng::Cloud* cloud = CloudService();
   if (!cloud) co_return;
   // 1. Await the current account.
+  AccountWait = 0;
   auto user = co_await cloud->CurrentUser();
+  AccountWait = -1;
   if (!user && user.error().code != eng::kCloudErrorNotSignedIn) {
     Rt().Logger().Error("Login: the current-account query failed: " + user.error().message);
+    // Signing in again is the way on.
+    SetLabel("登陆异常\n请重试");
+    if (LoginButton) LoginButton->interactable = true;
     co_return;
   }
   eng::Publisher* publisher = PlatformService();

@@ -47,6 +47,7 @@ class Login : public eng::Component {
 
  private:
   bool Started = false;
+  float AccountWait = -1;  // seconds the account check has waited for its answer; -1: none
 
   void CheckTestMode();
   void CloudIni();

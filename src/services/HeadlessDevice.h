@@ -1,6 +1,6 @@
 #pragma once
-// A silent device for the headless driver and tests: it records every call. Every permission
-// counts as granted (as on the desktop); Quit() sets QuitRequested().
+// A silent device for the headless driver and tests: it records its latest calls. Every
+// permission counts as granted (as on the desktop); Quit() sets QuitRequested().
 
 #include <string>
 #include <vector>
@@ -11,26 +11,35 @@ namespace eng {
 
 class HeadlessDevice : public Device {
  public:
-  void PlaySound(const Sound& s) override { calls.push_back("PlaySound " + s.path); }
-  void Vibrate() override { calls.push_back("Vibrate"); }
+  void PlaySound(const Sound& s) override { Record("PlaySound " + s.path); }
+  void Vibrate() override { Record("Vibrate"); }
   void Quit() override {
-    calls.push_back("Quit");
+    Record("Quit");
     quit = true;
   }
   bool HasPermission(const std::string& name) override {
-    calls.push_back("HasPermission " + name);
+    Record("HasPermission " + name);
     return true;
   }
   void RequestPermissions(const std::vector<std::string>& names,
                           std::function<void()> done) override {
-    for (auto& n : names) calls.push_back("RequestPermission " + n);
+    for (auto& n : names) Record("RequestPermission " + n);
     if (done) done();
   }
-  void OpenUrl(const std::string& url) override { calls.push_back("OpenUrl " + url); }
+  void OpenUrl(const std::string& url) override { Record("OpenUrl " + url); }
   bool QuitRequested() const override { return quit; }
 
+  // The calls, newest last. Only the latest ones are kept (between kKeep and twice that), so a
+  // long session that plays a sound on every hit stays in constant memory.
   std::vector<std::string> calls;
   bool quit = false;
+
+ private:
+  static constexpr size_t kKeep = 1000;
+  void Record(std::string call) {
+    if (calls.size() >= 2 * kKeep) calls.erase(calls.begin(), calls.end() - kKeep);
+    calls.push_back(std::move(call));
+  }
 };
 
 }  // namespace eng
