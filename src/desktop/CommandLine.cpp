@@ -88,26 +88,26 @@ std::optional<Options> CommandLine::Parse(const std::vector<std::string>& args) 
       name = name.substr(0, eq);
       inlineValue = true;
     }
-    const OptionSpec* spec = nullptr;
-    for (const auto& s : specs_)
-      if (s.name == name) spec = &s;
-    if (!spec) {
+    const OptionRow* row = nullptr;
+    for (const auto& s : rows_)
+      if (s.name == name) row = &s;
+    if (!row) {
       error_ = "unknown option: " + args[i];
       return std::nullopt;
     }
-    if (spec->arg.empty()) {
+    if (row->arg.empty()) {
       if (inlineValue) {
         error_ = name + " takes no value";
         return std::nullopt;
       }
     } else if (!inlineValue) {
       if (i + 1 >= args.size()) {
-        error_ = name + " needs " + spec->arg;
+        error_ = name + " needs " + row->arg;
         return std::nullopt;
       }
       value = args[++i];
     }
-    if (!spec->apply(o, value)) {
+    if (!row->apply(o, value)) {
       error_ = "bad value for " + name + ": '" + value + "'";
       return std::nullopt;
     }
@@ -117,7 +117,7 @@ std::optional<Options> CommandLine::Parse(const std::vector<std::string>& args) 
 
 std::string CommandLine::Usage(const std::string& program) const {
   std::string u = "usage: " + program + " [options]\n\n灵魂爆破: a portrait casual shooter.\n\n";
-  for (const auto& s : specs_) {
+  for (const auto& s : rows_) {
     if (s.help.empty()) continue;
     std::string left = "  " + s.name + (s.arg.empty() ? "" : " " + s.arg);
     if (left.size() < 22) left.resize(22, ' ');

@@ -39,7 +39,7 @@ struct Options {
   std::string shotDir;
 };
 
-struct OptionSpec {
+struct OptionRow {
   std::string name;  // "--frames"
   std::string arg;   // "N", or empty for a flag
   std::string help;  // empty: a hidden option for tests and development
@@ -54,10 +54,10 @@ class CommandLine {
   std::optional<Options> Parse(const std::vector<std::string>& args);
   const std::string& Error() const { return error_; }
   std::string Usage(const std::string& program) const;
-  void Add(OptionSpec spec) { specs_.push_back(std::move(spec)); }
+  void Add(OptionRow row) { rows_.push_back(std::move(row)); }
 
  private:
-  std::vector<OptionSpec> specs_;
+  std::vector<OptionRow> rows_;
   std::string error_;
 };
 
