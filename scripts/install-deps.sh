@@ -9,7 +9,7 @@ packages=(
   fonts-wqy-microhei
   libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-  xvfb xauth locales-all python3-pil
+  xvfb xauth locales-all python3-pil time
   libcpp-httplib-dev libssl-dev libpq-dev libhiredis-dev
   clang libclang-rt-14-dev
   postgresql redis-server redis-tools
