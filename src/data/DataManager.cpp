@@ -81,6 +81,7 @@ void DataManager::OnFrame() {
   }
   // 2. Everything is ready.
   if (!DataIni && PlayerIni && RobotIni) DataIni = true;
+  if (GetRankStart) RankQueryAge += Rt().RealDeltaTime();
 }
 
 int DataManager::DiscoverSprites(const std::string& prefix, int capacity,

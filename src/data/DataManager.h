@@ -109,9 +109,14 @@ class DataManager : public eng::Component {
   void RequestSave(int keyGroups);
   eng::Task SaveProfileObject();
   eng::Task PostScore(double value);
-  eng::Task QueryRank();
+  eng::Task QueryRank(int id);
   eng::Task LogOutAccount();
   bool PlayerLoadRunning = false;
+  // A leaderboard query that has not answered for this long is given up, so the ranking
+  // screen can ask again; its late answer is then ignored (it carries an older id).
+  static constexpr float kRankQueryPatience = 10.0f;  // seconds of real time
+  int RankQueryId = 0;
+  float RankQueryAge = 0;
   std::string CreatedObjectId;  // a new player's object, kept while the user save is retried
   bool SaveRunning = false;
   int SaveOwed = 0;    // key groups asked for and not yet sent

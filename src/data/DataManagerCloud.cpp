@@ -337,13 +337,16 @@ eng::Task DataManager::PostScore(double value) {
 }
 
 void DataManager::GetRank() {
-  if (GetRankStart) return;
+  if (GetRankStart && RankQueryAge < kRankQueryPatience) return;
+  if (GetRankStart)
+    Rt().Logger().Warn("DataManager: leaderboard query gave no answer; asking again");
   GetRankSucceed = false;
   GetRankStart = true;
-  eng::StartTask(*this, QueryRank());
+  RankQueryAge = 0;
+  eng::StartTask(*this, QueryRank(++RankQueryId));
 }
 
-eng::Task DataManager::QueryRank() {
+eng::Task DataManager::QueryRank(int id) {
   eng::Runtime& rt = Rt();
   eng::Cloud* cloud = rt.Svc().cloud;
   if (!cloud) {
@@ -354,6 +357,7 @@ eng::Task DataManager::QueryRank() {
   // The top 13 rows.
   const std::vector<std::string> userKeys{"username"};
   auto rows = co_await cloud->GetResults(kStatistic, -1, 0, 13, userKeys);
+  if (id != RankQueryId) co_return;  // given up: a newer query owns the flags
   if (!rows) {
     rt.Logger().Error("DataManager: leaderboard query failed: " + rows.error().message);
     GetRankStart = false;  // a later GetRank may ask again
@@ -377,6 +381,7 @@ eng::Task DataManager::QueryRank() {
   // The player's own row, for a best score above 50000.
   if (PD && PD->HighestScore.Compare("50000")) {
     auto own = co_await cloud->GetResultsAroundUser(kStatistic, currentUser, -1, 0, 1);
+    if (id != RankQueryId) co_return;
     if (!own) {
       rt.Logger().Error("DataManager: own leaderboard row failed: " + own.error().message);
       GetRankStart = false;

@@ -267,16 +267,17 @@ TEST_P(RankFault, TheScreensCloseAskAgainAndTheBestScoreHolds) {
       }
     }
     ASSERT_TRUE(w.CloseRanking()) << "the ranking screen cannot be closed";
+    // A query that never answers is given up after a while, so a later visit can ask again.
+    if (queryFaulted && c.action == Action::Silent) w.Step(11 * 60);
   }
 
-  // A new visit of the ranking screen; after a failure or a late answer, it gets the board.
+  // A new visit of the ranking screen: after a failure, a late answer or a silent query, it
+  // gets the board.
   ASSERT_TRUE(w.h.Press("SearchRank"));
   w.Step();
   ASSERT_NE(w.Ranking(), nullptr) << "the ranking screen does not reopen";
-  if (!(queryFaulted && c.action == Action::Silent)) {
-    EXPECT_TRUE(w.StepUntil([&] { return w.Ranking()->IsIni; }, 300))
-        << "the ranking screen never gets the board";
-  }
+  EXPECT_TRUE(w.StepUntil([&] { return w.Ranking()->IsIni; }, 300))
+      << "the ranking screen never gets the board";
   EXPECT_TRUE(w.CloseRanking());
   w.Step(kDelayFrames);
 
