@@ -13,7 +13,7 @@
 #include "ads/AutoBannerAd.h"
 #include "ads/BannerAd.h"
 #include "data/DataManager.h"
-#include "flow/LocalWorld.h"
+#include "hardening/FaultWorld.h"
 #include "progression/RankingControl.h"
 #include "services/FaultPlan.h"
 #include "services/FaultyAds.h"
@@ -28,41 +28,25 @@ using Action = eng::FaultRule::Action;
 constexpr int kDelayFrames = 240;
 
 const char* ActionName(Action a) {
-  return a == Action::Fail ? "Fails" : a == Action::Silent ? "NeverAnswers" : "AnswersLate";
+  return FaultWorld::ActionName(a);
 }
 
 // The real local services; the first call of `operation` misbehaves, on the ads or the cloud.
-struct World {
-  TempDir dir;
-  Harness h{Harness::WithContent};
-  std::unique_ptr<eng::LocalServices> svc;
+struct World : FaultWorld {
   bool ads;
 
-  World(const char* operation, Action a, bool onAds) : ads(onAds) {
-    eng::FaultPlan plan(13);
-    eng::FaultRule r;
-    r.action = a;
-    r.operation = operation;
-    r.callNumber = 1;
-    r.delayFrames = kDelayFrames;
-    plan.Add(r);
-    eng::LocalServicesOptions o;
-    o.dataDir = dir.str();
-    (onAds ? o.adsFaults : o.cloudFaults) = plan;
-    svc = std::make_unique<eng::LocalServices>(h.rt, LocalWorld::TestSettings(dir.str()), o);
+  World(const char* operation, Action a, bool onAds)
+      : FaultWorld(Options(operation, a, onAds)), ads(onAds) {
+    pause = std::chrono::microseconds(300);  // the simulated network answers in real time
   }
-  ~World() { svc.reset(); }
+  static eng::LocalServicesOptions Options(const char* operation, Action a, bool onAds) {
+    eng::LocalServicesOptions o;
+    (onAds ? o.adsFaults : o.cloudFaults) = PlanFor(operation, a, 13, kDelayFrames);
+    return o;
+  }
 
   const eng::FaultPlan& Plan() {
     return ads ? svc->AdsFaults()->Plan() : svc->CloudFaults()->Plan();
-  }
-  // Frames; the simulated network answers in real time, so each frame lets a little pass.
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      svc->Store().WaitIdle();
-      h.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
   }
   template <class Pred>
   bool StepUntil(Pred done, int frames) {
@@ -71,11 +55,6 @@ struct World {
       Step();
     }
     return done();
-  }
-  eng::GameObject* Canvas() { return h.rt.Find("Canvas"); }
-  DataManager* Hub() {
-    eng::GameObject* c = Canvas();
-    return c ? c->Get<DataManager>() : nullptr;
   }
   RankingControl* Ranking() {
     auto all = Canvas()->GetAllInChildren<RankingControl>();
@@ -101,21 +80,6 @@ struct World {
     if (!close || !h.Press(*close)) return false;
     Step();
     return h.rt.Find(id) == nullptr;
-  }
-
-  void EnterMainScene() {
-    svc->Platform().Login();
-    h.Step();
-    ASSERT_TRUE(h.Press("LoginConfirm"));
-    auto profile = svc->Platform().FetchProfile();
-    ASSERT_TRUE(profile.Ready());
-    const eng::PlatformProfile p = profile.State()->value->value();
-    auto user = svc->Store().LoginWithAccount(p.unionId, p.displayName);
-    svc->Store().WaitIdle();
-    ASSERT_TRUE(Answer(user).ok());
-    h.rt.LoadSceneNow("MainScene");
-    for (int i = 0; i < 120 && !(Hub() && Hub()->DataIni); ++i) Step();
-    ASSERT_TRUE(Hub() && Hub()->DataIni);
   }
 };
 

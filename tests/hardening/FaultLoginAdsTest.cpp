@@ -9,8 +9,8 @@
 
 #include "data/DataManager.h"
 #include "flow/GameEnd.h"
-#include "flow/LocalWorld.h"
 #include "frontend/Login.h"
+#include "hardening/FaultWorld.h"
 #include "progression/RegisterManager.h"
 #include "progression/TalentManager.h"
 #include "services/FaultPlan.h"
@@ -34,32 +34,15 @@ struct Fault {
 };
 
 const char* ActionName(Action a) {
-  return a == Action::Fail ? "Fails" : a == Action::Silent ? "NeverAnswers" : "AnswersLate";
-}
-
-eng::FaultPlan PlanFor(const Fault& f, Action a) {
-  eng::FaultPlan plan(11);
-  for (int n = 1; n <= f.firstCalls; ++n) {
-    eng::FaultRule r;
-    r.action = a;
-    r.operation = f.operation;
-    r.callNumber = n;
-    r.delayFrames = kDelayFrames;
-    plan.Add(r);
-  }
-  return plan;
+  return FaultWorld::ActionName(a);
 }
 
 // The real local services with one fault plan, in a fresh data folder.
-struct World {
-  TempDir dir;
-  Harness h{Harness::WithContent};
-  std::unique_ptr<eng::LocalServices> svc;
-
-  World(const Fault& f, Action a) {
+struct World : FaultWorld {
+  World(const Fault& f, Action a) : FaultWorld(Options(f, a)) {}
+  static eng::LocalServicesOptions Options(const Fault& f, Action a) {
     eng::LocalServicesOptions o;
-    o.dataDir = dir.str();
-    eng::FaultPlan plan = PlanFor(f, a);
+    eng::FaultPlan plan = PlanFor(f.operation, a, 11, kDelayFrames, f.firstCalls);
     switch (f.wrapper) {
       case Wrapper::Cloud:
         o.cloudFaults = plan;
@@ -71,31 +54,13 @@ struct World {
         o.adsFaults = plan;
         break;
     }
-    svc = std::make_unique<eng::LocalServices>(h.rt, LocalWorld::TestSettings(dir.str()), o);
+    return o;
   }
-  ~World() { svc.reset(); }
 
   const eng::FaultPlan& Plan(Wrapper w) {
     return w == Wrapper::Cloud       ? svc->CloudFaults()->Plan()
            : w == Wrapper::Publisher ? svc->PublisherFaults()->Plan()
                                      : svc->AdsFaults()->Plan();
-  }
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      svc->Store().WaitIdle();
-      h.Step();
-    }
-  }
-  bool Live(const char* name) {
-    eng::GameObject* o = h.rt.Find(name);
-    if (!o || !o->IsAlive()) return false;
-    for (eng::GameObject* p = o; p; p = p->Parent())
-      if (!p->Active()) return false;
-    return true;
-  }
-  DataManager* Hub() {
-    eng::GameObject* c = h.rt.Find("Canvas");
-    return c ? c->Get<DataManager>() : nullptr;
   }
   Login* TheLogin() {
     eng::GameObject* c = h.rt.Find("Canvas");
@@ -127,22 +92,6 @@ struct World {
       Step();
     }
     return false;
-  }
-
-  // What the login scene leaves behind, straight on the services, then the main scene.
-  void EnterMainScene() {
-    svc->Platform().Login();
-    h.Step();
-    ASSERT_TRUE(h.Press("LoginConfirm"));
-    auto profile = svc->Platform().FetchProfile();
-    ASSERT_TRUE(profile.Ready());
-    const eng::PlatformProfile p = profile.State()->value->value();
-    auto user = svc->Store().LoginWithAccount(p.unionId, p.displayName);
-    svc->Store().WaitIdle();
-    ASSERT_TRUE(Answer(user).ok());
-    h.rt.LoadSceneNow("MainScene");
-    for (int i = 0; i < 120 && !(Hub() && Hub()->DataIni); ++i) Step();
-    ASSERT_TRUE(Hub() && Hub()->DataIni);
   }
 };
 

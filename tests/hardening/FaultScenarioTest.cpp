@@ -8,6 +8,7 @@
 
 #include "data/DataManager.h"
 #include "flow/LocalWorld.h"
+#include "hardening/FaultWorld.h"
 #include "hardening/StoredProfile.h"
 #include "services/FaultPlan.h"
 #include "services/FaultyCloud.h"
@@ -32,25 +33,6 @@ std::string CaseName(const Fault& f) {
   return std::string(f.operation) + a;
 }
 
-eng::FaultPlan PlanFor(const Fault& f) {
-  eng::FaultPlan plan(7);
-  eng::FaultRule r;
-  r.action = f.action;
-  r.operation = f.operation;
-  r.delayFrames = 240;
-  plan.Add(r);
-  return plan;
-}
-
-// The live button of that name, when it is shown.
-bool Shown(Harness& h, const char* name) {
-  eng::GameObject* o = h.rt.Find(name);
-  if (!o || !o->IsAlive()) return false;
-  for (eng::GameObject* p = o; p; p = p->Parent())
-    if (!p->Active()) return false;
-  return true;
-}
-
 using Action = eng::FaultRule::Action;
 const char* const kCloudCalls[] = {"CurrentUser",         "FetchObject", "SaveObject",
                                    "UpdateStatistic",     "GetResults",  "LogOut",
@@ -70,38 +52,23 @@ class ServiceFault : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(ServiceFault, TheSceneGoesOnAndTheProfileNeverGoesBackwards) {
   const Fault& f = GetParam();
-  TempDir dir;
-  const std::string id = StoreGoodProfile(dir.str());
-
-  Harness h{Harness::WithContent};
   eng::LocalServicesOptions o;
-  o.dataDir = dir.str();
-  (f.platform ? o.publisherFaults : o.cloudFaults) = PlanFor(f);
-  auto svc = std::make_unique<eng::LocalServices>(h.rt, LocalWorld::TestSettings(dir.str()), o);
-  auto step = [&](int frames) {
-    for (int i = 0; i < frames; ++i) {
-      svc->Store().WaitIdle();
-      h.Step();
-    }
-  };
+  (f.platform ? o.publisherFaults : o.cloudFaults) =
+      FaultWorld::PlanFor(f.operation, f.action, 7, 240, 0);
+  std::string id;
+  FaultWorld w(o, [&](const std::string& dir) { id = StoreGoodProfile(dir); });
+  Harness& h = w.h;
+  auto& svc = w.svc;
+  auto step = [&](int frames) { w.Step(frames); };
   // Signed in as on the login scene (straight on the store: the fault is for the main scene).
-  svc->Platform().Login();
-  h.Step();
-  ASSERT_TRUE(h.Press("LoginConfirm"));
-  auto profile = svc->Platform().FetchProfile();
-  for (int i = 0; i < 60 && !profile.Ready(); ++i) step(1);
-  ASSERT_TRUE(profile.Ready());
-  const eng::PlatformProfile p = profile.State()->value->value();
-  auto user = svc->Store().LoginWithAccount(p.unionId, p.displayName);
-  svc->Store().WaitIdle();
-  ASSERT_TRUE(Answer(user).ok());
+  ASSERT_NO_FATAL_FAILURE(w.SignIn());
 
   h.rt.LoadSceneNow("MainScene");
   DataManager* DM = h.rt.Find("Canvas")->Get<DataManager>();
   ASSERT_NE(DM, nullptr);
   // Ready, or a way on, within 12 s.
-  for (int i = 0; i < 720 && !DM->DataIni && !Shown(h, "BackToLogin"); ++i) step(1);
-  ASSERT_TRUE(DM->DataIni || Shown(h, "RetryLoad") || Shown(h, "BackToLogin"))
+  for (int i = 0; i < 720 && !DM->DataIni && !w.Live("BackToLogin"); ++i) step(1);
+  ASSERT_TRUE(DM->DataIni || w.Live("RetryLoad") || w.Live("BackToLogin"))
       << "the main scene is stuck without a way on";
 
   if (DM->DataIni) {
@@ -133,7 +100,7 @@ TEST_P(ServiceFault, TheSceneGoesOnAndTheProfileNeverGoesBackwards) {
   step(300);
 
   // What is stored never went back from the good profile.
-  const eng::CloudObject stored = Fetch(*std::make_unique<LocalWorld>(dir.str()), id);
+  const eng::CloudObject stored = Fetch(*std::make_unique<LocalWorld>(w.dir.str()), id);
   ExpectSoundStoredProfile(stored);
   MyNumber money;
   money.Value = std::get<std::string>(*stored.Get("Money"));
