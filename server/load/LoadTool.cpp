@@ -48,19 +48,30 @@ struct PlayerResult {
   std::string objectPath, session;
 };
 
-double RunRedisBenchmark(const std::string& host, int port, int clients, int requests) {
-  std::string cmd = "redis-benchmark -h " + host + " -p " + std::to_string(port) + " -c " +
-                    std::to_string(clients) + " -n " + std::to_string(requests) +
-                    " -q -t zadd 2>/dev/null";
+// redis-benchmark ZADD with `clients` connections for `seconds` (the players' time): rounds
+// of 20000 requests, each reported by redis-benchmark, until `timeout` ends it with the
+// players. The rate over the finished rounds; 0 when none finished.
+double RunRedisBenchmark(const std::string& host, int port, int clients, int seconds) {
+  std::string cmd = "timeout -s INT " + std::to_string(seconds) + " redis-benchmark -h " + host +
+                    " -p " + std::to_string(port) + " -c " + std::to_string(clients) +
+                    " -n 20000 -l -q -t zadd 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return 0;
   char buf[512];
   std::string out;
   while (fgets(buf, sizeof buf, p)) out += buf;
   pclose(p);
-  // "ZADD: 123456.79 requests per second, p50=..." (the last carriage-return separated line)
-  size_t at = out.rfind("ZADD: ");
-  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 6);
+  // Each round ends with "ZADD: 123456.79 requests per second, p50=..."; rounds are equal,
+  // so the overall rate is the harmonic mean.
+  double inverse = 0;
+  int rounds = 0;
+  for (size_t at = out.find("ZADD: "); at != std::string::npos; at = out.find("ZADD: ", at + 1)) {
+    double rate = std::atof(out.c_str() + at + 6);
+    if (rate <= 0) continue;
+    inverse += 1 / rate;
+    ++rounds;
+  }
+  return rounds == 0 ? 0 : rounds / inverse;
 }
 
 }  // namespace
@@ -163,6 +174,9 @@ int main(int argc, char** argv) {
     if (!made) return;
     r.objectPath = "/v1/objects/PlayerData/" + (*made)["id"].get<std::string>();
     r.session = (*login)["session"];
+    // The game posts for its user's id, as here.
+    const std::string postPath = "/v1/leaderboards/DailyScore/users/" +
+                                 (*login)["user"]["id"].get<std::string>() + "/scores";
     int64_t version = 1;
     for (int64_t run = 1; Clock::now() < deadline; ++run) {
       auto got = run == 1 ? call(&r.read, "GET", r.objectPath, json()) : std::nullopt;
@@ -179,7 +193,7 @@ int main(int argc, char** argv) {
       }
       json post{{"value", static_cast<double>(run % 1000) / 100.0},
                 {"requestId", uid + "-" + std::to_string(run)}};
-      if (call(&r.post, "POST", "/v1/leaderboards/DailyScore/users/me/scores", post)) ++posts;
+      if (call(&r.post, "POST", postPath, post)) ++posts;
       if (run % 3 == 0)
         call(&r.query, "GET", "/v1/leaderboards/DailyScore?limit=13&keys=username", json());
     }
@@ -189,7 +203,7 @@ int main(int argc, char** argv) {
   std::thread bench;
   if (redisBenchmark && s.storage == "cluster")
     bench =
-        std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, 400000); });
+        std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, seconds); });
   auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int i = 0; i < players; ++i) threads.emplace_back(player, i);

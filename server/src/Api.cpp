@@ -98,26 +98,28 @@ Api::Api(const ServerSettings& settings, Store& store, Board& board, const DayCl
 }
 
 void Api::Register(httplib::Server& s) {
-  auto route = [this](const char* name, bool session, Handler h) {
-    return [this, name, session, h](const httplib::Request& req, httplib::Response& res) {
-      Serve(name, session, h, req, res);
+  auto route = [this](const char* name, Access access, Handler h) {
+    return [this, name, access, h](const httplib::Request& req, httplib::Response& res) {
+      Serve(name, access, h, req, res);
     };
   };
+  const Access app = Access::kApp, player = Access::kPlayer;
   const std::string cls = "([A-Za-z_][A-Za-z0-9_]{0,63})";
   const std::string id = "([^/]+)";
-  s.Post("/v1/sessions", route("sessions.login", false, &Api::Login));
-  s.Post("/v1/sessions/refresh", route("sessions.refresh", true, &Api::Refresh));
-  s.Delete("/v1/sessions/current", route("sessions.logout", true, &Api::LogOut));
-  s.Get("/v1/users/" + id, route("users.get", true, &Api::GetUser));
-  s.Patch("/v1/users/" + id, route("users.patch", true, &Api::PatchUser));
-  s.Post("/v1/objects/" + cls, route("objects.create", true, &Api::CreateObject));
-  s.Get("/v1/objects/" + cls + "/" + id, route("objects.get", true, &Api::GetObject));
-  s.Patch("/v1/objects/" + cls + "/" + id, route("objects.patch", true, &Api::PatchObject));
+  s.Post("/v1/sessions", route("sessions.login", app, &Api::Login));
+  s.Post("/v1/sessions/refresh", route("sessions.refresh", player, &Api::Refresh));
+  s.Delete("/v1/sessions/current", route("sessions.logout", player, &Api::LogOut));
+  s.Get("/v1/users/" + id, route("users.get", player, &Api::GetUser));
+  s.Patch("/v1/users/" + id, route("users.patch", player, &Api::PatchUser));
+  s.Post("/v1/objects/" + cls, route("objects.create", player, &Api::CreateObject));
+  s.Get("/v1/objects/" + cls + "/" + id, route("objects.get", player, &Api::GetObject));
+  s.Patch("/v1/objects/" + cls + "/" + id, route("objects.patch", player, &Api::PatchObject));
   s.Post("/v1/leaderboards/" + cls + "/users/" + id + "/scores",
-         route("scores.post", true, &Api::PostScore));
-  s.Get("/v1/leaderboards/" + cls, route("board.top", true, &Api::GetTop));
-  s.Get("/v1/leaderboards/" + cls + "/around/" + id, route("board.around", true, &Api::GetAround));
-  s.Get("/v1/day", route("day", false, &Api::GetDay));
+         route("scores.post", Access::kPlayerInStep, &Api::PostScore));
+  s.Get("/v1/leaderboards/" + cls, route("board.top", player, &Api::GetTop));
+  s.Get("/v1/leaderboards/" + cls + "/around/" + id,
+        route("board.around", player, &Api::GetAround));
+  s.Get("/v1/day", route("day", app, &Api::GetDay));
 
   s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
     bool ok = store_.Healthy() && board_.Healthy();
@@ -129,7 +131,7 @@ void Api::Register(httplib::Server& s) {
   });
 }
 
-void Api::Serve(const char* route, bool needsSession, Handler h, const httplib::Request& req,
+void Api::Serve(const char* route, Access access, Handler h, const httplib::Request& req,
                 httplib::Response& res) {
   auto start = std::chrono::steady_clock::now();
   Reply reply;
@@ -145,21 +147,20 @@ void Api::Serve(const char* route, bool needsSession, Handler h, const httplib::
       caller.app = clientId;
       int64_t now = clock_.NowMs();
       MaybeSweep(now);
-      if (needsSession) {
+      std::optional<Reply> refused;
+      if (access != Access::kApp) {
         std::string token = BearerToken(req);
-        std::optional<SessionRecord> s;
-        if (!token.empty()) {
+        if (token.empty()) {
+          refused = Fail(401, "not_signed_in", "no session, or the session has expired");
+        } else {
           caller.sessionHash = Secrets::Sha256Hex(token);
-          s = store_.FindSession(caller.sessionHash, now);
+          if (access == Access::kPlayerInStep && board_.PostsOnce())
+            caller.sessionChecked = false;
+          else
+            refused = CheckSession(caller, now);
         }
-        if (!s)
-          reply = Fail(401, "not_signed_in", "no session, or the session has expired");
-        else if (s->app != caller.app)
-          reply = Fail(403, "forbidden", "the session belongs to another app");
-        else
-          caller.user = s->user;
       }
-      if (!needsSession || !caller.user.empty()) reply = (this->*h)(req, caller);
+      reply = refused ? *refused : (this->*h)(req, caller);
     }
   } catch (const StoreError& e) {
     log_.Error("storage failed", {{"route", route}, {"error", e.what()}});
@@ -181,6 +182,16 @@ void Api::Serve(const char* route, bool needsSession, Handler h, const httplib::
                 {"ms", std::round(ms * 1000) / 1000},
                 {"app", caller.app},
                 {"user", caller.user}});
+}
+
+std::optional<Api::Reply> Api::CheckSession(Caller& c, int64_t nowMs) {
+  std::optional<SessionRecord> s = store_.FindSession(c.sessionHash, nowMs);
+  c.sessionChecked = true;
+  c.user.clear();
+  if (!s) return Fail(401, "not_signed_in", "no session, or the session has expired");
+  if (s->app != c.app) return Fail(403, "forbidden", "the session belongs to another app");
+  c.user = s->user;
+  return std::nullopt;
 }
 
 void Api::MaybeSweep(int64_t nowMs) {
@@ -211,7 +222,7 @@ bool Api::DayParam(const httplib::Request& req, int64_t& day) const {
 }
 
 // ---------------------------------------------------------------- sessions
-Api::Reply Api::Login(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::Login(const httplib::Request& req, Caller& c) {
   std::string why;
   auto body = BodyObject(req, why);
   if (!body) return Fail(400, "bad_request", why);
@@ -242,19 +253,19 @@ Api::Reply Api::Login(const httplib::Request& req, const Caller& c) {
   return {200, out};
 }
 
-Api::Reply Api::Refresh(const httplib::Request&, const Caller& c) {
+Api::Reply Api::Refresh(const httplib::Request&, Caller& c) {
   json out = NewSession(c.app, c.user);
   store_.DeleteSession(c.sessionHash);
   return {200, out};
 }
 
-Api::Reply Api::LogOut(const httplib::Request&, const Caller& c) {
+Api::Reply Api::LogOut(const httplib::Request&, Caller& c) {
   store_.DeleteSession(c.sessionHash);
   return {200, json::object()};
 }
 
 // ---------------------------------------------------------------- users
-Api::Reply Api::GetUser(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::GetUser(const httplib::Request& req, Caller& c) {
   std::string id = req.matches[1];
   if (id != "me" && id != c.user) return Fail(403, "forbidden", "only the own user can be read");
   auto user = store_.User(c.app, c.user);
@@ -262,7 +273,7 @@ Api::Reply Api::GetUser(const httplib::Request& req, const Caller& c) {
   return {200, {{"id", user->id}, {"keys", user->keys}}};
 }
 
-Api::Reply Api::PatchUser(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::PatchUser(const httplib::Request& req, Caller& c) {
   std::string id = req.matches[1];
   if (id != "me" && id != c.user) return Fail(403, "forbidden", "only the own user can be changed");
   std::string why;
@@ -277,7 +288,7 @@ Api::Reply Api::PatchUser(const httplib::Request& req, const Caller& c) {
 }
 
 // ---------------------------------------------------------------- objects
-Api::Reply Api::CreateObject(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::CreateObject(const httplib::Request& req, Caller& c) {
   std::string why;
   auto body = BodyObject(req, why);
   if (!body) return Fail(400, "bad_request", why);
@@ -307,7 +318,7 @@ Api::Reply Api::CreateObject(const httplib::Request& req, const Caller& c) {
   return {201, {{"id", id}, {"className", className}, {"version", version}}};
 }
 
-Api::Reply Api::GetObject(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::GetObject(const httplib::Request& req, Caller& c) {
   std::string className = req.matches[1], id = req.matches[2];
   if (!IsId(id)) return Fail(404, "not_found", "no such object");
   auto obj = store_.Object(c.app, className, id);
@@ -318,7 +329,7 @@ Api::Reply Api::GetObject(const httplib::Request& req, const Caller& c) {
       {{"id", obj->id}, {"className", className}, {"version", obj->version}, {"keys", obj->keys}}};
 }
 
-Api::Reply Api::PatchObject(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::PatchObject(const httplib::Request& req, Caller& c) {
   std::string className = req.matches[1], id = req.matches[2];
   std::string why;
   auto body = BodyObject(req, why);
@@ -354,28 +365,37 @@ Api::Reply Api::PatchObject(const httplib::Request& req, const Caller& c) {
 }
 
 // ---------------------------------------------------------------- leaderboards
-Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::PostScore(const httplib::Request& req, Caller& c) {
   std::string statistic = req.matches[1], user = req.matches[2];
+  int64_t now = clock_.NowMs();
+  // With the session not yet checked, a caller without a valid session hears 401/403 first,
+  // as on every other route; only the posted-for user's own id can be checked in the post.
+  if (!c.sessionChecked && (user == "me" || !IsId(user)))
+    if (auto refused = CheckSession(c, now)) return *refused;
+  auto bad = [&](const std::string& why) -> Reply {
+    if (!c.sessionChecked)
+      if (auto refused = CheckSession(c, now)) return *refused;
+    return Fail(400, "bad_request", why);
+  };
   std::string why;
   auto body = BodyObject(req, why);
-  if (!body) return Fail(400, "bad_request", why);
+  if (!body) return bad(why);
   auto value = body->find("value");
   auto requestId = body->find("requestId");
   if (value == body->end() || !value->is_number() || !std::isfinite(value->get<double>()))
-    return Fail(400, "bad_request", "\"value\" must be a finite number");
+    return bad("\"value\" must be a finite number");
   if (requestId == body->end() || !requestId->is_string() ||
       !IsRequestId(requestId->get<std::string>()))
-    return Fail(400, "bad_request", "\"requestId\" must be 8 to 128 letters, digits, - or _");
+    return bad("\"requestId\" must be 8 to 128 letters, digits, - or _");
   bool force = false;
   if (body->contains("force")) {
-    if (!(*body)["force"].is_boolean())
-      return Fail(400, "bad_request", "\"force\" must be true or false");
+    if (!(*body)["force"].is_boolean()) return bad("\"force\" must be true or false");
     force = (*body)["force"].get<bool>();
   }
+  if (!c.sessionChecked) c.user = user;  // the post itself checks that the session is theirs
   if (user != "me" && user != c.user)
     return Fail(403, "forbidden", "only the own user's statistics can be posted");
 
-  int64_t now = clock_.NowMs();
   std::string rid = requestId->get<std::string>();
   if (board_.PostsOnce()) {
     // The board keeps the answer and the rate limit itself, in the same step as the post.
@@ -393,7 +413,16 @@ Api::Reply Api::PostScore(const httplib::Request& req, const Caller& c) {
     p.answerSeconds = kRequestAnswerMs / 1000;
     p.postsPerSecond = settings_.scorePostsPerSecond;
     p.burst = settings_.scoreBurst;
+    if (!c.sessionChecked) p.sessionHash = c.sessionHash;
     ScorePostResult r = board_.PostOnce(p);
+    if (r.outcome == ScorePostResult::kNoSession) {
+      // Not in the board's copy of the sessions (or not this user's): ask the store.
+      if (auto refused = CheckSession(c, now)) return *refused;
+      if (c.user != user)
+        return Fail(403, "forbidden", "only the own user's statistics can be posted");
+      p.sessionHash.clear();
+      r = board_.PostOnce(p);
+    }
     if (r.outcome == ScorePostResult::kRateLimited)
       return Fail(429, "rate_limited", "too many score posts; try again later");
     json out = DayJson(r.day);
@@ -455,7 +484,7 @@ json Api::RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
   return out;
 }
 
-Api::Reply Api::GetTop(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::GetTop(const httplib::Request& req, Caller& c) {
   int64_t day = 0, skip = 0, limit = 0;
   if (!DayParam(req, day) || !IntParam(req, "skip", 0, kMaxSkip, 0, skip) ||
       !IntParam(req, "limit", 1, kMaxLimit, 10, limit))
@@ -482,7 +511,7 @@ Api::Reply Api::GetTop(const httplib::Request& req, const Caller& c) {
   return {200, out};
 }
 
-Api::Reply Api::GetAround(const httplib::Request& req, const Caller& c) {
+Api::Reply Api::GetAround(const httplib::Request& req, Caller& c) {
   int64_t day = 0, skip = 0, limit = 0;
   if (!DayParam(req, day) || !IntParam(req, "skip", -kMaxSkip, kMaxSkip, 0, skip) ||
       !IntParam(req, "limit", 1, kMaxLimit, 1, limit))
@@ -501,7 +530,7 @@ Api::Reply Api::GetAround(const httplib::Request& req, const Caller& c) {
   return {200, out};
 }
 
-Api::Reply Api::GetDay(const httplib::Request&, const Caller&) {
+Api::Reply Api::GetDay(const httplib::Request&, Caller&) {
   json out = DayJson(clock_.Today());
   out["now"] = clock_.NowMs() / 1000;
   return {200, out};

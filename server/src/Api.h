@@ -53,28 +53,36 @@ class Api {
   };
   struct Caller {
     std::string app;
-    std::string user;         // empty without a session
-    std::string sessionHash;  // of the presented session token
+    std::string user;            // empty without a session
+    std::string sessionHash;     // of the presented session token
+    bool sessionChecked = true;  // false while the handler's storage step is to check it
   };
 
  private:
-  using Handler = Reply (Api::*)(const httplib::Request&, const Caller&);
+  // Who may call a route: any caller of the app, a signed-in player, or a player whose
+  // session the route's storage step checks itself where the board can (the one-step score
+  // post, so a post is one round trip); the route then falls back to CheckSession.
+  enum class Access { kApp, kPlayer, kPlayerInStep };
+  using Handler = Reply (Api::*)(const httplib::Request&, Caller&);
   // Runs `h` for the route: app and session checks, timing, metrics, the request log line.
-  void Serve(const char* route, bool needsSession, Handler h, const httplib::Request& req,
+  void Serve(const char* route, Access access, Handler h, const httplib::Request& req,
              httplib::Response& res);
+  // Looks the caller's session up in the store and fills in its user; the failure to answer
+  // when there is none or it belongs to another app.
+  std::optional<Reply> CheckSession(Caller& c, int64_t nowMs);
 
-  Reply Login(const httplib::Request& req, const Caller& c);
-  Reply Refresh(const httplib::Request& req, const Caller& c);
-  Reply LogOut(const httplib::Request& req, const Caller& c);
-  Reply GetUser(const httplib::Request& req, const Caller& c);
-  Reply PatchUser(const httplib::Request& req, const Caller& c);
-  Reply CreateObject(const httplib::Request& req, const Caller& c);
-  Reply GetObject(const httplib::Request& req, const Caller& c);
-  Reply PatchObject(const httplib::Request& req, const Caller& c);
-  Reply PostScore(const httplib::Request& req, const Caller& c);
-  Reply GetTop(const httplib::Request& req, const Caller& c);
-  Reply GetAround(const httplib::Request& req, const Caller& c);
-  Reply GetDay(const httplib::Request& req, const Caller& c);
+  Reply Login(const httplib::Request& req, Caller& c);
+  Reply Refresh(const httplib::Request& req, Caller& c);
+  Reply LogOut(const httplib::Request& req, Caller& c);
+  Reply GetUser(const httplib::Request& req, Caller& c);
+  Reply PatchUser(const httplib::Request& req, Caller& c);
+  Reply CreateObject(const httplib::Request& req, Caller& c);
+  Reply GetObject(const httplib::Request& req, Caller& c);
+  Reply PatchObject(const httplib::Request& req, Caller& c);
+  Reply PostScore(const httplib::Request& req, Caller& c);
+  Reply GetTop(const httplib::Request& req, Caller& c);
+  Reply GetAround(const httplib::Request& req, Caller& c);
+  Reply GetDay(const httplib::Request& req, Caller& c);
 
   nlohmann::json NewSession(const std::string& app, const std::string& user);
   nlohmann::json DayJson(int64_t day) const;

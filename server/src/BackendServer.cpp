@@ -43,7 +43,7 @@ bool BackendServer::Start() {
                                           SB_MIGRATIONS_DIR, *log_);
       auto redis = std::make_unique<RedisBoard>(settings_.redisHost, settings_.redisPort,
                                                 settings_.storeConnections);
-      pg->UseSessionCache(redis.get());
+      pg->UseSessionCopy(redis.get());
       storeOwner_ = std::move(pg);
       boardOwner_ = std::move(redis);
       store_ = storeOwner_.get();

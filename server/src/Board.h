@@ -29,10 +29,15 @@ struct ScorePost {
   int64_t nowMs = 0;                     // the server's time now
   int64_t answerSeconds = 0;             // how long a repeated request id is answered
   double postsPerSecond = 0, burst = 0;  // the player's token bucket
+  // When set, the post happens only while this session (SHA-256 of its token) of `app` and
+  // `user` lasts, checked in the same step; otherwise the caller has checked the session.
+  std::string sessionHash;
 };
 
 struct ScorePostResult {
-  enum Outcome { kPosted, kRepeated, kRateLimited } outcome = kPosted;
+  // kNoSession: the session given is not known to the board or is not this player's;
+  // nothing happened (the board's copy of sessions may lack one the store still has).
+  enum Outcome { kPosted, kRepeated, kRateLimited, kNoSession } outcome = kPosted;
   int64_t day = 0;   // of the first post of this request id
   double value = 0;  // the value stored after it
 };

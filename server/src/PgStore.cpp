@@ -274,24 +274,22 @@ LoginOutcome PgStore::Login(const std::string& app, const std::string& unionId,
 
 void PgStore::CreateSession(const std::string& tokenHash, const SessionRecord& s) {
   Exec("session_insert", {tokenHash, s.app, s.user, std::to_string(s.expiresAtMs)});
-  if (sessionCache_) {
+  if (sessionCopy_) {
     int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    sessionCache_->PutSession(tokenHash, s, nowMs);
+    sessionCopy_->PutSession(tokenHash, s, nowMs);
   }
 }
 
 std::optional<SessionRecord> PgStore::FindSession(const std::string& tokenHash, int64_t nowMs) {
-  if (sessionCache_)
-    if (auto cached = sessionCache_->CachedSession(tokenHash, nowMs)) return cached;
   Rows r = Exec("session_find", {tokenHash, std::to_string(nowMs)});
   if (r.empty()) return std::nullopt;
   return SessionRecord{r[0][0].value_or(""), r[0][1].value_or(""), Int(r[0][2])};
 }
 
 void PgStore::DeleteSession(const std::string& tokenHash) {
-  if (sessionCache_) sessionCache_->DropSession(tokenHash);  // first: it must not outlive the row
+  if (sessionCopy_) sessionCopy_->DropSession(tokenHash);  // first: it must not outlive the row
   Exec("session_delete", {tokenHash});
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SessionCache.h"
+#include "SessionCopy.h"
 #include "Store.h"
 
 typedef struct pg_conn PGconn;
@@ -25,8 +25,9 @@ class PgStore : public Store {
   PgStore(const std::string& conninfo, int connections, const std::string& migrationsDir,
           JsonLog& log);
   ~PgStore() override;
-  // Sessions are also written to and first looked up in `cache` (which must outlive the store).
-  void UseSessionCache(SessionCache* cache) { sessionCache_ = cache; }
+  // Sessions are also written to and dropped from `copy` (which must outlive the store);
+  // lookups stay here.
+  void UseSessionCopy(SessionCopy* copy) { sessionCopy_ = copy; }
 
   LoginOutcome Login(const std::string& app, const std::string& unionId,
                      const std::string& displayName, const std::string& accountHash, int64_t nowMs,
@@ -72,7 +73,7 @@ class PgStore : public Store {
   std::mutex m_;
   std::condition_variable freed_;
   std::vector<PGconn*> all_, idle_;
-  SessionCache* sessionCache_ = nullptr;
+  SessionCopy* sessionCopy_ = nullptr;
 };
 
 }  // namespace sbs

@@ -84,10 +84,20 @@ return above
 )";
 
 // The idempotent, rate-limited post in one step. KEYS[3] the answer of the request id, KEYS[4]
-// the player's token bucket (fields tokens, ms). ARGV as kPost, then 6 the day, 7 seconds to
-// keep the answer, 8 now in ms, 9 tokens per second, 10 burst. Returns {outcome, answer} with
-// the answer "day value"; outcome 'posted', 'repeated' or 'limited' (answer empty).
+// the player's token bucket (fields tokens, ms), and optionally KEYS[5] the cached session
+// that must belong to app ARGV[11] and user ARGV[1] and last beyond now. ARGV as kPost, then
+// 6 the day, 7 seconds to keep the answer, 8 now in ms, 9 tokens per second, 10 burst.
+// Returns {outcome, answer} with the answer "day value"; outcome 'posted', 'repeated',
+// 'limited' or 'nosession' (answer empty).
 const char* const kPostOnce = R"(
+if KEYS[5] then
+  local s = redis.call('GET', KEYS[5])
+  if not s then return {'nosession', ''} end
+  local app, user, ends = string.match(s, '^(%S+) (%S+) (%d+)$')
+  if app ~= ARGV[11] or user ~= ARGV[1] or tonumber(ends) <= tonumber(ARGV[8]) then
+    return {'nosession', ''}
+  end
+end
 local seen = redis.call('GET', KEYS[3])
 if seen then return {'repeated', seen} end
 local now = tonumber(ARGV[8])
@@ -130,6 +140,10 @@ redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
   }
   return static_cast<redisReply*>(
       redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
+}
+
+std::string SessionKey(const std::string& tokenHash) {
+  return "sb:session:" + tokenHash;
 }
 
 std::string ValueText(double v) {
@@ -275,18 +289,22 @@ double RedisBoard::Post(const std::string& app, const std::string& statistic, in
 ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
   // Request ids are letters, digits, - and _; user ids hex: neither contains ':'.
   const std::string player = p.app + ":" + p.user;
-  Reply r = Script(kPostOnceScript, p.app, p.statistic, p.day,
-                   {p.user, ValueText(p.value), p.force ? "1" : "0", std::to_string(p.postedUs),
-                    std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)),
-                    std::to_string(p.day), std::to_string(std::max<int64_t>(1, p.answerSeconds)),
-                    std::to_string(p.nowMs), ValueText(p.postsPerSecond), ValueText(p.burst)},
-                   {"sb:req:" + player + ":" + p.requestId, "sb:rate:" + player});
+  std::vector<std::string> keys = {"sb:req:" + player + ":" + p.requestId, "sb:rate:" + player};
+  if (!p.sessionHash.empty()) keys.push_back(SessionKey(p.sessionHash));
+  Reply r =
+      Script(kPostOnceScript, p.app, p.statistic, p.day,
+             {p.user, ValueText(p.value), p.force ? "1" : "0", std::to_string(p.postedUs),
+              std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)),
+              std::to_string(p.day), std::to_string(std::max<int64_t>(1, p.answerSeconds)),
+              std::to_string(p.nowMs), ValueText(p.postsPerSecond), ValueText(p.burst), p.app},
+             keys);
   if (r.items.size() != 2)
     throw StoreError("Redis: the score post answered " + std::to_string(r.items.size()) + " items");
   ScorePostResult out;
   const std::string& outcome = r.items[0];
-  if (outcome == "limited") {
-    out.outcome = ScorePostResult::kRateLimited;
+  if (outcome == "limited" || outcome == "nosession") {
+    out.outcome =
+        outcome == "limited" ? ScorePostResult::kRateLimited : ScorePostResult::kNoSession;
     return out;
   }
   out.outcome = outcome == "repeated" ? ScorePostResult::kRepeated : ScorePostResult::kPosted;
@@ -320,32 +338,14 @@ std::optional<int> RedisBoard::RankOf(const std::string& app, const std::string&
   return std::atoi(r.text.c_str());
 }
 
-// A cached session: "app user expiresMs" under sb:session:{token hash}, expiring with it.
+// A session's copy: "app user expiresMs" under sb:session:{token hash}, expiring with it.
 void RedisBoard::PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) {
-  Call({"SET", "sb:session:" + tokenHash,
-        s.app + " " + s.user + " " + std::to_string(s.expiresAtMs), "PX",
-        std::to_string(std::max<int64_t>(1, s.expiresAtMs - nowMs))});
-}
-
-std::optional<SessionRecord> RedisBoard::CachedSession(const std::string& tokenHash,
-                                                       int64_t nowMs) {
-  Reply r = Call({"GET", "sb:session:" + tokenHash});
-  if (r.nil) return std::nullopt;
-  SessionRecord s;
-  size_t a = r.text.find(' '), b = a == std::string::npos ? a : r.text.find(' ', a + 1);
-  char* end = nullptr;
-  if (b != std::string::npos) s.expiresAtMs = std::strtoll(r.text.c_str() + b + 1, &end, 10);
-  if (b == std::string::npos || end != r.text.c_str() + r.text.size()) {
-    throw StoreError("Redis: a cached session cannot be read");
-  }
-  if (s.expiresAtMs <= nowMs) return std::nullopt;
-  s.app = r.text.substr(0, a);
-  s.user = r.text.substr(a + 1, b - a - 1);
-  return s;
+  Call({"SET", SessionKey(tokenHash), s.app + " " + s.user + " " + std::to_string(s.expiresAtMs),
+        "PX", std::to_string(std::max<int64_t>(1, s.expiresAtMs - nowMs))});
 }
 
 void RedisBoard::DropSession(const std::string& tokenHash) {
-  Call({"DEL", "sb:session:" + tokenHash});
+  Call({"DEL", SessionKey(tokenHash)});
 }
 
 bool RedisBoard::Healthy() {

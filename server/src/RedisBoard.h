@@ -4,9 +4,10 @@
 // day's board may be dropped. Updates and rank reads are Lua scripts, so each is atomic: two
 // posts for one user at once keep the better value, and equal values rank by the earlier post.
 // A score post can also be done in one step with its request id's answer and the player's
-// rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}), so it costs one round
-// trip and the limit holds across servers. A pool of connections; every value travels as a
-// separate argument.
+// rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}) and a check of the
+// caller's session against the copy kept here (sb:session:{token hash}), so it costs one
+// round trip and the limit holds across servers. A pool of connections; every value travels
+// as a separate argument.
 
 #include <condition_variable>
 #include <mutex>
@@ -14,13 +15,13 @@
 #include <vector>
 
 #include "Board.h"
-#include "SessionCache.h"
+#include "SessionCopy.h"
 
 struct redisContext;
 
 namespace sbs {
 
-class RedisBoard : public Board, public SessionCache {
+class RedisBoard : public Board, public SessionCopy {
  public:
   RedisBoard(const std::string& host, int port, int connections);  // throws StoreError
   ~RedisBoard() override;
@@ -36,9 +37,8 @@ class RedisBoard : public Board, public SessionCache {
   bool PostsOnce() const override { return true; }
   ScorePostResult PostOnce(const ScorePost& p) override;
 
-  // The session cache beside the boards (see SessionCache).
+  // The copy of the sessions the score post checks (see SessionCopy).
   void PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) override;
-  std::optional<SessionRecord> CachedSession(const std::string& tokenHash, int64_t nowMs) override;
   void DropSession(const std::string& tokenHash) override;
 
   struct Reply;  // a parsed answer

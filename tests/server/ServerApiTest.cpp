@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "RedisBoard.h"
 #include "ServerFixture.h"
 
 namespace sbtest {
@@ -55,6 +56,19 @@ TEST_P(ApiTest, AccessTableOwnOtherAnonymousAndWrongApp) {
       {"wrong app token", "GET", obj, "", alice.session, appId, "not-the-token", 403},
       {"unknown app", "POST", "/v1/sessions", "{}", "", "nobody", "x", 403},
       {"session of another app", "GET", "/v1/users/me", "", otherApp.session, "", "", 403},
+      // A score post checks its session in the same step as the post where the board can.
+      {"anonymous score", "POST", aliceScores,
+       json{{"value", 9.0}, {"requestId", "req-access-3"}}.dump(), "", "", "", 401},
+      {"score with a made-up session", "POST", aliceScores,
+       json{{"value", 9.0}, {"requestId", "req-access-4"}}.dump(), std::string(64, 'a'), "", "",
+       401},
+      {"bad score with a made-up session", "POST", aliceScores, "{", std::string(64, 'a'), "", "",
+       401},
+      {"score with another app's session", "POST", aliceScores,
+       json{{"value", 9.0}, {"requestId", "req-access-5"}}.dump(), otherApp.session, "", "", 403},
+      {"score for a malformed user id", "POST", "/v1/leaderboards/DailyScore/users/x/scores",
+       json{{"value", 9.0}, {"requestId", "req-access-6"}}.dump(), bob.session, "", "", 403},
+      {"own score replayed", "POST", aliceScores, score, alice.session, "", "", 200},
   };
   for (auto& c : cases) {
     Reply r = Call(c.method, c.path, c.body, c.session, c.app, c.token);
@@ -302,11 +316,22 @@ TEST_P(ApiTest, SessionsAreProvedByTheAccountExpireAndRefresh) {
   EXPECT_EQ(Call("GET", "/v1/users/me", "", p.session).status, 401);
   EXPECT_EQ(Call("GET", "/v1/users/me", "", fresh).status, 200);
 
+  // Score posts, which check the session in the post itself, follow the same sessions.
+  auto post = [&](const Player& who, const std::string& session, const std::string& rid) {
+    return Send("POST", "/v1/leaderboards/DailyScore/users/" + who.id + "/scores",
+                json{{"value", 4.0}, {"requestId", rid}}, session)
+        .status;
+  };
+  EXPECT_EQ(post(p, p.session, "after-refresh"), 401);
+  EXPECT_EQ(post(p, fresh, "fresh-session"), 200);
+
   EXPECT_EQ(Call("DELETE", "/v1/sessions/current", "", fresh).status, 200);
   EXPECT_EQ(Call("GET", "/v1/users/me", "", fresh).status, 401);
+  EXPECT_EQ(post(p, fresh, "after-log-out"), 401);
 
   now += (server->Settings().sessionSeconds + 1) * 1000;
   EXPECT_EQ(Call("GET", "/v1/users/me", "", again.session).status, 401);
+  EXPECT_EQ(post(p, again.session, "after-expiry"), 401);
 
   // The log has the requests but none of the secrets.
   server->Stop();
@@ -314,6 +339,28 @@ TEST_P(ApiTest, SessionsAreProvedByTheAccountExpireAndRefresh) {
   EXPECT_NE(text.find("sessions.login"), std::string::npos);
   for (const std::string& secret : {appToken, p.session, fresh, std::string("account-secret")})
     EXPECT_EQ(text.find(secret), std::string::npos);
+}
+
+TEST_P(ApiTest, AScorePostAsksTheStoreForASessionTheBoardHasNoCopyOf) {
+  if (GetParam() != "cluster") GTEST_SKIP() << "only the cluster's board keeps session copies";
+  Player p = Login("no-copy"), q = Login("no-copy-either");
+  {  // the copies lost (a Redis restart, say); the sessions still stand in PostgreSQL
+    std::string r = std::getenv("SB_TEST_REDIS");
+    sbs::RedisBoard redis(r.substr(0, r.find(':')), std::atoi(r.substr(r.find(':') + 1).c_str()),
+                          1);
+    redis.DropSession(sbs::Secrets::Sha256Hex(p.session));
+    redis.DropSession(sbs::Secrets::Sha256Hex(q.session));
+  }
+  std::string scores = "/v1/leaderboards/DailyScore/users/" + p.id + "/scores";
+  Reply posted = Send("POST", scores, json{{"value", 6.5}, {"requestId", "no-copy-1"}}, p.session);
+  EXPECT_EQ(posted.status, 200) << posted.body.dump();
+  EXPECT_EQ(posted.body["value"], 6.5);
+  EXPECT_EQ(
+      Send("POST", scores, json{{"value", 9.5}, {"requestId", "no-copy-2"}}, q.session).status,
+      403);
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", q.session);
+  ASSERT_EQ(top.body["rows"].size(), 1u);
+  EXPECT_EQ(top.body["rows"][0]["value"], 6.5);
 }
 
 TEST_P(ApiTest, HealthAndMetrics) {
