@@ -5,7 +5,8 @@
 // stored and that versions only went up (no lost or reordered saves).
 //
 //   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
-//                  [--redis-benchmark]   (cluster mode: ZADD with redis-benchmark alongside)
+//                  [--redis-benchmark]   (cluster mode: redis-benchmark ZADD alone for up to
+//                  5 s, then beside the players for their whole time)
 
 #include <httplib.h>
 
@@ -199,6 +200,11 @@ int main(int argc, char** argv) {
     }
   };
 
+  // The same benchmark alone first, for comparison with the rate beside the players.
+  double zaddAlone = 0;
+  if (redisBenchmark && s.storage == "cluster")
+    zaddAlone = RunRedisBenchmark(redisHost, redisPort, 64, std::min(seconds, 5));
+  deadline = Clock::now() + std::chrono::seconds(seconds);
   double zaddPerSecond = 0;
   std::thread bench;
   if (redisBenchmark && s.storage == "cluster")
@@ -251,5 +257,8 @@ int main(int argc, char** argv) {
   if (zaddPerSecond > 0)
     std::printf("redis-benchmark ZADD alongside: %.0f/s; score posts reach %.1f %% of it\n",
                 zaddPerSecond, 100.0 * postRate / zaddPerSecond);
+  if (zaddAlone > 0)
+    std::printf("redis-benchmark ZADD alone before: %.0f/s; score posts reach %.1f %% of it\n",
+                zaddAlone, 100.0 * postRate / zaddAlone);
   return errors == 0 && lost == 0 && orderFaults == 0 ? 0 : 1;
 }

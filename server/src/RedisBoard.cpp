@@ -20,76 +20,46 @@ struct RedisBoard::Reply {
 
 namespace {
 
-// KEYS[1] the sorted set, KEYS[2] the post times.
-// Post: ARGV user, value, force, posted, seconds to keep -> the stored value as text.
-const char* const kPost = R"(
-local cur = redis.call('ZSCORE', KEYS[1], ARGV[1])
-if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) > tonumber(cur) then
-  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[1])
-  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])
-  cur = ARGV[2]
-end
-redis.call('EXPIRE', KEYS[1], ARGV[5])
-redis.call('EXPIRE', KEYS[2], ARGV[5])
-return cur
-)";
+// A day's board is a sorted set KEYS[1] whose members are "<posted µs, 16 digits>:<user>" and
+// whose scores are the values negated, so that ascending order (ZRANGE, ZRANK) is the rank
+// order: the higher value first and, for equal values, the earlier post, then the user id.
+// The hash KEYS[2] maps each user to its member. Values travel negated as exact texts.
 
-// Orders members of equal value by the earlier post, then by user id. Returns, for the rank
-// window [skip, skip + limit), the flat list user, value text, rank.
-const char* const kTop = R"(
-local skip = tonumber(ARGV[1])
-local limit = tonumber(ARGV[2])
-local first = redis.call('ZREVRANGE', KEYS[1], skip, skip + limit - 1, 'WITHSCORES')
-if #first == 0 then return {} end
-local hi = first[2]
-local lo = first[#first]
-local above = redis.call('ZCOUNT', KEYS[1], '(' .. hi, '+inf')
-local span = redis.call('ZREVRANGEBYSCORE', KEYS[1], hi, lo, 'WITHSCORES')
-local rows = {}
-for i = 1, #span, 2 do
-  local t = redis.call('HGET', KEYS[2], span[i]) or '0'
-  rows[#rows + 1] = {span[i], span[i + 1], tonumber(span[i + 1]), tonumber(t)}
-end
-table.sort(rows, function(a, b)
-  if a[3] ~= b[3] then return a[3] > b[3] end
-  if a[4] ~= b[4] then return a[4] < b[4] end
-  return a[1] < b[1]
-end)
-local out = {}
-for i, r in ipairs(rows) do
-  local rank = above + i - 1
-  if rank >= skip and rank < skip + limit then
-    out[#out + 1] = r[1]
-    out[#out + 1] = r[2]
-    out[#out + 1] = rank
-  end
-end
-return out
-)";
+// The post itself, shared by both post scripts: ARGV[1] user, ARGV[2] the negated value,
+// ARGV[3] force ('1'), ARGV[4] the member for now, ARGV[5] seconds to keep the day's keys.
+// Leaves in `cur` the negated value stored afterwards.
+#define SB_POST_STEP                                                         \
+  "local old = redis.call('HGET', KEYS[2], ARGV[1])\n"                       \
+  "local cur = old and redis.call('ZSCORE', KEYS[1], old)\n"                 \
+  "if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) < tonumber(cur) then\n" \
+  "  if old then redis.call('ZREM', KEYS[1], old) end\n"                     \
+  "  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[4])\n"                        \
+  "  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])\n"                        \
+  "  cur = ARGV[2]\n"                                                        \
+  "end\n"                                                                    \
+  "if not old then\n"                                                        \
+  "  redis.call('EXPIRE', KEYS[1], ARGV[5])\n"                               \
+  "  redis.call('EXPIRE', KEYS[2], ARGV[5])\n"                               \
+  "end\n"
 
-// ARGV user -> its rank, or nil without a value.
+// Post: ARGV as the post step -> the negated value stored afterwards.
+const char* const kPost = SB_POST_STEP "return cur\n";
+
+// ARGV user -> its rank from 0, or nil without a value.
 const char* const kRank = R"(
-local v = redis.call('ZSCORE', KEYS[1], ARGV[1])
-if not v then return nil end
-local above = redis.call('ZCOUNT', KEYS[1], '(' .. v, '+inf')
-local mine = tonumber(redis.call('HGET', KEYS[2], ARGV[1]) or '0')
-local same = redis.call('ZRANGEBYSCORE', KEYS[1], v, v)
-for _, u in ipairs(same) do
-  if u ~= ARGV[1] then
-    local t = tonumber(redis.call('HGET', KEYS[2], u) or '0')
-    if t < mine or (t == mine and u < ARGV[1]) then above = above + 1 end
-  end
-end
-return above
+local m = redis.call('HGET', KEYS[2], ARGV[1])
+if not m then return nil end
+return redis.call('ZRANK', KEYS[1], m)
 )";
 
 // The idempotent, rate-limited post in one step. KEYS[3] the answer of the request id, KEYS[4]
-// the player's token bucket (fields tokens, ms), and optionally KEYS[5] the cached session
-// that must belong to app ARGV[11] and user ARGV[1] and last beyond now. ARGV as kPost, then
-// 6 the day, 7 seconds to keep the answer, 8 now in ms, 9 tokens per second, 10 burst.
-// Returns {outcome, answer} with the answer "day value"; outcome 'posted', 'repeated',
-// 'limited' or 'nosession' (answer empty).
-const char* const kPostOnce = R"(
+// the player's token bucket (fields tokens, ms), and optionally KEYS[5] the copy of the
+// caller's session, which must belong to app ARGV[11] and user ARGV[1] and last beyond now.
+// ARGV as the post step, then 6 the day, 7 seconds to keep the answer, 8 now in ms, 9 tokens
+// per second, 10 burst. Returns {outcome, answer} with the answer "day value" (the value not
+// negated); outcome 'posted', 'repeated', 'limited' or 'nosession' (answer empty).
+const char* const kPostOnce =
+    R"(
 if KEYS[5] then
   local s = redis.call('GET', KEYS[5])
   if not s then return {'nosession', ''} end
@@ -115,21 +85,18 @@ redis.call('HSET', KEYS[4], 'tokens', tostring(tokens - 1), 'ms', tostring(last)
 local full = 86400000
 if rate > 0 then full = math.ceil(burst / rate * 1000) + 1000 end
 redis.call('PEXPIRE', KEYS[4], full)
-local cur = redis.call('ZSCORE', KEYS[1], ARGV[1])
-if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) > tonumber(cur) then
-  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[1])
-  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])
-  cur = ARGV[2]
-end
-redis.call('EXPIRE', KEYS[1], ARGV[5])
-redis.call('EXPIRE', KEYS[2], ARGV[5])
-local answer = ARGV[6] .. ' ' .. cur
+)" SB_POST_STEP R"(
+local value = cur
+if string.sub(cur, 1, 1) == '-' then value = string.sub(cur, 2) else value = '-' .. cur end
+local answer = ARGV[6] .. ' ' .. value
 redis.call('SET', KEYS[3], answer, 'EX', ARGV[7])
 return {'posted', answer}
 )";
 
-enum ScriptIndex { kPostScript, kTopScript, kRankScript, kPostOnceScript };
-const char* const kScripts[] = {kPost, kTop, kRank, kPostOnce};
+#undef SB_POST_STEP
+
+enum ScriptIndex { kPostScript, kRankScript, kPostOnceScript };
+const char* const kScripts[] = {kPost, kRank, kPostOnce};
 
 redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
@@ -142,6 +109,11 @@ redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
       redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
 }
 
+// The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
+std::string BoardKey(const std::string& app, const std::string& statistic, int64_t day) {
+  return "sb:lb:" + app + ":" + statistic + ":" + std::to_string(day);
+}
+
 std::string SessionKey(const std::string& tokenHash) {
   return "sb:session:" + tokenHash;
 }
@@ -150,6 +122,29 @@ std::string ValueText(double v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.17g", v);
   return buf;
+}
+
+// The board's scores are the values negated (see above); -0 reads as 0.
+std::string ScoreText(double value) {
+  return ValueText(value == 0 ? 0.0 : -value);
+}
+double ValueOfScore(const std::string& score) {
+  double v = -std::strtod(score.c_str(), nullptr);
+  return v == 0 ? 0.0 : v;
+}
+
+// "<posted µs, 16 digits>:<user>": equal values rank by the earlier post, then the user.
+constexpr size_t kMemberPrefix = 17;
+std::string Member(const std::string& user, int64_t postedUs) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf,
+                "%016lld:", static_cast<long long>(std::max<int64_t>(0, postedUs)));
+  return buf + user;
+}
+std::string UserOfMember(const std::string& member) {
+  if (member.size() <= kMemberPrefix || member[kMemberPrefix - 1] != ':')
+    throw StoreError("Redis: a board member cannot be read");
+  return member.substr(kMemberPrefix);
 }
 
 }  // namespace
@@ -199,10 +194,9 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
                                      const std::string& statistic, int64_t day,
                                      const std::vector<std::string>& args,
                                      const std::vector<std::string>& extraKeys) {
-  // The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
-  std::string base = "sb:board:" + app + ":" + statistic + ":" + std::to_string(day);
+  std::string base = BoardKey(app, statistic, day);
   std::vector<std::string> cmd = {"EVALSHA", shas_[static_cast<size_t>(index)],
-                                  std::to_string(2 + extraKeys.size()), base, base + ":t"};
+                                  std::to_string(2 + extraKeys.size()), base, base + ":m"};
   cmd.insert(cmd.end(), extraKeys.begin(), extraKeys.end());
   cmd.insert(cmd.end(), args.begin(), args.end());
   return Call(std::move(cmd), index);
@@ -281,9 +275,9 @@ double RedisBoard::Post(const std::string& app, const std::string& statistic, in
                         const std::string& user, double value, bool force, int64_t postedUs,
                         int64_t expiresAt, int64_t nowS) {
   Reply r = Script(kPostScript, app, statistic, day,
-                   {user, ValueText(value), force ? "1" : "0", std::to_string(postedUs),
+                   {user, ScoreText(value), force ? "1" : "0", Member(user, postedUs),
                     std::to_string(std::max<int64_t>(1, expiresAt - nowS))});
-  return std::strtod(r.text.c_str(), nullptr);
+  return ValueOfScore(r.text);
 }
 
 ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
@@ -293,7 +287,7 @@ ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
   if (!p.sessionHash.empty()) keys.push_back(SessionKey(p.sessionHash));
   Reply r =
       Script(kPostOnceScript, p.app, p.statistic, p.day,
-             {p.user, ValueText(p.value), p.force ? "1" : "0", std::to_string(p.postedUs),
+             {p.user, ScoreText(p.value), p.force ? "1" : "0", Member(p.user, p.postedUs),
               std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)),
               std::to_string(p.day), std::to_string(std::max<int64_t>(1, p.answerSeconds)),
               std::to_string(p.nowMs), ValueText(p.postsPerSecond), ValueText(p.burst), p.app},
@@ -317,17 +311,19 @@ ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
   out.value = std::strtod(answer.c_str() + space + 1, &end);
   if (end != answer.c_str() + answer.size())
     throw StoreError("Redis: a stored score post answer cannot be read");
+  if (out.value == 0) out.value = 0;  // "-0" from a negated 0
   return out;
 }
 
 std::vector<BoardRow> RedisBoard::Top(const std::string& app, const std::string& statistic,
                                       int64_t day, int skip, int limit) {
-  Reply r = Script(kTopScript, app, statistic, day, {std::to_string(skip), std::to_string(limit)});
+  if (limit <= 0) return {};
+  Reply r = Call({"ZRANGE", BoardKey(app, statistic, day), std::to_string(skip),
+                  std::to_string(int64_t{skip} + limit - 1), "WITHSCORES"});
   std::vector<BoardRow> rows;
-  for (size_t i = 0; i + 2 < r.items.size(); i += 3) {
-    rows.push_back({std::atoi(r.items[i + 2].c_str()), r.items[i],
-                    std::strtod(r.items[i + 1].c_str(), nullptr)});
-  }
+  for (size_t i = 0; i + 1 < r.items.size(); i += 2)
+    rows.push_back(
+        {skip + static_cast<int>(i / 2), UserOfMember(r.items[i]), ValueOfScore(r.items[i + 1])});
   return rows;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The daily boards on Redis: one sorted set per app, statistic and day (member: user, score:
-// value) and a hash beside it with the time of each user's stored post, both expiring when the
-// day's board may be dropped. Updates and rank reads are Lua scripts, so each is atomic: two
-// posts for one user at once keep the better value, and equal values rank by the earlier post.
-// A score post can also be done in one step with its request id's answer and the player's
-// rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}) and a check of the
-// caller's session against the copy kept here (sb:session:{token hash}), so it costs one
+// The daily boards on Redis: one sorted set per app, statistic and day (sb:lb:{app}:{stat}:
+// {day}) kept in rank order, so a page of the board is one ZRANGE and a rank one ZRANK
+// whatever the number of equal values, and a hash beside it from each user to its member;
+// both expire when the day's board may be dropped. Posts are Lua scripts, so each is atomic:
+// two posts for one user at once keep the better value, and equal values rank by the earlier
+// post. A score post can also be done in one step with its request id's answer and the
+// player's rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}) and a check of
+// the caller's session against the copy kept here (sb:session:{token hash}), so it costs one
 // round trip and the limit holds across servers. A pool of connections; every value travels
 // as a separate argument.
 

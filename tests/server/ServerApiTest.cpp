@@ -196,6 +196,22 @@ TEST_P(ApiTest, RanksBreakTiesByTheEarlierPostAndCentreOnTheUser) {
   EXPECT_TRUE(Call("GET", "/v1/leaderboards/DailyScore/around/me", "", absent.session)
                   .body["rows"]
                   .empty());
+
+  // A post that is not better keeps the stored one and its time (p1 stays below p3); a
+  // better one moves the player (one row each still); 0 is stored and shown as 0.
+  auto post = [&](const Player& who, double v, const std::string& rid) {
+    return Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
+                json{{"value", v}, {"requestId", rid}}, who.session);
+  };
+  EXPECT_EQ(post(p[1], 5.0, "rank-again-1").body["value"], 5.0);
+  EXPECT_EQ(post(p[2], 8.0, "rank-better-2").body["value"], 8.0);
+  EXPECT_EQ(post(absent, 0.0, "rank-zero-a").body.value("value", -1.0), 0.0);
+  top = Call("GET", "/v1/leaderboards/DailyScore?limit=13", "", p[0].session);
+  expected = {p[0].id, p[2].id, p[4].id, p[3].id, p[1].id, absent.id};
+  ASSERT_EQ(top.body["rows"].size(), expected.size());
+  for (size_t r = 0; r < expected.size(); ++r)
+    EXPECT_EQ(top.body["rows"][r]["userId"], expected[r]) << "rank " << r;
+  EXPECT_EQ(top.body["rows"][5]["value"].dump(), "0.0");
 }
 
 TEST_P(ApiTest, TheDayEndsAtLocalMidnightOfTheConfiguredZone) {
@@ -391,6 +407,10 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
       {"[day]\nutc_offset_minutes = 1000\n", false},
       {"[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"short\"\n", false},
       {"this is = not toml [", false},
+      {"[tls]\ncert_file = \"s.pem\"\nkey_file = \"s.key\"\n", true},
+      {"[tls]\ncert_file = \"s.pem\"\n", false},
+      {"[tls]\nkey_file = \"s.key\"\n", false},
+      {"[tls]\ncert_file = 1\nkey_file = \"s.key\"\n", false},
   };
   for (auto& c : cases) {
     sbs::ServerSettings s;
