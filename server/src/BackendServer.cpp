@@ -1,8 +1,12 @@
 #include "BackendServer.h"
 
 #include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "Api.h"
@@ -19,6 +23,63 @@
 
 namespace sbs {
 
+namespace {
+
+// The last OpenSSL error of this thread as text (the queue is emptied).
+std::string OpenSslError() {
+  unsigned long code = ERR_get_error();
+  const char* reason = code ? ERR_reason_error_string(code) : nullptr;
+  ERR_clear_error();
+  return reason ? reason : "no detail";
+}
+
+bool Readable(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+// Loads the certificate chain and private key into `ctx`; on failure `error` names the file.
+bool LoadServerCertificate(SSL_CTX& ctx, const ServerSettings& s, std::string& error) {
+  ERR_clear_error();
+  SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+  const std::string& cert = s.tlsCertFile;
+  const std::string& key = s.tlsKeyFile;
+  if (!Readable(cert)) {
+    error = "tls.cert_file \"" + cert + "\" cannot be read";
+    return false;
+  }
+  if (SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) != 1) {
+    error = "tls.cert_file \"" + cert + "\" is not a PEM certificate (" + OpenSslError() + ")";
+    return false;
+  }
+  if (!Readable(key)) {
+    error = "tls.key_file \"" + key + "\" cannot be read";
+    return false;
+  }
+  // A key protected by a pass phrase is refused (the server runs unattended), never prompted.
+  auto noPassword = [](char*, int, int, void*) { return 0; };
+  BIO* bio = BIO_new_file(key.c_str(), "rb");
+  EVP_PKEY* pkey = bio ? PEM_read_bio_PrivateKey(bio, nullptr, noPassword, nullptr) : nullptr;
+  BIO_free(bio);
+  if (!pkey) {
+    error = "tls.key_file \"" + key + "\" is not an unencrypted PEM private key (" +
+            OpenSslError() + ")";
+    return false;
+  }
+  bool matches = X509_check_private_key(SSL_CTX_get0_certificate(&ctx), pkey) == 1;
+  bool used = matches && SSL_CTX_use_PrivateKey(&ctx, pkey) == 1;
+  EVP_PKEY_free(pkey);
+  if (!used) {
+    error = "tls.key_file \"" + key + "\" does not match the certificate in tls.cert_file \"" +
+            cert + "\"";
+    ERR_clear_error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 BackendServer::BackendServer(ServerSettings settings, std::ostream& log,
                              std::function<int64_t()> now, bool quietRequests)
     : settings_(std::move(settings)),
@@ -31,6 +92,19 @@ BackendServer::~BackendServer() {
 }
 
 bool BackendServer::Start() {
+  // The certificate first: a server that cannot serve HTTPS opens no storage.
+  if (settings_.Tls()) {
+    std::string error;
+    http_ = std::make_unique<httplib::SSLServer>(
+        [&](SSL_CTX& ctx) { return LoadServerCertificate(ctx, settings_, error); });
+    if (!http_->is_valid()) {
+      log_->Error("TLS cannot be set up: " + (error.empty() ? OpenSslError() : error));
+      http_.reset();
+      return false;
+    }
+  } else {
+    http_ = std::make_unique<httplib::Server>();
+  }
   try {
     if (settings_.storage == "sqlite") {
       auto s = std::make_unique<SqliteStore>(settings_.sqlitePath);
@@ -60,7 +134,6 @@ bool BackendServer::Start() {
   if (settings_.apps.empty()) log_->Warn("no apps are configured: every /v1 request gets 403");
 
   api_ = std::make_unique<Api>(settings_, *store_, *board_, *clock_, *log_, *metrics_);
-  http_ = std::make_unique<httplib::Server>();
   int threads = settings_.threads;
   http_->new_task_queue = [threads] {
     return new httplib::ThreadPool(static_cast<size_t>(threads));
@@ -90,6 +163,7 @@ bool BackendServer::Start() {
   log_->Info("listening", {{"host", settings_.host},
                            {"port", port_},
                            {"storage", settings_.storage},
+                           {"tls", settings_.Tls()},
                            {"apps", settings_.apps.size()}});
   return true;
 }

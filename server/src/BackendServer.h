@@ -1,8 +1,9 @@
 #pragma once
 // The server as one object: settings in, storage opened (SQLite, or PostgreSQL + Redis), the
-// API on an HTTP server listening on the configured address. Start() binds and serves on a
-// thread of its own; Stop() stops taking connections, lets the requests in flight finish and
-// joins. Used by the executable and, in-process, by the tests.
+// API on an HTTP server listening on the configured address (HTTPS when the settings give a
+// certificate and key). Start() binds and serves on a thread of its own; Stop() stops taking
+// connections, lets the requests in flight finish and joins. Used by the executable and,
+// in-process, by the tests.
 
 #include <functional>
 #include <iosfwd>

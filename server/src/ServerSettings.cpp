@@ -71,6 +71,8 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   Read(root, "sessions.lifetime_seconds", s.sessionSeconds, errors, name);
   Read(root, "limits.score_posts_per_second", s.scorePostsPerSecond, errors, name);
   Read(root, "limits.score_burst", s.scoreBurst, errors, name);
+  Read(root, "tls.cert_file", s.tlsCertFile, errors, name);
+  Read(root, "tls.key_file", s.tlsKeyFile, errors, name);
 
   if (auto* apps = root["apps"].as_array()) {
     s.apps.clear();
@@ -102,6 +104,8 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   if (s.sessionSeconds < 60) errors.push_back(name + ": sessions.lifetime_seconds must be >= 60");
   if (!(s.scorePostsPerSecond > 0) || !(s.scoreBurst >= 1))
     errors.push_back(name + ": limits must be positive (burst >= 1)");
+  if (s.tlsCertFile.empty() != s.tlsKeyFile.empty())
+    errors.push_back(name + ": tls.cert_file and tls.key_file must be set together");
   return errors.size() == before;
 }
 

@@ -33,6 +33,11 @@ struct ServerSettings {
   double scorePostsPerSecond = 0.5;  // sustained rate per player
   double scoreBurst = 10;            // posts a player may make at once
 
+  // HTTPS: PEM files of the server's certificate (chain) and private key; both or neither.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
+  bool Tls() const { return !tlsCertFile.empty(); }
+
   std::vector<AppEntry> apps;
 
   // Reads `path`; on failure returns false with one line per problem in `errors`.

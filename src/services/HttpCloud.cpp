@@ -3,6 +3,7 @@
 #ifdef SB_HAVE_HTTP_CLOUD
 
 #include <httplib.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <cmath>
@@ -175,6 +176,7 @@ struct HttpCloud::Conn {
     int status = 0;
     json body;
     std::optional<Error> error;  // set unless 2xx
+    bool transient = false;      // a network failure that another try may get past
   };
 
   httplib::Client* Client(Error& err) {
@@ -198,8 +200,33 @@ struct HttpCloud::Conn {
     client->set_keep_alive(true);
     client->set_tcp_nodelay(true);  // a request's header and body go out at once
     client->set_follow_location(false);
+    // https://: the server's certificate must chain to the system's CA store (OpenSSL's default
+    // paths, so SSL_CERT_FILE / SSL_CERT_DIR apply) and name the URL's host; the library checks
+    // the host name as part of this verification.
+    if (url.rfind("https://", 0) == 0) client->enable_server_certificate_verification(true);
     clientFor = url;
     return client.get();
+  }
+
+  // The error of a request that got no answer. A certificate that cannot be verified stays so
+  // on every try, so it is not transient; a refused or dropped connection may be.
+  Error NetworkError(httplib::Client& c, httplib::Error e, bool& transient) const {
+    transient = false;
+    if (e == httplib::Error::SSLServerVerification) {
+      long v = c.get_openssl_verify_result();
+      std::string why =
+          v != X509_V_OK ? X509_verify_cert_error_string(v) : "it is for another host name";
+      return {kCloudErrorNetwork,
+              "the server's certificate could not be verified (" + why + "): " + creds.serverUrl};
+    }
+    if (e == httplib::Error::SSLLoadingCerts)
+      return {kCloudErrorNetwork,
+              "the system's CA certificates cannot be loaded, so the server's certificate could "
+              "not be verified: " +
+                  creds.serverUrl};
+    transient = true;
+    return {kCloudErrorNetwork,
+            "the server " + creds.serverUrl + " cannot be reached (" + httplib::to_string(e) + ")"};
   }
 
   // One request; `idempotent` ones are tried again after a network failure or a 5xx answer.
@@ -213,8 +240,7 @@ struct HttpCloud::Conn {
         return a;
       }
       a = Once(method, path, body, withSession);
-      bool transient =
-          a.status == 0 ? a.error && a.error->code == kCloudErrorNetwork : a.status >= 500;
+      bool transient = a.status == 0 ? a.transient : a.status >= 500;
       if (!transient || attempt == attempts) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(options.retryPauseMs * attempt));
     }
@@ -240,8 +266,7 @@ struct HttpCloud::Conn {
         : method == "PATCH" ? c->Patch(path.c_str(), headers, text, "application/json")
                             : c->Delete(path.c_str(), headers);
     if (!r) {
-      a.error = Error{kCloudErrorNetwork, "the server " + creds.serverUrl + " cannot be reached (" +
-                                              httplib::to_string(r.error()) + ")"};
+      a.error = NetworkError(*c, r.error(), a.transient);
       return a;
     }
     a.status = r->status;

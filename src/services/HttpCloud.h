@@ -8,7 +8,9 @@
 // through its Async; the caller's thread never waits. So saves of one object reach the server
 // in the order they were started. Requests time out; only idempotent ones are retried (reads,
 // key saves, object creation with the id chosen here, score posts carrying a request id), on
-// network failures and 5xx answers, a few times with a short pause. An expired session is
+// network failures and 5xx answers, a few times with a short pause; never on a server
+// certificate that cannot be verified (https:// checks the certificate against the system's CA
+// store and the URL's host name, and refuses the server otherwise). An expired session is
 // renewed by logging in again with the account. Every failure is an Error (cloud.h codes).
 //
 // Object versions: the version of each object fetched or saved is remembered; a save sends
