@@ -73,5 +73,6 @@ soak-short: deps
 
 # A local cloud server on 127.0.0.1 (SQLite mode, throw-away folder) and two game windows
 # pointed at it: both share one daily leaderboard. Stops the server when the windows close.
+# ARGS go to both games (for example ARGS="--autoplay --runs 1").
 run-server: build
-	@bash scripts/run-server.sh build/release
+	@bash scripts/run-server.sh build/release $(ARGS)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts soulblast-server on 127.0.0.1 in SQLite mode with a throw-away folder, then two game
 # windows (two local accounts, two data folders) whose cloud is that server. The server stops
-# when both windows have closed. Usage: scripts/run-server.sh [build-dir]
+# when both windows have closed. Usage: scripts/run-server.sh [build-dir] [game options...]
+# (for example --autoplay --runs 1 to let the bot play in both windows).
 set -euo pipefail
 build=${1:-build/release}
 server="$build/server/soulblast-server"
@@ -48,7 +49,7 @@ display_name = "$who"
 [data]
 dir = "$dir/$who/data"
 TOML
-  "$game" --settings "$dir/$who/settings.toml" &
+  "$game" --settings "$dir/$who/settings.toml" "${@:2}" &
   pids+=($!)
 done
 wait "${pids[@]}" || true

@@ -318,7 +318,10 @@ struct HttpCloud::Conn {
 
   Answer LoginRequest() {
     json body{{"unionId", unionId}, {"displayName", displayName}, {"accountToken", accountToken}};
-    return Send("POST", "/v1/sessions", &body, false, false);
+    // Safe to send again (a kept-alive connection the server has since closed fails the first
+    // try): the account's user is found or made by its union id, and a second session only
+    // expires unused.
+    return Send("POST", "/v1/sessions", &body, false, true);
   }
 
   bool Relogin() {
