@@ -5,6 +5,7 @@
 // stored and that versions only went up (no lost or reordered saves).
 //
 //   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
+//                  [--redis-connections 2]
 //                  [--redis-benchmark]   (cluster mode: redis-benchmark ZADD alone for up to
 //                  5 s, then beside the players for their whole time)
 
@@ -78,7 +79,7 @@ double RunRedisBenchmark(const std::string& host, int port, int clients, int sec
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = 64, seconds = 10;
+  int players = 64, seconds = 10, redisConnections = 2;
   std::string postgres, redis;
   bool redisBenchmark = false;
   for (int i = 1; i < argc; ++i) {
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
       players = std::atoi(argv[++i]);
     else if (a == "--seconds" && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
+    else if (a == "--redis-connections" && i + 1 < argc)
+      redisConnections = std::atoi(argv[++i]);
     else if (a == "--postgres" && i + 1 < argc)
       postgres = argv[++i];
     else if (a == "--redis" && i + 1 < argc)
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
       redisBenchmark = true;
     else {
       std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
-                   "[--redis-benchmark]\n";
+                   "[--redis-connections N] [--redis-benchmark]\n";
       return 2;
     }
   }
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     s.redisHost = redisHost;
     s.redisPort = redisPort;
     s.storeConnections = std::min(64, players);
+    s.redisConnections = std::clamp(redisConnections, 1, 64);
   }
   std::string appId = "load" + sbs::Secrets::RandomToken().substr(0, 8);
   std::string appToken = sbs::Secrets::RandomToken();

@@ -116,7 +116,7 @@ bool BackendServer::Start() {
       auto pg = std::make_unique<PgStore>(settings_.postgres, settings_.storeConnections,
                                           SB_MIGRATIONS_DIR, *log_);
       auto redis = std::make_unique<RedisBoard>(settings_.redisHost, settings_.redisPort,
-                                                settings_.storeConnections);
+                                                settings_.redisConnections);
       pg->UseSessionCopy(redis.get());
       storeOwner_ = std::move(pg);
       boardOwner_ = std::move(redis);

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 
 #include "Store.h"
 
@@ -147,35 +152,184 @@ std::string UserOfMember(const std::string& member) {
   return member.substr(kMemberPrefix);
 }
 
-}  // namespace
-
-RedisBoard::RedisBoard(const std::string& host, int port, int connections)
-    : host_(host), port_(port) {
-  try {
-    for (int i = 0; i < connections; ++i) {
-      redisContext* c = Connect();
-      all_.push_back(c);
-      idle_.push_back(c);
-    }
-    for (const char* s : kScripts) {
-      redisReply* r = Command(all_[0], {"SCRIPT", "LOAD", s});
-      if (!r || r->type != REDIS_REPLY_STRING) {
-        std::string why = r && r->type == REDIS_REPLY_ERROR ? r->str : "no answer";
-        if (r) freeReplyObject(r);
-        throw StoreError("cannot load a Redis script: " + why);
+// A parsed answer, or the error Redis gave.
+void Parse(const redisReply* r, RedisBoard::Reply& out, std::string& error) {
+  switch (r->type) {
+    case REDIS_REPLY_ERROR:
+      error.assign(r->str, r->len);
+      break;
+    case REDIS_REPLY_NIL:
+      out.nil = true;
+      break;
+    case REDIS_REPLY_STRING:
+    case REDIS_REPLY_STATUS:
+      out.text.assign(r->str, r->len);
+      break;
+    case REDIS_REPLY_INTEGER:
+      out.text = std::to_string(r->integer);
+      break;
+    case REDIS_REPLY_ARRAY:
+      for (size_t i = 0; i < r->elements; ++i) {
+        const redisReply* e = r->element[i];
+        out.items.push_back(e->type == REDIS_REPLY_INTEGER ? std::to_string(e->integer)
+                            : e->type == REDIS_REPLY_NIL   ? std::string()
+                                                           : std::string(e->str, e->len));
       }
-      shas_.emplace_back(r->str, r->len);
-      freeReplyObject(r);
-    }
-  } catch (...) {
-    for (redisContext* c : all_) redisFree(c);
-    throw;
+      break;
+    default:
+      break;
   }
 }
 
-RedisBoard::~RedisBoard() {
-  for (redisContext* c : all_) redisFree(c);
+bool IsNoScript(const redisReply* r) {
+  return r->type == REDIS_REPLY_ERROR && std::string_view(r->str, r->len).rfind("NOSCRIPT", 0) == 0;
 }
+
+}  // namespace
+
+struct RedisBoard::Request {
+  std::vector<std::string> cmd;
+  int script = -1;
+  std::promise<Reply> answer;
+};
+
+// One connection and the thread that serves it: it takes every request queued meanwhile,
+// writes them all, then reads their answers in order and hands each to its caller.
+struct RedisBoard::Lane {
+  explicit Lane(RedisBoard& b) : board(b) {}
+  ~Lane() {
+    {
+      std::lock_guard lock(m);
+      stopping = true;
+    }
+    wake.notify_one();
+    if (thread.joinable()) thread.join();
+    if (c) redisFree(c);
+  }
+
+  void Start() {
+    thread = std::thread([this] { Run(); });
+  }
+
+  void Submit(Request& r) {
+    {
+      std::lock_guard lock(m);
+      if (stopping) throw StoreError("Redis: the board is shutting down");
+      queue.push_back(&r);
+    }
+    wake.notify_one();
+  }
+
+  void Run() {
+    std::vector<Request*> batch;
+    for (;;) {
+      {
+        std::unique_lock lock(m);
+        wake.wait(lock, [this] { return stopping || !queue.empty(); });
+        if (queue.empty()) return;  // stopping, and every request answered
+        batch.swap(queue);
+      }
+      Serve(batch);
+      batch.clear();
+    }
+  }
+
+  static void Fail(const std::vector<Request*>& batch, size_t from, const std::string& why) {
+    for (size_t i = from; i < batch.size(); ++i)
+      batch[i]->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + why)));
+  }
+
+  void Serve(const std::vector<Request*>& batch) {
+    if (c && c->err) {  // a broken connection is replaced
+      redisFree(c);
+      c = nullptr;
+    }
+    if (!c) {
+      try {
+        c = board.Connect();
+      } catch (const StoreError& e) {
+        Fail(batch, 0, e.what());
+        return;
+      }
+    }
+    for (Request* r : batch) {
+      std::vector<const char*> argv;
+      std::vector<size_t> lens;
+      for (auto& a : r->cmd) {
+        argv.push_back(a.data());
+        lens.push_back(a.size());
+      }
+      redisAppendCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data());
+    }
+    std::vector<Request*> lostScripts;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      void* raw = nullptr;
+      if (redisGetReply(c, &raw) != REDIS_OK || !raw) {
+        Fail(batch, i, c->err ? c->errstr : "no answer");
+        return;
+      }
+      auto* r = static_cast<redisReply*>(raw);
+      if (batch[i]->script >= 0 && IsNoScript(r)) {
+        lostScripts.push_back(batch[i]);  // Redis lost its scripts (a restart): sent as text below
+      } else {
+        Reply out;
+        std::string error;
+        Parse(r, out, error);
+        if (error.empty())
+          batch[i]->answer.set_value(std::move(out));
+        else
+          batch[i]->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + error)));
+      }
+      freeReplyObject(r);
+    }
+    for (Request* req : lostScripts) {
+      req->cmd[0] = "EVAL";
+      req->cmd[1] = kScripts[req->script];
+      redisReply* r = Command(c, req->cmd);
+      if (!r) {
+        Fail({req}, 0, c->err ? c->errstr : "no answer");
+        continue;
+      }
+      Reply out;
+      std::string error;
+      Parse(r, out, error);
+      freeReplyObject(r);
+      if (error.empty())
+        req->answer.set_value(std::move(out));
+      else
+        req->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + error)));
+    }
+  }
+
+  RedisBoard& board;
+  redisContext* c = nullptr;
+  std::mutex m;
+  std::condition_variable wake;
+  std::vector<Request*> queue;
+  bool stopping = false;
+  std::thread thread;
+};
+
+RedisBoard::RedisBoard(const std::string& host, int port, int connections)
+    : host_(host), port_(port) {
+  for (int i = 0; i < std::max(1, connections); ++i) {
+    lanes_.push_back(std::make_unique<Lane>(*this));
+    lanes_.back()->c = Connect();
+  }
+  for (const char* s : kScripts) {
+    redisReply* r = Command(lanes_[0]->c, {"SCRIPT", "LOAD", s});
+    if (!r || r->type != REDIS_REPLY_STRING) {
+      std::string why = r && r->type == REDIS_REPLY_ERROR ? r->str : "no answer";
+      if (r) freeReplyObject(r);
+      throw StoreError("cannot load a Redis script: " + why);
+    }
+    shas_.emplace_back(r->str, r->len);
+    freeReplyObject(r);
+  }
+  for (auto& lane : lanes_) lane->Start();
+}
+
+RedisBoard::~RedisBoard() = default;
 
 redisContext* RedisBoard::Connect() {
   timeval timeout{2, 0};
@@ -203,72 +357,12 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
 }
 
 RedisBoard::Reply RedisBoard::Call(std::vector<std::string> cmd, int script) {
-  redisContext* c = nullptr;
-  {
-    std::unique_lock lock(m_);
-    if (!freed_.wait_for(lock, std::chrono::seconds(5), [this] { return !idle_.empty(); }))
-      throw StoreError("no Redis connection is free");
-    c = idle_.back();
-    idle_.pop_back();
-  }
-  struct Return {
-    RedisBoard& b;
-    redisContext*& c;
-    ~Return() {
-      {
-        std::lock_guard lock(b.m_);
-        b.idle_.push_back(c);
-      }
-      b.freed_.notify_one();
-    }
-  } back{*this, c};
-
-  if (c->err) {  // a broken connection is replaced
-    redisContext* fresh = Connect();
-    std::lock_guard lock(m_);
-    for (auto& a : all_)
-      if (a == c) a = fresh;
-    redisFree(c);
-    c = fresh;
-  }
-  redisReply* r = Command(c, cmd);
-  if (script >= 0 && r && r->type == REDIS_REPLY_ERROR &&
-      std::string(r->str).rfind("NOSCRIPT", 0) == 0) {
-    freeReplyObject(r);  // the server lost its scripts (restart): send the text
-    cmd[0] = "EVAL";
-    cmd[1] = kScripts[script];
-    r = Command(c, cmd);
-  }
-  if (!r) throw StoreError(std::string("Redis: ") + (c->err ? c->errstr : "no answer"));
-  Reply out;
-  std::string error;
-  switch (r->type) {
-    case REDIS_REPLY_ERROR:
-      error = r->str;
-      break;
-    case REDIS_REPLY_NIL:
-      out.nil = true;
-      break;
-    case REDIS_REPLY_STRING:
-    case REDIS_REPLY_STATUS:
-      out.text.assign(r->str, r->len);
-      break;
-    case REDIS_REPLY_INTEGER:
-      out.text = std::to_string(r->integer);
-      break;
-    case REDIS_REPLY_ARRAY:
-      for (size_t i = 0; i < r->elements; ++i) {
-        redisReply* e = r->element[i];
-        out.items.push_back(e->type == REDIS_REPLY_INTEGER ? std::to_string(e->integer)
-                                                           : std::string(e->str, e->len));
-      }
-      break;
-    default:
-      break;
-  }
-  freeReplyObject(r);
-  if (!error.empty()) throw StoreError("Redis: " + error);
-  return out;
+  Request r;
+  r.cmd = std::move(cmd);
+  r.script = script;
+  std::future<Reply> answer = r.answer.get_future();
+  lanes_[next_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()]->Submit(r);
+  return answer.get();  // the lane always answers: a value or a StoreError
 }
 
 double RedisBoard::Post(const std::string& app, const std::string& statistic, int64_t day,
@@ -346,13 +440,8 @@ void RedisBoard::DropSession(const std::string& tokenHash) {
 
 bool RedisBoard::Healthy() {
   try {
-    std::unique_lock lock(m_);
-    if (idle_.empty()) return true;  // every connection is busy: it is working
-    redisReply* r = Command(idle_.back(), {"PING"});
-    bool ok = r && r->type == REDIS_REPLY_STATUS;
-    if (r) freeReplyObject(r);
-    return ok;
-  } catch (...) {
+    return Call({"PING"}).text == "PONG";
+  } catch (const StoreError&) {
     return false;
   }
 }

@@ -7,11 +7,13 @@
 // post. A score post can also be done in one step with its request id's answer and the
 // player's rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}) and a check of
 // the caller's session against the copy kept here (sb:session:{token hash}), so it costs one
-// round trip and the limit holds across servers. A pool of connections; every value travels
-// as a separate argument.
+// round trip and the limit holds across servers. Requests are pipelined: a few connections,
+// each sending every request waiting for it at once and reading the answers in order, so
+// Redis reads and answers many requests per system call. Every value travels as a separate
+// argument.
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@ namespace sbs {
 
 class RedisBoard : public Board, public SessionCopy {
  public:
-  RedisBoard(const std::string& host, int port, int connections);  // throws StoreError
+  // `connections` pipelined connections (see Lane); throws StoreError when Redis cannot be
+  // reached or refuses the scripts.
+  RedisBoard(const std::string& host, int port, int connections);
   ~RedisBoard() override;
 
   double Post(const std::string& app, const std::string& statistic, int64_t day,
@@ -45,21 +49,23 @@ class RedisBoard : public Board, public SessionCopy {
   struct Reply;  // a parsed answer
 
  private:
+  struct Request;
+  struct Lane;
+
   redisContext* Connect();
   // Runs the script `index` with the day's two keys, then `extraKeys`, and `args`.
   Reply Script(int index, const std::string& app, const std::string& statistic, int64_t day,
                const std::vector<std::string>& args,
                const std::vector<std::string>& extraKeys = {});
-  // Sends `cmd` on a pooled connection; `script` names the script an EVALSHA runs (sent as
+  // Sends `cmd` and waits for its answer; `script` names the script an EVALSHA runs (sent as
   // text when Redis no longer has it).
   Reply Call(std::vector<std::string> cmd, int script = -1);
 
   std::string host_;
   int port_;
   std::vector<std::string> shas_;
-  std::mutex m_;
-  std::condition_variable freed_;
-  std::vector<redisContext*> all_, idle_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::atomic<unsigned> next_{0};
 };
 
 }  // namespace sbs

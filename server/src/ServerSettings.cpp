@@ -66,6 +66,7 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   Read(root, "storage.redis_host", s.redisHost, errors, name);
   Read(root, "storage.redis_port", s.redisPort, errors, name);
   Read(root, "storage.connections", s.storeConnections, errors, name);
+  Read(root, "storage.redis_connections", s.redisConnections, errors, name);
   Read(root, "day.utc_offset_minutes", s.utcOffsetMinutes, errors, name);
   Read(root, "day.retention_days", s.boardRetentionDays, errors, name);
   Read(root, "sessions.lifetime_seconds", s.sessionSeconds, errors, name);
@@ -98,6 +99,8 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
     errors.push_back(name + ": storage.mode must be \"sqlite\" or \"cluster\"");
   if (s.storeConnections < 1 || s.storeConnections > 256)
     errors.push_back(name + ": storage.connections must be 1..256");
+  if (s.redisConnections < 1 || s.redisConnections > 64)
+    errors.push_back(name + ": storage.redis_connections must be 1..64");
   if (s.utcOffsetMinutes < -14 * 60 || s.utcOffsetMinutes > 14 * 60)
     errors.push_back(name + ": day.utc_offset_minutes must be within -840..840");
   if (s.boardRetentionDays < 1) errors.push_back(name + ": day.retention_days must be >= 1");

@@ -25,7 +25,8 @@ struct ServerSettings {
   std::string postgres = "host=127.0.0.1 port=5432 dbname=soulblast";
   std::string redisHost = "127.0.0.1";
   int redisPort = 6379;
-  int storeConnections = 8;  // PostgreSQL / Redis connections in the pool
+  int storeConnections = 8;  // PostgreSQL connections in the pool
+  int redisConnections = 2;  // pipelined Redis connections (each carries many requests at once)
 
   int utcOffsetMinutes = 480;  // the leaderboard's day starts at local midnight here
   int boardRetentionDays = 2;  // a day's board stays readable this long after it ends
