@@ -153,6 +153,9 @@ void BuildGameField(eng::GameObject& root) {
   sound.Clip = rt.LoadSound("Sound/Hit");
   gc.Hit = &sound;
 
+  // Debris of broken blocks fly in a layer of their own, under the pause overlay.
+  gc.PieceTrans = &Child(root, "Pieces", {0, 0}, {0, 0});
+
   // The pause overlay, on top of everything else of the field.
   eng::GameObject& stop = Child(root, "Stop", {0, 0}, root.Size());
   stop.Add<eng::Image>().color = {0, 0, 0, 0.6f};

@@ -136,7 +136,7 @@ void GameControl::BreakBlock(eng::Vec3 Pos, eng::Color MyColor) {
   if (BlockPiecePre) {
     for (float rate : {1.0f, 0.5f}) {
       for (int k = 1; k <= 14; ++k) {
-        eng::GameObject* piece = rt.Spawn(*BlockPiecePre, &Object());
+        eng::GameObject* piece = rt.Spawn(*BlockPiecePre, PieceTrans ? PieceTrans : &Object());
         if (!piece) continue;
         piece->SetWorldPosition(Pos);
         if (auto* image = piece->Get<eng::Image>()) image->color = MyColor;

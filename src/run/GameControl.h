@@ -33,6 +33,8 @@ class GameControl : public eng::Component {
   float NoTouchTime = 0;
   SoundSource* Hit = nullptr;            // set in the field template
   eng::GameObject* StopImage = nullptr;  // pause overlay, set in the field template
+  // Parent of the debris of broken blocks, below the pause overlay (the field itself when unset).
+  eng::GameObject* PieceTrans = nullptr;
   MyNumber Temp;
   float CurLength = 0;  // goal progress in thousandths
   float LastKillTimer = 0;

@@ -1,6 +1,8 @@
 // The run controller: goal, end of run, pause, speed creep, start bonuses, labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RunWorld.h"
 #include "run/BlockPieceControl.h"
 #include "run/ObstacleControl.h"
@@ -142,6 +144,17 @@ TEST(GameControl, RowsCreepFasterWithoutKillsUntilABlockBreaks) {
   EXPECT_FLOAT_EQ(pieces[0]->MoveSpeed, 700);
   EXPECT_FLOAT_EQ(pieces[14]->MoveSpeed, 350);
   EXPECT_EQ(pieces[0]->Object().Get<eng::Image>()->color, (eng::Color{0, 0, 1, 1}));
+  // Drawn in hierarchy order: the debris come before the pause overlay, so it covers them.
+  std::vector<const eng::GameObject*> order;
+  auto walk = [&](auto& self, const eng::GameObject& o) -> void {
+    order.push_back(&o);
+    for (const eng::GameObject* c : o.Children()) self(self, *c);
+  };
+  walk(walk, gc->Object());
+  auto at = [&](const eng::GameObject* o) {
+    return std::find(order.begin(), order.end(), o) - order.begin();
+  };
+  for (auto* p : pieces) EXPECT_LT(at(&p->Object()), at(gc->StopImage));
   w.h.StepSeconds(0.5f);
   EXPECT_TRUE(gc->Object().GetAllInChildren<BlockPieceControl>().empty());
 }
