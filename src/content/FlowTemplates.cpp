@@ -89,23 +89,23 @@ void BuildGameEnd(eng::GameObject& root) {
   root.SetName("GameEnd");
   menu::DimRoot(root);
   auto& screen = root.Add<GameEnd>();
-  eng::GameObject& panel = menu::Panel(root, "Panel", {0, 0}, {960, 1560});
+  eng::GameObject& panel = menu::Panel(root, "Panel", {0, 0}, {960, 1400});
 
-  Label(panel, "Title", "游戏结束", 76, {0, 670}, {800, 110}, kGold, true, true);
-  screen.Score = &BadgeLine(panel, screen.ScoreImage, "Score", "分数", 480);
-  screen.Exp = &BadgeLine(panel, screen.ExpImage, "Exp", "经验", 310);
-  screen.Money = &BadgeLine(panel, screen.MoneyImage, "Money", "灵魂", 140);
+  Label(panel, "Title", "游戏结束", 76, {0, 590}, {800, 110}, kGold, true, true);
+  screen.Score = &BadgeLine(panel, screen.ScoreImage, "Score", "分数", 410);
+  screen.Exp = &BadgeLine(panel, screen.ExpImage, "Exp", "经验", 245);
+  screen.Money = &BadgeLine(panel, screen.MoneyImage, "Money", "灵魂", 80);
 
-  Label(panel, "ReviveCaption", "复活次数", 46, {-170, -20}, {300, 80}, kInk, true);
-  screen.Revive = &Label(panel, "Revive", "0 / 4", 54, {110, -20}, {380, 80}, kInk, true);
+  Label(panel, "ReviveCaption", "复活次数", 46, {-170, -75}, {300, 80}, kInk, true);
+  screen.Revive = &Label(panel, "Revive", "0 / 4", 54, {110, -75}, {380, 80}, kInk, true);
   screen.Tips = &Label(panel, "Tips", "第1次复活免费\n第2、3次复活观看广告，第4次复活观看视频", 38,
-                       {0, -210}, {880, 160}, {0.35f, 0.33f, 0.45f, 1});
+                       {0, -245}, {880, 160}, {0.35f, 0.33f, 0.45f, 1});
 
   eng::Button& revive = menu::TextButton(panel, "ReviveButton", "Pic/UI/ButtonGreen", "复活", 58,
-                                         {-220, -600}, {380, 140});
+                                         {-220, -520}, {380, 140});
   revive.onClick = [&screen] { screen.DoRevive(); };
   screen.ReviveButton = &revive;
-  menu::TextButton(panel, "CloseButton", "Pic/UI/ButtonOrange", "结算", 58, {220, -600}, {380, 140})
+  menu::TextButton(panel, "CloseButton", "Pic/UI/ButtonOrange", "结算", 58, {220, -520}, {380, 140})
       .onClick = [&screen] { screen.DoClose(); };
 }
 
