@@ -10,6 +10,7 @@
 //                  5 s, then beside the players for their whole time)
 
 #include <httplib.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
   std::atomic<int64_t> posts{0};
   auto deadline = Clock::now() + std::chrono::seconds(seconds);
   auto player = [&](int index) {
+    pthread_setname_np(pthread_self(),
+                       "sb-player");  // tells the players from the server in a profile
     PlayerResult& r = results[static_cast<size_t>(index)];
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);

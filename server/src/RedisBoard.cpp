@@ -239,8 +239,21 @@ struct RedisBoard::Lane {
       batch[i]->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + why)));
   }
 
-  void Serve(const std::vector<Request*>& batch) {
-    if (c && c->err) {  // a broken connection is replaced
+  // Every command here may be sent twice: reads, session copies, and score posts (a repeated
+  // request id answers like the first). So requests a dropped connection left unanswered (Redis
+  // restarted, or closed an idle connection) go out once more on a new one, and scripts Redis
+  // has lost go out again as text.
+  void Serve(std::vector<Request*> batch) {
+    std::string why;
+    for (int round = 0; round < 3 && !batch.empty(); ++round) batch = Exchange(batch, why);
+    Fail(batch, 0, why);
+  }
+
+  // Sends `batch` on the connection (a new one when it is broken) and answers what it can.
+  // Returns what to send again; `why` says what went wrong. When no connection can be made,
+  // everything fails at once.
+  std::vector<Request*> Exchange(const std::vector<Request*>& batch, std::string& why) {
+    if (c && c->err) {
       redisFree(c);
       c = nullptr;
     }
@@ -249,7 +262,7 @@ struct RedisBoard::Lane {
         c = board.Connect();
       } catch (const StoreError& e) {
         Fail(batch, 0, e.what());
-        return;
+        return {};
       }
     }
     for (Request* r : batch) {
@@ -261,44 +274,33 @@ struct RedisBoard::Lane {
       }
       redisAppendCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data());
     }
-    std::vector<Request*> lostScripts;
+    std::vector<Request*> again;
     for (size_t i = 0; i < batch.size(); ++i) {
       void* raw = nullptr;
       if (redisGetReply(c, &raw) != REDIS_OK || !raw) {
-        Fail(batch, i, c->err ? c->errstr : "no answer");
-        return;
+        why = c->err ? c->errstr : "no answer";
+        if (!c->err) c->err = REDIS_ERR_EOF;  // never reused: its answers are out of step
+        again.insert(again.end(), batch.begin() + static_cast<std::ptrdiff_t>(i), batch.end());
+        return again;
       }
       auto* r = static_cast<redisReply*>(raw);
-      if (batch[i]->script >= 0 && IsNoScript(r)) {
-        lostScripts.push_back(batch[i]);  // Redis lost its scripts (a restart): sent as text below
+      Request* req = batch[i];
+      if (req->script >= 0 && IsNoScript(r)) {
+        req->cmd[0] = "EVAL";
+        req->cmd[1] = kScripts[req->script];
+        again.push_back(req);
       } else {
         Reply out;
         std::string error;
         Parse(r, out, error);
         if (error.empty())
-          batch[i]->answer.set_value(std::move(out));
+          req->answer.set_value(std::move(out));
         else
-          batch[i]->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + error)));
+          req->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + error)));
       }
       freeReplyObject(r);
     }
-    for (Request* req : lostScripts) {
-      req->cmd[0] = "EVAL";
-      req->cmd[1] = kScripts[req->script];
-      redisReply* r = Command(c, req->cmd);
-      if (!r) {
-        Fail({req}, 0, c->err ? c->errstr : "no answer");
-        continue;
-      }
-      Reply out;
-      std::string error;
-      Parse(r, out, error);
-      freeReplyObject(r);
-      if (error.empty())
-        req->answer.set_value(std::move(out));
-      else
-        req->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + error)));
-    }
+    return again;
   }
 
   RedisBoard& board;

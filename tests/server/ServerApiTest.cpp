@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include <hiredis/hiredis.h>
+
 #include "RedisBoard.h"
 #include "ServerFixture.h"
 
@@ -377,6 +379,38 @@ TEST_P(ApiTest, AScorePostAsksTheStoreForASessionTheBoardHasNoCopyOf) {
   Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", q.session);
   ASSERT_EQ(top.body["rows"].size(), 1u);
   EXPECT_EQ(top.body["rows"][0]["value"], 6.5);
+}
+
+TEST_P(ApiTest, ScorePostsGoOnWhenRedisDropsItsConnectionsOrForgetsItsScripts) {
+  if (GetParam() != "cluster") GTEST_SKIP() << "only the cluster keeps its board on Redis";
+  Player p = Login("redis-drop");
+  std::string scores = "/v1/leaderboards/DailyScore/users/" + p.id + "/scores";
+  auto post = [&](double v, const std::string& rid) {
+    return Send("POST", scores, json{{"value", v}, {"requestId", rid}}, p.session);
+  };
+  ASSERT_EQ(post(1.0, "redis-drop-1").status, 200);
+  std::string r = std::getenv("SB_TEST_REDIS");
+  redisContext* admin =
+      redisConnect(r.substr(0, r.find(':')).c_str(), std::atoi(r.substr(r.find(':') + 1).c_str()));
+  ASSERT_TRUE(admin && !admin->err);
+  auto command = [&](const char* text) {
+    auto* reply = static_cast<redisReply*>(redisCommand(admin, text));
+    ASSERT_TRUE(reply) << text;
+    freeReplyObject(reply);
+  };
+  // Every connection of the server is closed (as by a restart), then its scripts are gone.
+  command("CLIENT KILL TYPE normal SKIPME yes");
+  EXPECT_EQ(post(2.0, "redis-drop-2").status, 200);
+  EXPECT_EQ(post(3.0, "redis-drop-3").status, 200);
+  command("SCRIPT FLUSH");
+  Reply after = post(4.0, "redis-drop-4");
+  EXPECT_EQ(after.status, 200);
+  EXPECT_EQ(after.body["value"], 4.0);
+  EXPECT_EQ(post(4.0, "redis-drop-4").body["value"], 4.0);  // the retry is answered as before
+  redisFree(admin);
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
+  ASSERT_EQ(top.body["rows"].size(), 1u);
+  EXPECT_EQ(top.body["rows"][0]["value"], 4.0);
 }
 
 TEST_P(ApiTest, HealthAndMetrics) {
