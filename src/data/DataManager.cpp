@@ -47,17 +47,17 @@ eng::Task DataManager::StartUp() {
   eng::Publisher* publisher = rt.Svc().publisher;
   eng::Cloud* cloud = rt.Svc().cloud;
   if (!publisher || !cloud) {
-    rt.Logger().Error("DataManager: no login or cloud service; the profile cannot be loaded");
+    FailStartUp("no login or cloud service; the profile cannot be loaded");
     co_return;
   }
   auto profile = co_await publisher->FetchProfile();
   if (!profile) {
-    rt.Logger().Error("DataManager: profile request failed: " + profile.error().message);
+    FailStartUp("profile request failed: " + profile.error().message);
     co_return;
   }
   auto user = co_await cloud->CurrentUser();
   if (!user) {
-    rt.Logger().Error("DataManager: current user request failed: " + user.error().message);
+    FailStartUp("current user request failed: " + user.error().message);
     co_return;
   }
   currentUser = user.value();
@@ -69,6 +69,14 @@ eng::Task DataManager::StartUp() {
                       [this](int i, const eng::Sprite* s) { GameFieldBackground[i] = s; });
   TotalMark = DiscoverSprites("Pic/Mark/", static_cast<int>(MarkSpr.size()),
                               [this](int i, const eng::Sprite* s) { MarkSpr[i] = s; });
+}
+
+// The menu then says so and offers RetryPlayerData, which runs the start-up again.
+void DataManager::FailStartUp(const std::string& error) {
+  Rt().Logger().Error("DataManager: " + error);
+  StartUpFailed = true;
+  PlayerLoadFailed = true;
+  PlayerLoadError = error;
 }
 
 void DataManager::OnFrame() {

@@ -59,7 +59,8 @@ class DataManager : public eng::Component {
   std::array<const eng::Sprite*, 20> GameFieldBackground{};  // 1..TotalBackground
   std::array<const eng::Sprite*, 20> MarkSpr{};              // 1..TotalMark
 
-  // A failed profile load: the reason, kept so a screen can offer RetryPlayerData.
+  // A failed profile load (or a failed start-up before it): the reason, kept so a screen can
+  // offer RetryPlayerData.
   bool PlayerLoadFailed = false;
   std::string PlayerLoadError;
 
@@ -78,7 +79,7 @@ class DataManager : public eng::Component {
 
   // ---- cloud profile, leaderboard, account and analytics (DataManagerCloud.cpp)
   void TryGetPlayerData();  // profile load: defaults at once, stored values later
-  void RetryPlayerData();   // starts a failed profile load again
+  void RetryPlayerData();   // starts a failed start-up or profile load again
   void PlayerDataUpload();
   void TalentDataUpload();
   void ScoreUpload(MyNumber& Score);
@@ -94,6 +95,8 @@ class DataManager : public eng::Component {
 
  private:
   eng::Task StartUp();
+  void FailStartUp(const std::string& error);
+  bool StartUpFailed = false;  // the login profile or the cloud user could not be had
   // Loads prefix + 1, 2, ... into slots until one is missing; returns how many were found.
   // `capacity` is the number of slots (slot 0 stays empty, one slot is kept for the probe).
   int DiscoverSprites(const std::string& prefix, int capacity,

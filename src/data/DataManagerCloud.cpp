@@ -161,6 +161,14 @@ void DataManager::RetryPlayerData() {
     Rt().Logger().Warn("DataManager: RetryPlayerData with no failed profile load; ignored");
     return;
   }
+  if (StartUpFailed) {
+    Rt().Logger().Info("DataManager: retrying the start-up");
+    StartUpFailed = false;
+    PlayerLoadFailed = false;
+    PlayerLoadError.clear();
+    eng::StartTask(*this, StartUp());
+    return;
+  }
   Rt().Logger().Info("DataManager: retrying the profile load");
   PutProfileDefaults();
   eng::StartTask(*this, LoadPlayerData());

@@ -84,7 +84,8 @@ void MainSceneUI::UpdateLoading() {
   LoadWait += Rt().RealDeltaTime();
   const bool failed = DM->PlayerLoadFailed;
   if (LoadingText) {
-    LoadingText->text = failed ? "玩家数据加载失败\n" + DM->PlayerLoadError + "\n请检查网络后重试"
+    // The technical reason is in the log (PlayerLoadError); the player reads what to do.
+    LoadingText->text = failed ? "玩家数据加载失败\n请检查网络后重试"
                         : LoadWait >= SlowLoadTime ? "玩家数据加载中……\n等待时间较长,请检查网络"
                                                    : "玩家数据加载中……";
   }

@@ -104,7 +104,7 @@ TEST(DataManager, WithoutAProfileNameTheLoadNeverStarts) {
   EXPECT_EQ(hub.DM->PD, nullptr);
 }
 
-TEST(DataManager, AFailedProfileRequestIsLoggedAndStopsStartUp) {
+TEST(DataManager, AFailedProfileRequestStopsStartUpUntilARetry) {
   Hub hub({}, /*holdProfile=*/true);
   hub.h.Step();
   ASSERT_TRUE(hub.publisher.FailNext({7, "network down"}));
@@ -112,6 +112,14 @@ TEST(DataManager, AFailedProfileRequestIsLoggedAndStopsStartUp) {
   EXPECT_EQ(hub.DM->nickname, "");
   EXPECT_FALSE(hub.DM->PlayerIniStart);
   EXPECT_TRUE(hub.h.rt.Logger().Contains("network down"));
+  EXPECT_TRUE(hub.DM->PlayerLoadFailed);  // the menu offers a retry
+
+  hub.publisher.hold = false;
+  hub.DM->RetryPlayerData();
+  EXPECT_FALSE(hub.DM->PlayerLoadFailed);
+  ASSERT_TRUE(hub.WaitForData());
+  EXPECT_FALSE(hub.DM->nickname.empty());
+  EXPECT_FALSE(hub.DM->PlayerLoadFailed);
 }
 
 TEST(DataManager, NewGameResetsTheRunButKeepsTheGrowthRate) {
