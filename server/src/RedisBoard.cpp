@@ -103,15 +103,22 @@ return {'posted', answer}
 enum ScriptIndex { kPostScript, kRankScript, kPostOnceScript };
 const char* const kScripts[] = {kPost, kRank, kPostOnce};
 
-redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
-  std::vector<const char*> argv;
-  std::vector<size_t> lens;
-  for (auto& a : args) {
-    argv.push_back(a.data());
-    lens.push_back(a.size());
+// A command's words as hiredis takes them; the texts must outlive it.
+struct Argv {
+  explicit Argv(const std::vector<std::string>& args) {
+    for (auto& a : args) {
+      words.push_back(a.data());
+      lens.push_back(a.size());
+    }
   }
-  return static_cast<redisReply*>(
-      redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
+  int count() const { return static_cast<int>(words.size()); }
+  std::vector<const char*> words;
+  std::vector<size_t> lens;
+};
+
+redisReply* Command(redisContext* c, const std::vector<std::string>& args) {
+  Argv a(args);
+  return static_cast<redisReply*>(redisCommandArgv(c, a.count(), a.words.data(), a.lens.data()));
 }
 
 // The app and statistic are names (letters, digits, _), so ':' cannot occur in them.
@@ -266,13 +273,8 @@ struct RedisBoard::Lane {
       }
     }
     for (Request* r : batch) {
-      std::vector<const char*> argv;
-      std::vector<size_t> lens;
-      for (auto& a : r->cmd) {
-        argv.push_back(a.data());
-        lens.push_back(a.size());
-      }
-      redisAppendCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data());
+      Argv a(r->cmd);
+      redisAppendCommandArgv(c, a.count(), a.words.data(), a.lens.data());
     }
     std::vector<Request*> again;
     for (size_t i = 0; i < batch.size(); ++i) {
