@@ -12,7 +12,7 @@ packages=(
   xvfb xauth locales-all python3-pil time
   libcpp-httplib-dev libssl-dev libpq-dev libhiredis-dev
   clang libclang-rt-14-dev
-  postgresql redis-server redis-tools
+  postgresql redis-server redis-tools tzdata
 )
 
 missing=()

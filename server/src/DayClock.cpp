@@ -5,7 +5,10 @@
 namespace sbs {
 
 DayClock::DayClock(int utcOffsetMinutes, std::function<int64_t()> now)
-    : offsetSeconds_(int64_t{utcOffsetMinutes} * 60), now_(std::move(now)) {}
+    : DayClock(TimeZone::Fixed(int64_t{utcOffsetMinutes} * 60), std::move(now)) {}
+
+DayClock::DayClock(std::shared_ptr<const TimeZone> zone, std::function<int64_t()> now)
+    : zone_(std::move(zone)), now_(std::move(now)) {}
 
 int64_t DayClock::NowMs() const {
   if (now_) return now_();
@@ -15,15 +18,16 @@ int64_t DayClock::NowMs() const {
 }
 
 int64_t DayClock::DayOf(int64_t unixMs) const {
-  int64_t local = unixMs / 1000 + offsetSeconds_;
-  if (unixMs < 0 && unixMs % 1000 != 0) --local;
+  int64_t seconds = unixMs / 1000;
+  if (unixMs < 0 && unixMs % 1000 != 0) --seconds;  // floor for times before 1970
+  int64_t local = seconds + zone_->OffsetAt(seconds);
   int64_t day = local / 86400;
-  if (local < 0 && local % 86400 != 0) --day;  // floor for times before 1970
+  if (local < 0 && local % 86400 != 0) --day;
   return day;
 }
 
 int64_t DayClock::DayEndsAt(int64_t day) const {
-  return (day + 1) * 86400 - offsetSeconds_;
+  return zone_->FirstInstantAtOrAfter((day + 1) * 86400);
 }
 
 }  // namespace sbs

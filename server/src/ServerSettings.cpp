@@ -68,6 +68,7 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   Read(root, "storage.connections", s.storeConnections, errors, name);
   Read(root, "storage.redis_connections", s.redisConnections, errors, name);
   Read(root, "day.utc_offset_minutes", s.utcOffsetMinutes, errors, name);
+  Read(root, "day.time_zone", s.timeZone, errors, name);
   Read(root, "day.retention_days", s.boardRetentionDays, errors, name);
   Read(root, "sessions.lifetime_seconds", s.sessionSeconds, errors, name);
   Read(root, "limits.score_posts_per_second", s.scorePostsPerSecond, errors, name);
@@ -107,6 +108,11 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   if (s.sessionSeconds < 60) errors.push_back(name + ": sessions.lifetime_seconds must be >= 60");
   if (!(s.scorePostsPerSecond > 0) || !(s.scoreBurst >= 1))
     errors.push_back(name + ": limits must be positive (burst >= 1)");
+  if (!s.timeZone.empty()) {
+    std::string why;
+    s.zone = TimeZone::Load(s.timeZone, why);
+    if (!s.zone) errors.push_back(name + ": day.time_zone: " + why);
+  }
   if (s.tlsCertFile.empty() != s.tlsKeyFile.empty())
     errors.push_back(name + ": tls.cert_file and tls.key_file must be set together");
   return errors.size() == before;

@@ -4,8 +4,11 @@
 // are errors: the server does not start on a settings file it does not understand.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "TimeZone.h"
 
 namespace sbs {
 
@@ -28,8 +31,10 @@ struct ServerSettings {
   int storeConnections = 8;  // PostgreSQL connections in the pool
   int redisConnections = 2;  // pipelined Redis connections (each carries many requests at once)
 
-  int utcOffsetMinutes = 480;  // the leaderboard's day starts at local midnight here
-  int boardRetentionDays = 2;  // a day's board stays readable this long after it ends
+  int utcOffsetMinutes = 480;            // the leaderboard's day starts at local midnight here,
+  std::string timeZone;                  // or, when set, at local midnight of this IANA zone
+  std::shared_ptr<const TimeZone> zone;  // timeZone's rules, read by Load
+  int boardRetentionDays = 2;            // a day's board stays readable this long after it ends
   int64_t sessionSeconds = 7 * 86400;
   double scorePostsPerSecond = 0.5;  // sustained rate per player
   double scoreBurst = 10;            // posts a player may make at once
