@@ -85,9 +85,10 @@ BackendServer::BackendServer(ServerSettings settings, std::ostream& log,
     : settings_(std::move(settings)),
       log_(std::make_unique<JsonLog>(log, quietRequests)),
       metrics_(std::make_unique<Metrics>()),
-      clock_(settings_.zone
-                 ? std::make_unique<DayClock>(settings_.zone, std::move(now))
-                 : std::make_unique<DayClock>(settings_.utcOffsetMinutes, std::move(now))) {}
+      clock_(std::make_unique<DayClock>(
+          settings_.zone ? settings_.zone
+                         : TimeZone::Fixed(int64_t{settings_.utcOffsetMinutes} * 60),
+          std::move(now))) {}
 
 BackendServer::~BackendServer() {
   Stop();
@@ -162,15 +163,12 @@ bool BackendServer::Start() {
   // stop() only reaches a server that is already running: wait (bounded) until it is.
   for (int i = 0; i < 5000 && !http_->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  log_->Info("listening",
-             {{"host", settings_.host},
-              {"port", port_},
-              {"storage", settings_.storage},
-              {"tls", settings_.Tls()},
-              {"timeZone", settings_.zone
-                               ? settings_.zone->Name()
-                               : TimeZone::Fixed(int64_t{settings_.utcOffsetMinutes} * 60)->Name()},
-              {"apps", settings_.apps.size()}});
+  log_->Info("listening", {{"host", settings_.host},
+                           {"port", port_},
+                           {"storage", settings_.storage},
+                           {"tls", settings_.Tls()},
+                           {"timeZone", clock_->Zone().Name()},
+                           {"apps", settings_.apps.size()}});
   return true;
 }
 

@@ -20,6 +20,7 @@ class DayClock {
   int64_t Today() const { return DayOf(NowMs()); }
   int64_t DayOf(int64_t unixMs) const;
   int64_t DayEndsAt(int64_t day) const;  // Unix seconds of the next day's start
+  const TimeZone& Zone() const { return *zone_; }
 
  private:
   std::shared_ptr<const TimeZone> zone_;

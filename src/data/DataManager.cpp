@@ -71,12 +71,11 @@ eng::Task DataManager::StartUp() {
                               [this](int i, const eng::Sprite* s) { MarkSpr[i] = s; });
 }
 
-// The menu then says so and offers RetryPlayerData, which runs the start-up again.
+// Reported as a failed profile load: the menu offers RetryPlayerData, which then runs the
+// start-up again.
 void DataManager::FailStartUp(const std::string& error) {
-  Rt().Logger().Error("DataManager: " + error);
   StartUpFailed = true;
-  PlayerLoadFailed = true;
-  PlayerLoadError = error;
+  FailPlayerLoad(error);
 }
 
 void DataManager::OnFrame() {

@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class T>
-T Await(const eng::Async<T>& a) {
-  for (int i = 0; i < 2000 && !a.Ready(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(a.Ready());
-  auto s = a.State();
-  std::lock_guard lock(s->m);
-  return std::move(*s->value);
-}
-
 // ---- a small PKI: keys, certificates, PEM files
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Cert = std::unique_ptr<X509, decltype(&X509_free)>;
