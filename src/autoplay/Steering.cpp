@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "autoplay/UiScan.h"
 #include "platform/contacts.h"
@@ -58,45 +59,80 @@ bool Steering::InColumn(const Block& b, int c) const {
   return std::abs(b.x - ColumnX(c)) < b.halfWidth + piece_.halfWidth + 8;
 }
 
+// The index of `key` in `last` (entries of the last frame, in hierarchy order), or -1. The
+// search starts where the previous one ended, so a frame's lookups in the same order cost one
+// comparison each; it wraps round once, so a moved object is still found.
+template <class Entry, class KeyOf>
+static long Seen(const std::vector<Entry>& last, size_t& cursor, uint64_t key, KeyOf keyOf) {
+  const size_t n = last.size();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (cursor + k) % n;
+    if (keyOf(last[i]) == key) {
+      cursor = i + 1;
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
+void Steering::Visit(eng::GameObject& o, float dt) {
+  // A block, an item, a projectile or the piece is read whole here; what lies under it is
+  // only its drawing (bars, labels, pictures), so the walk does not go into it.
+  const std::string& name = o.Name();
+  if (o.Tag() == std::string_view("Obstacle")) {
+    const uint64_t key = Key(o.Id());
+    const eng::Vec3 p = o.WorldPosition();
+    const eng::Vec2 half = HalfSize(o);
+    float speed = kMinFallSpeed;
+    const long i = Seen(lastY_, yCursor_, key, [](const auto& e) { return e.first; });
+    if (i >= 0 && dt > 0)
+      speed = std::max(speed, (lastY_[static_cast<size_t>(i)].second - p.y) / dt);
+    seenY_.push_back({key, p.y});
+    blocks_.push_back(
+        {p.x, p.y - half.y, p.y + half.y, half.x, speed, Log10OfLabel(UiScan::LabelOf(o), 0)});
+    return;
+  }
+  if (name == std::string_view("Attack")) {
+    const uint64_t key = Key(o.Id());
+    seenShots_.push_back(key);
+    if (Seen(shots_, shotCursor_, key, [](uint64_t e) { return e; }) < 0) ++newShots_;
+    return;
+  }
+  if (name == std::string_view("Item")) {
+    const eng::Vec3 p = o.WorldPosition();
+    items_.push_back({p.x, p.y});
+    return;
+  }
+  if (name == std::string_view("Player")) {
+    const eng::Vec3 p = o.WorldPosition();
+    const eng::Vec2 half = HalfSize(o);
+    double damage = 0;
+    if (eng::GameObject* d = UiScan::Find(o, "Damage"))
+      damage = Log10OfLabel(UiScan::LabelOf(*d), 0);
+    piece_ = {p.x, p.y, half.x, half.y, damage};
+    return;
+  }
+  // A child of a visible object is visible when it is alive and active itself.
+  for (eng::GameObject* c : o.Children())
+    if (c && c->IsAlive() && c->ActiveSelf()) Visit(*c, dt);
+}
+
 void Steering::Measure(eng::GameObject& field, float dt) {
   eng::Runtime& rt = field.Rt();
   screenWidth_ = static_cast<float>(rt.ScreenWidth());
   blocks_.clear();
   items_.clear();
-  std::unordered_map<uint64_t, float> seenY;
-  std::unordered_set<uint64_t> shots;
-  int newShots = 0;
-  UiScan::Each(field, [&](eng::GameObject& o) {
-    const eng::Vec3 p = o.WorldPosition();
-    if (o.Tag() == "Obstacle") {
-      const uint64_t key = Key(o.Id());
-      const eng::Vec2 half = HalfSize(o);
-      float speed = kMinFallSpeed;
-      if (auto it = lastY_.find(key); it != lastY_.end() && dt > 0)
-        speed = std::max(speed, (it->second - p.y) / dt);
-      seenY[key] = p.y;
-      blocks_.push_back(
-          {p.x, p.y - half.y, p.y + half.y, half.x, speed, Log10OfLabel(UiScan::LabelOf(o), 0)});
-    } else if (o.Name() == "Item") {
-      items_.push_back({p.x, p.y});
-    } else if (o.Name() == "Attack") {
-      const uint64_t key = Key(o.Id());
-      shots.insert(key);
-      if (!shots_.count(key)) ++newShots;
-    } else if (o.Name() == "Player") {
-      const eng::Vec2 half = HalfSize(o);
-      double damage = 0;
-      if (eng::GameObject* d = UiScan::Find(o, "Damage"))
-        damage = Log10OfLabel(UiScan::LabelOf(*d), 0);
-      piece_ = {p.x, p.y, half.x, half.y, damage};
-    }
-  });
-  lastY_ = std::move(seenY);
-  shots_ = std::move(shots);
+  seenY_.clear();
+  seenShots_.clear();
+  yCursor_ = shotCursor_ = 0;
+  newShots_ = 0;
+  if (UiScan::Visible(field)) Visit(field, dt);
+  lastY_.swap(seenY_);
+  shots_.swap(seenShots_);
   // Shots per second, smoothed over about two seconds of play.
   if (dt > 0) {
     const double a = std::min(1.0, dt / 2.0);
-    shotsPerSecond_ = (1 - a) * shotsPerSecond_ + a * (newShots / dt);
+    shotsPerSecond_ = (1 - a) * shotsPerSecond_ + a * (newShots_ / dt);
   }
 }
 

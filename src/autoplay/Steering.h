@@ -11,8 +11,7 @@
 // the one with the most time to spare. It moves only where no block is passing at its height.
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -52,6 +51,7 @@ class Steering {
   };
 
   void Measure(eng::GameObject& field, float dt);
+  void Visit(eng::GameObject& o, float dt);  // o is visible; then its visible children
   float ColumnX(int c) const;
   bool InColumn(const Block& b, int c) const;
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
@@ -63,9 +63,14 @@ class Steering {
   Piece piece_{};
   std::vector<Block> blocks_;
   std::vector<Item> items_;
-  std::unordered_map<uint64_t, float> lastY_;  // block id -> its y on the last frame
-  std::unordered_set<uint64_t> shots_;         // projectiles seen on the last frame
-  double shotsPerSecond_ = 0.67;               // one shot per 1.5 s until measured
+  // Blocks (id, y) and projectiles (id) seen on the last frame and on this one, in hierarchy
+  // order. The order hardly changes between frames, so a search from where the last one
+  // stopped finds an id at once (see Seen in the source).
+  std::vector<std::pair<uint64_t, float>> lastY_, seenY_;
+  std::vector<uint64_t> shots_, seenShots_;
+  size_t yCursor_ = 0, shotCursor_ = 0;
+  int newShots_ = 0;
+  double shotsPerSecond_ = 0.67;  // one shot per 1.5 s until measured
   float pointerX_ = -1;
   int column_ = 2;
 };

@@ -14,10 +14,25 @@ eng::GameObject* UiScan::Find(eng::GameObject& root, const std::string& name) {
   return nullptr;
 }
 
+namespace {
+
+// The first text in hierarchy order under o (o included) whose object is alive and active,
+// with `active` telling whether every ancestor of o is active. An inactive or dead object
+// hides its whole subtree.
+const eng::Text* FirstActiveText(const eng::GameObject& o, bool active) {
+  if (!o.IsAlive() || !active || !o.ActiveSelf()) return nullptr;
+  if (const eng::Text* t = o.Get<eng::Text>()) return t;
+  for (const eng::GameObject* c : o.Children())
+    if (c)
+      if (const eng::Text* t = FirstActiveText(*c, true)) return t;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string UiScan::LabelOf(const eng::GameObject& o) {
-  for (eng::Text* t : o.GetAllInChildren<eng::Text>())
-    if (t->Object().Active()) return t->text;
-  return "";
+  const eng::Text* t = FirstActiveText(o, !o.Parent() || o.Parent()->Active());
+  return t ? t->text : std::string();
 }
 
 eng::Button* UiScan::Button(eng::GameObject& root, const std::string& name) {
