@@ -1,20 +1,46 @@
-# Quick start: `make run` plays the game, `make test` runs the tests.
+# Quick start: `make run` plays the game, `make test` runs the tests. `make help` lists the rest.
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps configure build run test test-asan bench clean
+.PHONY: help deps deps-play deps-ci configure build game run test test-asan bench clean
+
+help:
+	@echo "make run          build the game alone (build/play) and open its window; ARGS=... go to it"
+	@echo "make game         build the game alone, as a player would (warnings are not errors)"
+	@echo "make test         build everything (build/release) and run the test suite"
+	@echo "make test-asan    the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+	@echo "make bench        every benchmark suite (release build)"
+	@echo "make autoplay     the bot, headless (AUTOPLAY_ARGS=...)"
+	@echo "make balance      build/balance/index.html: charts of many bot sessions"
+	@echo "make fuzz         the libFuzzer targets (clang), FUZZ_SECONDS each"
+	@echo "make soak         the bot for many runs under sanitizers with failing services"
+	@echo "make soak-short   a short soak (part of .ci/run)"
+	@echo "make run-server   a local cloud server and two game windows sharing its board"
+	@echo "make clean        remove build/"
+	@echo "Packages: make run installs what playing needs, make test what the tests need,"
+	@echo ".ci/run the rest (clang, PostgreSQL, Redis: see scripts/install-deps.sh)."
+
+deps-play:
+	@bash scripts/install-deps.sh play
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
+
+deps-ci:
+	@bash scripts/install-deps.sh ci
+
+game: deps-play
+	@cmake --preset play >/dev/null
+	@cmake --build build/play -j $(JOBS) --target soulblast
+
+run: game
+	./build/play/soulblast $(ARGS)
 
 configure: deps
 	@cmake --preset release >/dev/null
 
 build: configure
 	@cmake --build build/release -j $(JOBS)
-
-run: build
-	./build/release/soulblast $(ARGS)
 
 test: build
 	ctest --test-dir build/release --output-on-failure -j $(JOBS)
@@ -36,7 +62,7 @@ clean:
 FUZZ_SECONDS ?= 20
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1
 .PHONY: fuzz
-fuzz: deps
+fuzz: deps-ci
 	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DSB_FUZZ=ON \
 	  -DSB_TESTS=OFF -DSB_BENCH=OFF -DSB_DESKTOP=OFF -DSB_SERVER=OFF \
 	  -DSB_FUZZ_SECONDS=$(FUZZ_SECONDS) -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null

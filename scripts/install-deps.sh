@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the benchmarks need: only those
-# missing, quietly when everything is present. Works as root and through sudo.
+# Installs the Debian packages one purpose needs, only those missing, and says nothing when
+# everything is present. Works as root and through sudo.
+#   install-deps.sh play   building and playing the game (`make run`)
+#   install-deps.sh test   the above, plus the test suite and benchmarks (`make test`)
+#   install-deps.sh ci     the above, plus the fuzzers' clang and the PostgreSQL and Redis servers
+#                          of the cluster tests (`.ci/run`)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
+purpose=${1:-test}
+play=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
   fonts-wqy-microhei
   libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-  xvfb xauth locales-all python3-pil time
-  libcpp-httplib-dev libssl-dev libpq-dev libhiredis-dev
-  clang libclang-rt-14-dev
-  postgresql redis-server redis-tools tzdata
+  libcpp-httplib-dev libssl-dev
 )
+test=(
+  libgtest-dev libbenchmark-dev libgmp-dev
+  xvfb xauth locales-all python3-pil time tzdata
+  libpq-dev libhiredis-dev
+)
+ci=(
+  clang libclang-rt-14-dev
+  postgresql redis-server redis-tools
+)
+case "$purpose" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  ci) packages=("${play[@]}" "${test[@]}" "${ci[@]}") ;;
+  *)
+    echo "install-deps: unknown purpose '$purpose' (play, test or ci)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,7 +49,7 @@ else
   echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
   exit 1
 fi
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps ($purpose): installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
