@@ -7,6 +7,7 @@ is one of the settings in SETTINGS below. Standard library only; the charts are 
 """
 import html
 import json
+import math
 import os
 import statistics
 import sys
@@ -37,15 +38,18 @@ def load(paths):
 
 
 class Chart:
-    """A small SVG writer: axes with ticks, polylines, points and bars."""
+    """A small SVG writer: axes with ticks (linear, or powers of ten on a log y axis),
+    polylines and bars, and a legend under the plot."""
 
-    def __init__(self, title, xlabel, ylabel, xmax, ymax, w=560, h=320):
-        self.w, self.h, self.l, self.r, self.t, self.b = w, h, 60, 20, 34, 46
-        self.xmax, self.ymax = max(xmax, 1e-9), max(ymax, 1e-9)
+    def __init__(self, title, xlabel, ylabel, xmax, ymax, xmin=0, ylog=False, xstep=None,
+                 w=560, h=320):
+        self.w, self.h, self.l, self.r, self.t, self.b = w, h, 64, 20, 34, 46
+        self.xmin, self.xmax = xmin, max(xmax, xmin + 1e-9)
+        self.ylog = ylog
+        self.ymax = max(ymax, 10 if ylog else 1e-9)
+        self.xstep = xstep
         self.parts = [
-            f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
-            f'viewBox="0 0 {w} {h}" font-family="WenQuanYi Micro Hei, Noto Sans CJK SC, sans-serif" font-size="12">',
-            f'<rect width="{w}" height="{h}" fill="white"/>',
+            f'<rect width="{w}" height="HEIGHT" fill="white"/>',
             f'<text x="{w / 2}" y="20" text-anchor="middle" font-size="15" '
             f'font-weight="bold">{html.escape(title)}</text>',
         ]
@@ -53,33 +57,51 @@ class Chart:
         self.legend = []
 
     def X(self, x):
-        return self.l + (self.w - self.l - self.r) * x / self.xmax
+        return self.l + (self.w - self.l - self.r) * (x - self.xmin) / (self.xmax - self.xmin)
 
     def Y(self, y):
-        return self.h - self.b - (self.h - self.t - self.b) * y / self.ymax
+        if self.ylog:
+            f = math.log10(max(y, 1)) / math.log10(self.ymax)
+        else:
+            f = y / self.ymax
+        return self.h - self.b - (self.h - self.t - self.b) * f
 
     @staticmethod
-    def ticks(vmax):
+    def ticks(vmax, vmin=0):
         base = 10 ** (len(str(int(vmax))) - 2) if vmax >= 10 else 1
         step = base
         for m in (1, 2, 5, 10, 20, 50, 100):
             step = base * m
-            if vmax / step <= 8:
+            if (vmax - vmin) / step <= 8:
                 break
-        v, out = 0, []
+        v, out = math.ceil(vmin / step) * step, []
         while v <= vmax + 1e-9:
             out.append(v)
             v += step
         return out
 
+    def yticks(self):
+        if not self.ylog:
+            return [(v, f"{v:g}") for v in self.ticks(self.ymax)]
+        out, k = [], 0
+        while 10 ** k <= self.ymax * 1.0001:
+            out.append((10 ** k, f"{10 ** k:,}" if k < 6 else f"1e{k}"))
+            k += 1
+        return out
+
     def _axes(self, xlabel, ylabel):
         p = self.parts
-        x0, y0, x1, y1 = self.X(0), self.Y(0), self.X(self.xmax), self.Y(self.ymax)
-        for v in self.ticks(self.ymax):
+        x0, y0 = self.X(self.xmin), self.Y(1 if self.ylog else 0)
+        x1, y1 = self.X(self.xmax), self.Y(self.ymax)
+        for v, label in self.yticks():
             y = self.Y(v)
             p.append(f'<line x1="{x0}" y1="{y}" x2="{x1}" y2="{y}" stroke="#ddd"/>')
-            p.append(f'<text x="{x0 - 6}" y="{y + 4}" text-anchor="end">{v:g}</text>')
-        for v in self.ticks(self.xmax):
+            p.append(f'<text x="{x0 - 6}" y="{y + 4}" text-anchor="end">{label}</text>')
+        xticks = self.ticks(self.xmax, self.xmin)
+        if self.xstep:
+            xticks = [v * self.xstep for v in range(math.ceil(self.xmin / self.xstep),
+                                                    math.floor(self.xmax / self.xstep) + 1)]
+        for v in xticks:
             x = self.X(v)
             p.append(f'<line x1="{x}" y1="{y0}" x2="{x}" y2="{y0 + 5}" stroke="#333"/>')
             p.append(f'<text x="{x}" y="{y0 + 18}" text-anchor="middle">{v:g}</text>')
@@ -96,26 +118,34 @@ class Chart:
         d = " ".join(f"{self.X(x):.1f},{self.Y(y):.1f}" for x, y in pts)
         self.parts.append(f'<polyline points="{d}" fill="none" stroke="{colour}" '
                           f'stroke-width="{width}" stroke-opacity="{opacity}"/>')
-        if label:
+        if label and (label, colour) not in self.legend:
             self.legend.append((label, colour))
 
     def bars(self, values, colour, label, slot, slots):
-        """values: [(x, y)] at integer x; bars side by side for several series."""
-        width = (self.X(1) - self.X(0)) * 0.8 / slots
+        """values: [(x, y)] at integer x; the bars of several series side by side, the group
+        centred on its tick."""
+        group = (self.X(1) - self.X(0)) * 0.8
+        width = group / slots
         for x, y in values:
-            left = self.X(x) - (self.X(1) - self.X(0)) * 0.4 + slot * width
+            left = self.X(x) - group / 2 + slot * width
             self.parts.append(f'<rect x="{left:.1f}" y="{self.Y(y):.1f}" width="{width:.1f}" '
                               f'height="{self.Y(0) - self.Y(y):.1f}" fill="{colour}"/>')
         self.legend.append((label, colour))
 
     def svg(self):
-        y = self.t + 6
+        # The legend under the plot, one entry a line, so it never covers a line or a bar.
+        y = self.h + 4
         for label, colour in self.legend:
-            x = self.l + 10
+            x = self.l
             self.parts.append(f'<rect x="{x}" y="{y}" width="12" height="12" fill="{colour}"/>')
             self.parts.append(f'<text x="{x + 18}" y="{y + 10}">{html.escape(label)}</text>')
             y += 16
-        return "\n".join(self.parts + ["</svg>"])
+        height = y + 6
+        head = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.w}" height="{height}" '
+                f'viewBox="0 0 {self.w} {height}" '
+                f'font-family="WenQuanYi Micro Hei, Noto Sans CJK SC, sans-serif" font-size="12">')
+        body = [p.replace('height="HEIGHT"', f'height="{height}"') for p in self.parts]
+        return "\n".join([head] + body + ["</svg>"])
 
 
 def digits(run):
@@ -126,7 +156,7 @@ def median(values):
     return statistics.median(values) if values else 0
 
 
-def page(data):
+def page(data, meta):
     settings = [s for s in SETTINGS if s in data] + [s for s in data if s not in SETTINGS]
     name = lambda s: SETTINGS.get(s, s)
     colour = {s: COLOURS[i % len(COLOURS)] for i, s in enumerate(settings)}
@@ -153,38 +183,42 @@ def page(data):
 
     # 2. Stages reached: share of runs per stage count.
     smax = max((r["stages"] for s in settings for r in runs[s]), default=1)
-    c = Chart("达成阶段数分布", "阶段数", "局数占比 (%)", smax + 1, 100)
+    c = Chart("达成阶段数分布", "阶段数", "局数占比 (%)", smax + 0.5, 100, xmin=-0.5,
+              xstep=1)
     for i, s in enumerate(settings):
         n = max(len(runs[s]), 1)
         counts = [(k, 100 * sum(1 for r in runs[s] if r["stages"] == k) / n)
                   for k in range(smax + 1)]
-        c.bars([(k + 0.5, v) for k, v in counts], colour[s], name(s), i, len(settings))
+        c.bars(counts, colour[s], name(s), i, len(settings))
     charts.append(c.svg())
 
-    # 3. Run length: game seconds of each run, in run order.
-    nmax = max((len(runs[s]) for s in settings), default=1)
-    lmax = max((r["time"] for s in settings for r in runs[s]), default=1)
-    c = Chart("单局时长 (按局序)", "第几局 (各种子依次排列)", "游戏时间 (秒)", nmax, lmax * 1.1)
-    for s in settings:
-        c.line([(i + 1, r["time"]) for i, r in enumerate(runs[s])], colour[s], name(s))
-    charts.append(c.svg())
+    # 3. to 5.: one line per seed (its session, run by run), one colour per setting.
+    def sessions(s):
+        return [data[s][seed] for seed in sorted(data[s])]
 
-    # 4. Souls per run, over the runs of the longest session of each setting.
     def longest(s):
         return max(data[s].values(), key=len)
 
-    mmax = max((int(r["souls"]) for s in settings for r in longest(s)), default=1)
     kmax = max((len(longest(s)) for s in settings), default=1)
-    c = Chart("每局灵魂 (最长的一组)", "第几局", "灵魂", kmax, mmax * 1.1)
+    lmax = max((r["time"] for s in settings for r in runs[s]), default=1)
+    c = Chart("单局时长 (每个种子一条线)", "第几局", "游戏时间 (秒)", kmax, lmax * 1.1)
     for s in settings:
-        c.line([(i + 1, int(r["souls"])) for i, r in enumerate(longest(s))], colour[s], name(s))
+        for session in sessions(s):
+            c.line([(i + 1, r["time"]) for i, r in enumerate(session)], colour[s], name(s))
     charts.append(c.svg())
 
-    # 5. Level curve over the longest session (100 runs where the settings have them).
-    vmax = max((r["level"] for s in settings for r in longest(s)), default=1)
-    c = Chart("等级曲线", "第几局", "玩家等级", kmax, vmax + 1)
+    mmax = max((int(r["souls"]) for s in settings for r in runs[s]), default=1)
+    c = Chart("每局灵魂 (对数坐标, 每个种子一条线)", "第几局", "灵魂", kmax, mmax * 1.5, ylog=True)
     for s in settings:
-        c.line([(i + 1, r["level"]) for i, r in enumerate(longest(s))], colour[s], name(s))
+        for session in sessions(s):
+            c.line([(i + 1, int(r["souls"])) for i, r in enumerate(session)], colour[s], name(s))
+    charts.append(c.svg())
+
+    vmax = max((r["level"] for s in settings for r in runs[s]), default=1)
+    c = Chart("等级曲线 (每个种子一条线)", "第几局", "玩家等级", kmax, vmax + 1)
+    for s in settings:
+        for session in sessions(s):
+            c.line([(i + 1, r["level"]) for i, r in enumerate(session)], colour[s], name(s))
     charts.append(c.svg())
 
     # Table of medians.
@@ -200,6 +234,16 @@ def page(data):
     head = ["设置", "种子数", "局数", "分数位数", "阶段", "时长 (秒)", "灵魂", "复活", "最终等级"]
     table = ("<table><tr>" + "".join(f"<th>{h}</th>" for h in head) + "</tr>" + "".join(rows) +
              "</table>")
+    made = ""
+    if meta:
+        opts = "".join(f"<tr><td>{html.escape(name(k))}</td><td><code>{html.escape(v)}</code></td></tr>"
+                       for k, v in meta.get("settings", {}).items())
+        made = (f"<p>生成于 {html.escape(meta.get('date', '?'))} · 提交 "
+                f"<code>{html.escape(meta.get('commit', '?'))}</code> · 程序 "
+                f"<code>{html.escape(meta.get('program', '?'))}</code> · 种子 "
+                f"{html.escape(str(meta.get('seeds', '?')))}(种子 1 玩 {meta.get('long_runs', '?')} 局,"
+                f"其余各 {meta.get('short_runs', '?')} 局)</p>"
+                f"<table><tr><th>设置</th><th>自动玩家参数</th></tr>{opts}</table>")
     return f"""<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>灵魂爆破 · 平衡报告</title>
 <style>
@@ -211,6 +255,7 @@ td:first-child, th:first-child {{ text-align: left; }}
 .charts svg {{ border: 1px solid #ddd; }}
 </style></head><body>
 <h1>灵魂爆破 · 平衡报告</h1>
+{made}
 <p>自动玩家通过游戏界面游玩(登录、签到、购买天赋、设定难度、游戏、选奖励、看广告复活、结算)。
 每种设置用多个随机种子各玩一组;同一组内玩家档案延续(等级、灵魂、天赋逐局累积)。
 表中为各设置全部单局的中位数;“最终等级”取最长一组的最后一局。</p>
@@ -231,9 +276,14 @@ def main():
     data = load(sys.argv[2:])
     if not data:
         sys.exit("balance_report: no runs")
+    meta = {}
+    meta_path = os.path.join(os.path.dirname(sys.argv[2]), "meta.json")
+    if os.path.exists(meta_path):
+        with open(meta_path, encoding="utf-8") as f:
+            meta = json.load(f)
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as f:
-        f.write(page(data))
+        f.write(page(data, meta))
     print(os.path.join(out, "index.html"))
 
 

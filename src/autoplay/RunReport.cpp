@@ -1,53 +1,47 @@
 #include "autoplay/RunReport.h"
 
-#include <cstdio>
+#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace autoplay {
 namespace {
 
-// Digit texts and the difficulty are plain ASCII, but are escaped anyway.
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) continue;
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string TraceJson(const std::vector<std::pair<double, int>>& trace) {
-  if (trace.empty()) return "";
-  std::string out = ",\"trace\":[";
-  for (size_t i = 0; i < trace.size(); ++i) {
-    char b[48];
-    std::snprintf(b, sizeof b, "%s[%.1f,%d]", i ? "," : "", trace[i].first, trace[i].second);
-    out += b;
-  }
-  return out + "]";
-}
-
-std::string QuotedList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Quoted(items[i]);
-  return out + "]";
+// Seconds as written in the report: rounded to `decimals`, so equal runs give equal bytes and
+// the line stays short.
+double Rounded(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
 }
 
 }  // namespace
 
 std::string RunReport::ToJson() const {
-  char t[32];
-  std::snprintf(t, sizeof t, "%.3f", time);
-  return "{\"run\":" + std::to_string(run) + ",\"score\":" + Quoted(score) +
-         ",\"score_digits\":" + std::to_string(ScoreDigits()) +
-         ",\"stages\":" + std::to_string(stages) + ",\"revives\":" + std::to_string(revives) +
-         ",\"time\":" + t + ",\"souls\":" + Quoted(souls) + ",\"level\":" + std::to_string(level) +
-         ",\"exp\":" + Quoted(exp) + ",\"frames\":" + std::to_string(frames) +
-         ",\"difficulty\":" + Quoted(difficulty) + ",\"super\":" + (superMode ? "true" : "false") +
-         ",\"signin_souls\":" + QuotedList(signinSouls) +
-         ",\"talent_prices\":" + QuotedList(talentPrices) + ",\"money\":" + Quoted(money) +
-         ",\"profile_loads\":" + std::to_string(profileLoads) +
-         ",\"unexplained\":" + std::to_string(unexplained) + TraceJson(trace) + "}";
+  // ordered_json keeps the keys in the order they are set.
+  nlohmann::ordered_json j;
+  j["run"] = run;
+  j["score"] = score;
+  j["score_digits"] = ScoreDigits();
+  j["stages"] = stages;
+  j["revives"] = revives;
+  j["time"] = Rounded(time, 3);
+  j["souls"] = souls;
+  j["level"] = level;
+  j["exp"] = exp;
+  j["frames"] = frames;
+  j["difficulty"] = difficulty;
+  j["super"] = superMode;
+  j["signin_souls"] = signinSouls;
+  j["talent_prices"] = talentPrices;
+  j["money"] = money;
+  j["profile_loads"] = profileLoads;
+  j["unexplained"] = unexplained;
+  if (!trace.empty()) {
+    nlohmann::ordered_json samples = nlohmann::ordered_json::array();
+    for (const auto& [t, digits] : trace) samples.push_back({Rounded(t, 1), digits});
+    j["trace"] = std::move(samples);
+  }
+  // Texts from the game are digit strings, but a damaged one must not break the line.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace autoplay
