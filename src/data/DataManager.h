@@ -8,8 +8,11 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bignum/MyNumber.h"
 #include "data/Character.h"
@@ -106,6 +109,8 @@ class DataManager : public eng::Component {
   void PutProfileDefaults();  // the profile's values before a stored one is read
   eng::Task LoadPlayerData();
   void ReadProfile(const eng::CloudObject& stored);
+  // The stored keys of the asked key groups with their values at this moment, in save order.
+  std::vector<std::pair<std::string, eng::CloudValue>> SavedValues(int groups) const;
   void FailPlayerLoad(const std::string& error);
   // Saves of the profile object run one at a time, in the order asked; a save asked while one
   // is under way is sent after it, with the values of that moment.
@@ -124,4 +129,7 @@ class DataManager : public eng::Component {
   bool SaveRunning = false;
   int SaveOwed = 0;    // key groups asked for and not yet sent
   int SaveUnsent = 0;  // key groups whose last save failed: they go with the next save
+  // Stored keys that could not be read at load, with the value that stands in for each in
+  // memory: a save leaves such a key out until its value differs (the game changed it).
+  std::map<std::string, eng::CloudValue> NotReadKeys;
 };

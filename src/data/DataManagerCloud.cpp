@@ -52,13 +52,17 @@ bool IsValidDate(const eng::DateTime& d) {
 }
 
 // Reads one stored key into a field; an absent key keeps the field, a value of the wrong form
-// is logged (naming the key) and keeps it too.
+// is logged (naming the key) and keeps it too, and the key is noted as not read. A value
+// stored under a type it does not fit is read from its stored text when that is a valid value.
 class ProfileReader {
  public:
   ProfileReader(const eng::CloudObject& o, eng::Log& log) : o_(o), log_(log) {}
 
+  // The keys that are stored but could not be read.
+  const std::vector<std::string>& NotRead() const { return notRead_; }
+
   void BigNumber(const char* key, MyNumber& into) {
-    const eng::CloudValue* v = o_.Get(key);
+    const eng::CloudValue* v = Get(key);
     if (!v) return;
     std::optional<std::string> text = ValueText(*v);
     if (!text || !IsDigitText(*text)) return Bad(key, "is not a plain digit text");
@@ -66,7 +70,7 @@ class ProfileReader {
   }
 
   void Integer(const char* key, int& into, int lo, int hi) {
-    const eng::CloudValue* v = o_.Get(key);
+    const eng::CloudValue* v = Get(key);
     if (!v) return;
     std::optional<std::string> text = ValueText(*v);
     std::optional<int32_t> n = text ? eng::ParseInt32(*text) : std::nullopt;
@@ -78,7 +82,7 @@ class ProfileReader {
   }
 
   void Date(const char* key, eng::DateTime& into) {
-    const eng::CloudValue* v = o_.Get(key);
+    const eng::CloudValue* v = Get(key);
     if (!v) return;
     const auto* d = std::get_if<eng::DateTime>(v);
     if (!d || !IsValidDate(*d)) return Bad(key, "is not a date");
@@ -87,7 +91,7 @@ class ProfileReader {
 
   // Element j of the list is the level of talent j + 1, for at most `total` talents.
   void TalentLevels(const char* key, std::vector<Talent>& T, int total) {
-    const eng::CloudValue* v = o_.Get(key);
+    const eng::CloudValue* v = Get(key);
     if (!v) return;
     const auto* list = std::get_if<std::vector<int32_t>>(v);
     if (!list) return Bad(key, "is not a list of integers");
@@ -107,11 +111,25 @@ class ProfileReader {
   }
 
  private:
+  // The stored value, or the stored text of a value that did not fit its type.
+  const eng::CloudValue* Get(const char* key) {
+    if (const eng::CloudValue* v = o_.Get(key)) return v;
+    auto it = o_.unreadable.find(key);
+    if (it == o_.unreadable.end()) return nullptr;
+    log_.Warn("DataManager: stored \"" + std::string(key) +
+              "\" does not fit its type; reading its text");
+    text_ = it->second;
+    return &text_;
+  }
   void Bad(const std::string& key, const std::string& what) {
-    log_.Error("DataManager: stored \"" + key + "\" " + what + "; it keeps its default");
+    log_.Error("DataManager: stored \"" + key + "\" " + what +
+               "; it keeps its default and the store keeps the stored value");
+    if (std::find(notRead_.begin(), notRead_.end(), key) == notRead_.end()) notRead_.push_back(key);
   }
   const eng::CloudObject& o_;
   eng::Log& log_;
+  eng::CloudValue text_;
+  std::vector<std::string> notRead_;
 };
 
 // A leaderboard value back into a digit text: five digits, then as many zeros as the exponent.
@@ -186,6 +204,7 @@ eng::Task DataManager::LoadPlayerData() {
   PlayerLoadRunning = true;
   PlayerLoadFailed = false;
   PlayerLoadError.clear();
+  NotReadKeys.clear();
   eng::Cloud* cloud = rt.Svc().cloud;
   if (!cloud) {
     FailPlayerLoad("no cloud service");
@@ -255,6 +274,32 @@ void DataManager::ReadProfile(const eng::CloudObject& stored) {
   read.Integer("HasRegistered", MyRegister->HasRegistered, 0, 3);
   read.Date("RegisterTime", MyRegister->RegisterTime);
   read.TalentLevels("TalentLevel", PD->T, TotalTalent);
+  // A key that could not be read keeps its stored value: the saves leave it out for as long
+  // as the game holds the default that stands in for it.
+  for (const auto& [key, value] : SavedValues(kProfileKeys | kTalentKeys))
+    if (std::find(read.NotRead().begin(), read.NotRead().end(), key) != read.NotRead().end())
+      NotReadKeys[key] = value;
+}
+
+std::vector<std::pair<std::string, eng::CloudValue>> DataManager::SavedValues(int groups) const {
+  std::vector<std::pair<std::string, eng::CloudValue>> out;
+  if (groups & kProfileKeys) {
+    out.emplace_back("Exp", PD->Exp.Value);
+    out.emplace_back("AdExp", PD->AdExp.Value);
+    out.emplace_back("Money", PD->Money.Value);
+    out.emplace_back("HighestScore", PD->HighestScore.Value);
+    out.emplace_back("Level", PD->Level);
+    out.emplace_back("CurRobotId", PD->CurRobotId);
+    out.emplace_back("CurCharacterId", PD->CurCharacterId);
+    out.emplace_back("RegisterTime", MyRegister->RegisterTime);
+    out.emplace_back("HasRegistered", MyRegister->HasRegistered);
+  }
+  if (groups & kTalentKeys) {
+    std::vector<int32_t> levels(kTalentSlots, 0);
+    for (int k = 1; k <= TotalTalent && k <= kTalentSlots; ++k) levels[k - 1] = PD->T[k].Level;
+    out.emplace_back("TalentLevel", std::move(levels));
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- saves
@@ -293,22 +338,16 @@ eng::Task DataManager::SaveProfileObject() {
     eng::CloudObject obj;
     obj.className = kPlayerClass;
     obj.id = PlayerDataObjectId;
-    if (groups & kProfileKeys) {
-      obj.Set("Exp", PD->Exp.Value);
-      obj.Set("AdExp", PD->AdExp.Value);
-      obj.Set("Money", PD->Money.Value);
-      obj.Set("HighestScore", PD->HighestScore.Value);
-      obj.Set("Level", PD->Level);
-      obj.Set("CurRobotId", PD->CurRobotId);
-      obj.Set("CurCharacterId", PD->CurCharacterId);
-      obj.Set("RegisterTime", MyRegister->RegisterTime);
-      obj.Set("HasRegistered", MyRegister->HasRegistered);
+    for (auto& [key, value] : SavedValues(groups)) {
+      // A key not read at load is sent only once the game has changed its value.
+      auto held = NotReadKeys.find(key);
+      if (held != NotReadKeys.end()) {
+        if (held->second == value) continue;
+        NotReadKeys.erase(held);
+      }
+      obj.Set(key, std::move(value));
     }
-    if (groups & kTalentKeys) {
-      std::vector<int32_t> levels(kTalentSlots, 0);
-      for (int k = 1; k <= TotalTalent && k <= kTalentSlots; ++k) levels[k - 1] = PD->T[k].Level;
-      obj.Set("TalentLevel", std::move(levels));
-    }
+    if (obj.dirty.empty()) continue;
     auto saved = co_await cloud->SaveObject(obj);
     if (!saved) {
       rt.Logger().Error("DataManager: saving PlayerData " + PlayerDataObjectId +

@@ -33,6 +33,9 @@ class CloudRecord {
   }
   std::map<std::string, CloudValue> keys;
   std::vector<std::string> dirty;
+  // Keys that are stored but whose value does not fit its type (edited or damaged data), with
+  // their stored text: not in `keys`, yet not absent either, so a reader can tell them apart.
+  std::map<std::string, std::string> unreadable;
 };
 
 // An object of a class. A new object has an empty id until its first save.

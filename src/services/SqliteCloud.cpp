@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "services/RandomId.h"
 #include "services/SqliteDb.h"
@@ -139,6 +140,7 @@ void BindValue(SqliteDb::Statement& st, int index, const CloudValue& v) {
 
 // Reads a stored (type, value); nullopt for a value that does not have its type's form.
 std::optional<CloudValue> ReadValue(const SqliteDb::Statement& st, int typeCol, int valueCol) {
+  if (st.IsNull(valueCol)) return std::nullopt;  // never written by the store
   std::string type = st.Text(typeCol);
   if (type == "string") return CloudValue(st.Text(valueCol));
   if (type == "int32") {
@@ -200,17 +202,24 @@ struct SqliteCloud::Store {
     }
   }
 
-  // The keys of an object or user; a stored value that cannot be read is logged and left out.
-  template <class Fill>
-  void ReadKeys(SqliteDb::Statement& st, const std::string& owner, Fill&& put) {
+  // The keys of an object or user. A stored value that does not fit its type is logged and
+  // handed to `unfit` with its stored text (the reader decides whether that text is usable).
+  template <class Fill, class Unfit>
+  void ReadKeys(SqliteDb::Statement& st, const std::string& owner, Fill&& put, Unfit&& unfit) {
     while (st.Step()) {
       std::string key = st.Text(0);
-      if (auto v = ReadValue(st, 1, 2))
+      if (auto v = ReadValue(st, 1, 2)) {
         put(key, std::move(*v));
-      else
-        log.Error("cloud store: " + owner + " key \"" + key + "\" holds a value of type \"" +
-                  st.Text(1) + "\" that cannot be read; the key is left out");
+        continue;
+      }
+      log.Error("cloud store: " + owner + " key \"" + key + "\" holds a value of type \"" +
+                st.Text(1) + "\" that does not fit it; it is passed on as its stored text");
+      unfit(key, st.Text(2));
     }
+  }
+  template <class Fill>
+  void ReadKeys(SqliteDb::Statement& st, const std::string& owner, Fill&& put) {
+    ReadKeys(st, owner, std::forward<Fill>(put), [](const std::string&, const std::string&) {});
   }
 
   std::optional<CloudUser> LoadUser(const std::string& id) {
@@ -221,8 +230,9 @@ struct SqliteCloud::Store {
     u.id = id;
     auto& st = Db().Prepare("SELECT key, type, value FROM user_keys WHERE user = ?1");
     st.Bind(1, id);
-    ReadKeys(st, "user " + id,
-             [&](const std::string& k, CloudValue v) { u.keys[k] = std::move(v); });
+    ReadKeys(
+        st, "user " + id, [&](const std::string& k, CloudValue v) { u.keys[k] = std::move(v); },
+        [&](const std::string& k, std::string text) { u.unreadable[k] = std::move(text); });
     return u;
   }
 
@@ -464,8 +474,10 @@ Async<Result<CloudObject>> SqliteCloud::FetchObject(const std::string& className
     o.id = id;
     auto& st = db.Prepare("SELECT key, type, value FROM object_keys WHERE class = ?1 AND id = ?2");
     st.Bind(1, className).Bind(2, id);
-    s.ReadKeys(st, "object " + className + "/" + id,
-               [&](const std::string& k, CloudValue v) { o.keys[k] = std::move(v); });
+    s.ReadKeys(
+        st, "object " + className + "/" + id,
+        [&](const std::string& k, CloudValue v) { o.keys[k] = std::move(v); },
+        [&](const std::string& k, std::string text) { o.unreadable[k] = std::move(text); });
     return o;
   });
 }

@@ -1,10 +1,13 @@
 // Corrupted stored profiles on the real SQLite store: each bad key is logged by name, the
 // game still reaches its data and plays a field, the other keys are read as stored, and the
-// next save writes back only sound values.
+// next save writes back only sound values. A key that could not be read is left in the store
+// as it was until the game really changes the value it holds: a default never replaces it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@ struct BadKey {
   eng::CloudValue stored;
   std::string read;  // the value in memory after the load
   bool logged;       // a log line names the key
+  bool held;         // it could not be read: the saves leave it as stored
 };
 void PrintTo(const BadKey& c, std::ostream* os) {
   *os << c.name;
@@ -54,40 +58,40 @@ std::vector<int32_t> Talents(std::initializer_list<int32_t> first) {
 const std::string kHuge(200000, '9');
 
 const BadKey kBadKeys[] = {
-    // big numbers: the default (Money 500, the others 0) replaces a bad text
-    {"NonDigitMoney", "Money", std::string("12a3"), "500", true},
-    {"NegativeMoney", "Money", std::string("-500"), "500", true},
-    {"EmptyExp", "Exp", std::string(""), "0", true},
-    {"SpaceInScore", "HighestScore", std::string(" 42"), "0", true},
-    {"DecimalAdExp", "AdExp", std::string("1.5"), "0", true},
-    {"ExponentScore", "HighestScore", std::string("1e9"), "0", true},
-    {"MoneyAsDate", "Money", eng::DateTime{2024, 1, 2, 3, 4, 5}, "500", true},
-    {"MoneyAsList", "Money", List(3, 1), "500", true},
-    {"LeadingZerosAreDropped", "HighestScore", std::string("000123"), "123", false},
-    {"AllZeros", "Money", std::string("0000"), "0", false},
-    {"HugeDigitCount", "HighestScore", kHuge, kHuge, false},
+    // big numbers: the default (Money 500, the others 0) stands in memory for a bad text
+    {"NonDigitMoney", "Money", std::string("12a3"), "500", true, true},
+    {"NegativeMoney", "Money", std::string("-500"), "500", true, true},
+    {"EmptyExp", "Exp", std::string(""), "0", true, true},
+    {"SpaceInScore", "HighestScore", std::string(" 42"), "0", true, true},
+    {"DecimalAdExp", "AdExp", std::string("1.5"), "0", true, true},
+    {"ExponentScore", "HighestScore", std::string("1e9"), "0", true, true},
+    {"MoneyAsDate", "Money", eng::DateTime{2024, 1, 2, 3, 4, 5}, "500", true, true},
+    {"MoneyAsList", "Money", List(3, 1), "500", true, true},
+    {"LeadingZerosAreDropped", "HighestScore", std::string("000123"), "123", false, false},
+    {"AllZeros", "Money", std::string("0000"), "0", false, false},
+    {"HugeDigitCount", "HighestScore", kHuge, kHuge, false, false},
     // 32-bit integers
-    {"LevelZero", "Level", int32_t{0}, "1", true},
-    {"NegativeLevel", "Level", int32_t{-5}, "1", true},
-    {"HugeLevel", "Level", int32_t{2147483647}, "1", true},
-    {"NonNumericLevel", "Level", std::string("three"), "1", true},
-    {"LevelTooLongForInt", "Level", std::string("99999999999"), "1", true},
-    {"LevelAsDigitText", "Level", std::string("12"), "12", false},
-    {"LevelAsList", "Level", List(1, 5), "1", true},
-    {"RegisteredOutOfRange", "HasRegistered", int32_t{7}, "0", true},
-    {"RegisterTimeAsText", "RegisterTime", std::string("yesterday"), "", true},
+    {"LevelZero", "Level", int32_t{0}, "1", true, true},
+    {"NegativeLevel", "Level", int32_t{-5}, "1", true, true},
+    {"HugeLevel", "Level", int32_t{2147483647}, "1", true, true},
+    {"NonNumericLevel", "Level", std::string("three"), "1", true, true},
+    {"LevelTooLongForInt", "Level", std::string("99999999999"), "1", true, true},
+    {"LevelAsDigitText", "Level", std::string("12"), "12", false, false},
+    {"LevelAsList", "Level", List(1, 5), "1", true, true},
+    {"RegisteredOutOfRange", "HasRegistered", int32_t{7}, "0", true, true},
+    {"RegisterTimeAsText", "RegisterTime", std::string("yesterday"), "", true, true},
     // ids of things that do not exist
-    {"NoSuchRobot", "CurRobotId", int32_t{999}, "1", true},
-    {"RobotZero", "CurRobotId", int32_t{0}, "1", true},
-    {"NoSuchCharacter", "CurCharacterId", int32_t{10}, "1", true},
-    {"NegativeCharacter", "CurCharacterId", int32_t{-1}, "1", true},
+    {"NoSuchRobot", "CurRobotId", int32_t{999}, "1", true, true},
+    {"RobotZero", "CurRobotId", int32_t{0}, "1", true, true},
+    {"NoSuchCharacter", "CurCharacterId", int32_t{10}, "1", true, true},
+    {"NegativeCharacter", "CurCharacterId", int32_t{-1}, "1", true, true},
     // talent lists
-    {"TalentListTooShort", "TalentLevel", List(5, 2), "2", true},
-    {"TalentListTooLong", "TalentLevel", List(2000, 3), "3", true},
-    {"TalentListEmpty", "TalentLevel", List(0, 0), "0", true},
-    {"TalentListAsText", "TalentLevel", std::string("1,2,3"), "0", true},
-    {"TalentLevelNegative", "TalentLevel", Talents({-1}), "0", true},
-    {"TalentLevelTooHigh", "TalentLevel", Talents({21}), "0", true},
+    {"TalentListTooShort", "TalentLevel", List(5, 2), "2", true, false},
+    {"TalentListTooLong", "TalentLevel", List(2000, 3), "3", true, false},
+    {"TalentListEmpty", "TalentLevel", List(0, 0), "0", true, false},
+    {"TalentListAsText", "TalentLevel", std::string("1,2,3"), "0", true, true},
+    {"TalentLevelNegative", "TalentLevel", Talents({-1}), "0", true, true},
+    {"TalentLevelTooHigh", "TalentLevel", Talents({21}), "0", true, true},
 };
 
 class BadStoredProfile : public ::testing::TestWithParam<BadKey> {};
@@ -134,27 +138,58 @@ TEST_P(BadStoredProfile, IsLoggedPlayableAndNotWrittenBack) {
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_FALSE(DM.GS->Score.Value.empty());
 
-  // The next saves write back only sound values.
+  // The next saves write back only sound values, and leave a key that could not be read as
+  // it was (but "Exp": the run really changed it, from the default 0 to 1).
   DM.AddExp("1");
   DM.TalentDataUpload();
   w.Step(3);
-  ExpectSoundStoredProfile(Fetch(w, id));
+  const eng::CloudObject stored = Fetch(w, id);
+  if (c.held && std::string(c.key) == "Exp") {
+    EXPECT_TRUE(*stored.Get("Exp") == eng::CloudValue(std::string("1")));
+  } else if (c.held) {
+    ASSERT_NE(stored.Get(c.key), nullptr);
+    EXPECT_TRUE(*stored.Get(c.key) == c.stored) << "the save wrote over \"" << c.key << "\"";
+  }
+  ExpectSoundStoredProfile(stored, c.held && std::string(c.key) != "Exp" ? c.key : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadStoredProfile, ::testing::ValuesIn(kBadKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rows of the store file changed behind its back: a value that does not fit its type, a type
-// the store does not know, a key whose value is NULL.
-TEST(BadStoredProfile, RawRowsThatDoNotFitTheirTypeAreDroppedAndRewritten) {
+// The type and text of each key's row in the store file.
+std::map<std::string, std::string> RawRows(const std::filesystem::path& file) {
+  std::map<std::string, std::string> rows;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, type, quote(value) FROM object_keys", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    auto text = [&](int col) {
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+    };
+    rows[text(0)] = text(1) + " " + text(2);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+// Rows of the store file edited behind its back: a digit text under a type tag the store does
+// not know ("float", "bignum") is read from its text; a value that is no valid value of its key
+// (under its own tag or another) keeps its default in memory, and the saves leave its row as
+// it is until the game really changes that value.
+TEST(BadStoredProfile, RawRowsAreReadFromTheirTextOrLeftUntouched) {
   TempDir dir;
   const std::string id = StoreGoodProfile(dir.str());
+  const std::filesystem::path file = dir.path / "cloud.db";
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path / "cloud.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     const char* sql =
-        "UPDATE object_keys SET value = 'abc' WHERE key = 'Level';"
+        "UPDATE object_keys SET type = 'float' WHERE key = 'HighestScore';"
         "UPDATE object_keys SET type = 'bignum' WHERE key = 'Money';"
+        "UPDATE object_keys SET type = 'float', value = '2.5' WHERE key = 'AdExp';"
+        "UPDATE object_keys SET value = 'abc' WHERE key = 'Level';"
         "UPDATE object_keys SET value = NULL WHERE key = 'TalentLevel';"
         "UPDATE object_keys SET value = x'00ff' WHERE key = 'RegisterTime';";
     char* error = nullptr;
@@ -162,20 +197,45 @@ TEST(BadStoredProfile, RawRowsThatDoNotFitTheirTypeAreDroppedAndRewritten) {
     sqlite3_free(error);
     sqlite3_close(db);
   }
+  const auto edited = RawRows(file);
   LocalWorld w(dir.str());
   w.SignIn();
   ASSERT_TRUE(w.Start());
   DataManager& DM = *w.DM;
+  EXPECT_EQ(DM.PD->HighestScore.Value, "4567");
+  EXPECT_EQ(DM.PD->Money.Value, "777");
+  EXPECT_EQ(DM.PD->AdExp.Value, "0");
   EXPECT_EQ(DM.PD->Level, 1);
-  EXPECT_EQ(DM.PD->Money.Value, "500");
   EXPECT_EQ(DM.PD->T[1].Level, 0);
-  EXPECT_EQ(DM.PD->HighestScore.Value, "4567");  // untouched rows are read as stored
-  for (const char* key : {"\"Level\"", "\"Money\"", "\"TalentLevel\"", "\"RegisterTime\""})
+  EXPECT_EQ(DM.PD->Exp.Value, "12");  // untouched rows are read as stored
+  for (const char* key : {"\"HighestScore\"", "\"Money\"", "\"AdExp\"", "\"Level\"",
+                          "\"TalentLevel\"", "\"RegisterTime\""})
     EXPECT_TRUE(w.h.rt.Logger().Contains(key)) << key;
+
   DM.AddExp("1");
   DM.TalentDataUpload();
   w.Step(3);
-  ExpectSoundStoredProfile(Fetch(w, id));
+  w.svc->Store().WaitIdle();
+  auto rows = RawRows(file);
+  for (const char* key : {"AdExp", "Level", "TalentLevel", "RegisterTime"})
+    EXPECT_EQ(rows[key], edited.at(key)) << "the save wrote over \"" << key << "\"";
+  EXPECT_EQ(rows["HighestScore"], "string '4567'");
+  EXPECT_EQ(rows["Money"], "string '777'");
+  EXPECT_EQ(rows["Exp"], "string '13'");
+
+  // Values the game really changes are saved again.
+  DM.PD->Level = 4;
+  DM.PD->AdExp.Value = "5";
+  DM.PD->T[2].Level = 1;
+  DM.PlayerDataUpload();
+  DM.TalentDataUpload();
+  w.Step(3);
+  w.svc->Store().WaitIdle();
+  rows = RawRows(file);
+  EXPECT_EQ(rows["Level"], "int32 4");
+  EXPECT_EQ(rows["AdExp"], "string '5'");
+  EXPECT_EQ(rows["RegisterTime"], edited.at("RegisterTime"));
+  ExpectSoundStoredProfile(Fetch(w, id), "RegisterTime");
 }
 
 // The user points to an object that is not there (or to nothing usable): a clear failure with

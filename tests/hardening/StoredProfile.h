@@ -23,9 +23,10 @@ inline eng::CloudObject Fetch(LocalWorld& w, const std::string& id) {
   return r.ok() ? r.value() : eng::CloudObject{};
 }
 
-// Every profile key the game saves holds a sound value.
-inline void ExpectSoundStoredProfile(const eng::CloudObject& o) {
+// Every profile key the game saves holds a sound value (but `except`, left as it was stored).
+inline void ExpectSoundStoredProfile(const eng::CloudObject& o, const std::string& except = "") {
   for (const char* key : {"Exp", "Money", "AdExp", "HighestScore"}) {
+    if (key == except) continue;
     const eng::CloudValue* v = o.Get(key);
     ASSERT_NE(v, nullptr) << key;
     ASSERT_TRUE(std::holds_alternative<std::string>(*v)) << key;
@@ -36,12 +37,19 @@ inline void ExpectSoundStoredProfile(const eng::CloudObject& o) {
                                                                 {"CurCharacterId", {1, 9}},
                                                                 {"HasRegistered", {0, 3}}};
   for (const auto& [key, range] : ranges) {
+    if (key == except) continue;
     const eng::CloudValue* v = o.Get(key);
     ASSERT_NE(v, nullptr) << key;
     ASSERT_TRUE(std::holds_alternative<int32_t>(*v)) << key;
     EXPECT_GE(std::get<int32_t>(*v), range.first) << key;
     EXPECT_LE(std::get<int32_t>(*v), range.second) << key;
   }
+  if (except != "RegisterTime") {
+    const eng::CloudValue* r = o.Get("RegisterTime");
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(std::holds_alternative<eng::DateTime>(*r));
+  }
+  if (except == "TalentLevel") return;
   const eng::CloudValue* t = o.Get("TalentLevel");
   ASSERT_NE(t, nullptr);
   ASSERT_TRUE(std::holds_alternative<std::vector<int32_t>>(*t));
@@ -51,7 +59,6 @@ inline void ExpectSoundStoredProfile(const eng::CloudObject& o) {
     EXPECT_GE(l, 0);
     EXPECT_LE(l, 20);
   }
-  EXPECT_TRUE(std::holds_alternative<eng::DateTime>(*o.Get("RegisterTime")));
 }
 
 // A returning player with a known good profile, stored in `dir`; returns its object id.

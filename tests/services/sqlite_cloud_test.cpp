@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -282,12 +283,14 @@ TEST_F(CloudTest, TwoStoresOnOneFileSaveConcurrentlyWithoutCorruption) {
   sqlite3_close(db);
 }
 
-TEST_F(CloudTest, AStoredValueOfTheWrongFormIsLeftOutAndLogged) {
+TEST_F(CloudTest, AStoredValueOfTheWrongFormComesBackAsItsTextAndIsLogged) {
   CloudObject o;
   o.className = "PlayerData";
   o.Set("Level", int32_t{3});
   o.Set("TalentLevel", std::vector<int32_t>{1, 2});
   o.Set("Exp", std::string("5"));
+  o.Set("HighestScore", std::string("98765"));
+  o.Set("Money", std::string("7"));
   std::string id = SaveNew(o);
   cloud.reset();
 
@@ -295,17 +298,22 @@ TEST_F(CloudTest, AStoredValueOfTheWrongFormIsLeftOutAndLogged) {
   ASSERT_EQ(sqlite3_open((dir.path / "cloud.db").c_str(), &db), SQLITE_OK);
   sqlite3_exec(db,
                "UPDATE object_keys SET value = 'seven' WHERE key = 'Level';"
-               "UPDATE object_keys SET value = '1,x,3' WHERE key = 'TalentLevel';",
+               "UPDATE object_keys SET value = '1,x,3' WHERE key = 'TalentLevel';"
+               "UPDATE object_keys SET type = 'float' WHERE key = 'HighestScore';"
+               "UPDATE object_keys SET value = NULL WHERE key = 'Money';",
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
 
   Reopen();
   CloudObject back = Fetch("PlayerData", id);
-  EXPECT_EQ(back.Get("Level"), nullptr);
-  EXPECT_EQ(back.Get("TalentLevel"), nullptr);
   EXPECT_EQ(Str(back, "Exp"), "5");
-  EXPECT_TRUE(log.Contains("key \"Level\""));
-  EXPECT_TRUE(log.Contains("key \"TalentLevel\""));
+  const std::map<std::string, std::string> unreadable{
+      {"Level", "seven"}, {"TalentLevel", "1,x,3"}, {"HighestScore", "98765"}, {"Money", ""}};
+  EXPECT_EQ(back.unreadable, unreadable);
+  for (const auto& [key, text] : unreadable) {
+    EXPECT_EQ(back.Get(key), nullptr) << key;
+    EXPECT_TRUE(log.Contains("key \"" + key + "\"")) << key;
+  }
 }
 
 TEST_F(CloudTest, AFileThatIsNotADatabaseFailsEveryCallAndIsNotOverwritten) {
