@@ -83,22 +83,26 @@ void GameControl::ReachGoal() {
   const float f = (static_cast<float>(GS->StageTimes) / 6.0f + 1.0f) * 20.0f;
   GS->Goal.Multiple(eng::FormatGeneral(f));
   rt.Dev().Vibrate();
-  if (GameStagePre)
-    rt.Spawn(*GameStagePre, CanvasTrans);
-  else
-    rt.Logger().Error("GameControl: no \"Prefabs/GameStage\"; the run cannot continue");
-  rt.Destroy(Object());
+  HandOver(GameStagePre, "GameControl: no \"Prefabs/GameStage\"; the run cannot continue");
 }
 
 void GameControl::EndGame() {
   // Several blocks may touch the player in the same step; the field hands over once.
   if (IsEndGame || IsStageGame || !IsIni) return;
-  eng::Runtime& rt = Rt();
   IsEndGame = true;
-  if (GameEndPre)
-    rt.Spawn(*GameEndPre, CanvasTrans);
+  HandOver(GameEndPre, "GameControl: no \"Prefabs/GameEnd\"; the run ends without an end screen");
+}
+
+void GameControl::HandOver(eng::Template* next, const char* missing) {
+  eng::Runtime& rt = Rt();
+  // The touch pause belongs to the field: whatever follows it starts with time running, even
+  // when the pause began in this very frame (the goal reached, or a block moving onto the
+  // player, just as the 3.5 s ran out).
+  rt.SetTimeScale(1);
+  if (next)
+    rt.Spawn(*next, CanvasTrans);
   else
-    rt.Logger().Error("GameControl: no \"Prefabs/GameEnd\"; the run ends without an end screen");
+    rt.Logger().Error(missing);
   rt.Destroy(Object());
 }
 

@@ -52,4 +52,6 @@ class GameControl : public eng::Component {
 
  private:
   void ReachGoal();
+  // Opens the next screen (or logs `missing`) and destroys the field, with time running.
+  void HandOver(eng::Template* next, const char* missing);
 };
