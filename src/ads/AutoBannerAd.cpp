@@ -21,6 +21,9 @@ void AutoBannerAd::OnFrame() {
     FindLinks();
     if (!BA || !DM) return;
   }
+  // Another caller (the ranking screen) has asked for a banner since ours, which replaced
+  // ours: what shows now is not a timed banner, whether ours ever showed or not.
+  if (IsThisShow && BA->Requests != MyRequest) IsThisShow = false;
   // 1. A banner is on screen.
   if (BA->IsShow) {
     if (IsThisShow) {
@@ -38,6 +41,7 @@ void AutoBannerAd::OnFrame() {
       Timer = 0;
       BA->LoadAndShowBanner();
       IsThisShow = true;
+      MyRequest = BA->Requests;
     }
   }
 }

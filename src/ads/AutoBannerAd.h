@@ -12,6 +12,7 @@ class AutoBannerAd : public eng::Component {
   BannerAd* BA = nullptr;   // on the same object
   float Timer = 0;          // seconds in the menu without a banner
   bool IsThisShow = false;  // the last banner is ours and its view event is still due
+  int MyRequest = 0;        // BA's request number of the banner we asked for
 
   void OnCreate() override;
   void OnFrame() override;

@@ -21,6 +21,7 @@ void BannerAd::LoadAndShowBanner() {
   if (!ads) return;
   // 2. The old banner goes first.
   CloseBannerAdView();
+  ++Requests;
   // 3-6. A new banner with its listener, placed and shown.
   ad = ads->CreateBanner(rt.Shared<eng::Settings>().bannerPlacementId, 375, 60);
   if (!ad) {

@@ -16,6 +16,9 @@ class BannerAd : public eng::Component {
 
   std::unique_ptr<eng::Banner> ad;
   bool IsShow = false;
+  // Banners this placement has asked for. A request replaces the banner before it, so a
+  // caller can tell whether the banner on screen is still the one it asked for.
+  int Requests = 0;
 
   void LoadAndShowBanner();  // closes the current banner first; nothing in ads-off mode
   void CloseBannerAdView();

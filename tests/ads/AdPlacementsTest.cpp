@@ -6,6 +6,7 @@
 #include "flow/FlowWorld.h"
 
 #include "platform/settings.h"
+#include "progression/RankingControl.h"
 
 TEST(AdIni, InitialisesTheNetworkFromSettingsAndReports) {
   FlowWorld w;
@@ -128,6 +129,39 @@ TEST(AutoBannerAd, ShowsAfter15MenuSecondsAndClosesDuringARun) {
   EXPECT_EQ(w.ads.banners.size(), 1u);
   w.h.StepSeconds(1);
   EXPECT_EQ(w.ads.banners.size(), 2u);
+}
+
+TEST(AutoBannerAd, CountsOnlyItsOwnBannersNotTheRankingScreensAfterAFailure) {
+  FlowWorld w;
+  auto views = [&](const char* pos) {
+    const std::string payload = std::string(R"({"#AdType":"Banner", "#AdPos":")") + pos + "\"}";
+    return std::count(w.publisher.events.begin(), w.publisher.events.end(),
+                      std::make_pair(std::string("#WatchAd"), payload));
+  };
+  // The timed banner is asked for and fails.
+  w.ads.fill = false;
+  w.h.StepSeconds(15.5f);
+  ASSERT_EQ(w.ads.banners.size(), 1u);
+  w.h.Step(3);
+  ASSERT_FALSE(w.BA->IsShow);
+
+  // The ranking screen's banner shows: it is the ranking screen's view, not the timed one's.
+  w.ads.fill = true;
+  w.Open<RankingControl>("Prefabs/Ranking");
+  w.h.Step(5);
+  ASSERT_EQ(w.ads.banners.size(), 2u);
+  ASSERT_TRUE(w.BA->IsShow);
+  EXPECT_EQ(views("Ranking"), 1);
+  EXPECT_EQ(views("Auto"), 0);
+
+  // A run closes it; the next timed banner that shows is counted.
+  w.DM->Gaming = true;
+  w.h.Step(3);
+  w.DM->Gaming = false;
+  w.h.StepSeconds(15.5f);
+  ASSERT_EQ(w.ads.banners.size(), 3u);
+  EXPECT_TRUE(w.BA->IsShow);
+  EXPECT_EQ(views("Auto"), 1);
 }
 
 TEST(AdPlacements, ARequestLeftByAnEarlierSceneDoesNotBlockTheNextOne) {
