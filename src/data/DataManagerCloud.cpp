@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -390,6 +391,11 @@ void DataManager::GetRank() {
   GetRankSucceed = false;
   GetRankStart = true;
   RankQueryAge = 0;
+  // Rows of an earlier query must not outlive it: today's board may be shorter than the last
+  // one read, and the player may no longer be on it. The records stay; only their rows go.
+  for (std::unique_ptr<MyRanking>& row : MyRankings)
+    if (row) *row = MyRanking{};
+  *PlayerRanking = MyRanking{};
   eng::StartTask(*this, QueryRank(++RankQueryId));
 }
 

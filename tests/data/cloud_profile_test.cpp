@@ -308,7 +308,11 @@ TEST(CloudLeaderboard, RowsFillTheirRanksAndTheOwnRowNeedsABestAbove50000) {
     ASSERT_TRUE(hub.Ready());
     DataManager& dm = *hub.DM;
     dm.PD->HighestScore.Value = c.highest;
+    // Yesterday's rows: none of them survives the query.
     dm.PlayerRanking->Name = "before";
+    dm.PlayerRanking->A = true;
+    dm.MyRankings[14]->Name = "yesterday";
+    dm.MyRankings[14]->A = true;
     dm.GetRank();
     ASSERT_TRUE(hub.Wait([&] { return dm.GetRankSucceed; }));
     EXPECT_TRUE(hub.cloud.Called("GetResults DailyScore -1 0 13 username"));
@@ -317,6 +321,8 @@ TEST(CloudLeaderboard, RowsFillTheirRanksAndTheOwnRowNeedsABestAbove50000) {
       EXPECT_EQ(dm.MyRankings[r]->Name, "玩家" + std::to_string(r));
     }
     EXPECT_FALSE(dm.MyRankings[13]->A);
+    EXPECT_FALSE(dm.MyRankings[14]->A);
+    EXPECT_EQ(dm.MyRankings[14]->Name, "");
     EXPECT_EQ(dm.MyRankings[1]->Score.Value, "45000" + std::string(9, '0'));  // 9.45
     EXPECT_EQ(hub.cloud.Count("GetResultsAroundUser"), c.ownQuery ? 1 : 0);
     if (c.ownQuery) {
@@ -324,7 +330,8 @@ TEST(CloudLeaderboard, RowsFillTheirRanksAndTheOwnRowNeedsABestAbove50000) {
       EXPECT_EQ(dm.PlayerRanking->Name, "测试玩家");
       EXPECT_EQ(dm.PlayerRanking->Score.Value, "480000000000");  // 7.48
     } else {
-      EXPECT_EQ(dm.PlayerRanking->Name, "before");
+      EXPECT_FALSE(dm.PlayerRanking->A);
+      EXPECT_EQ(dm.PlayerRanking->Name, "");
     }
   }
 }

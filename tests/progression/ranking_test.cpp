@@ -164,4 +164,43 @@ TEST(RankingBoard, RowsFromTheCloudLeaderboard) {
   EXPECT_EQ(rc->T[2 * 8 + 1]->text, "1.23^E8");
 }
 
+TEST(RankingBoard, ANewDaysSmallerBoardShowsNoneOfYesterdaysRows) {
+  MenuWorld w{MenuWorld::Options{.ads = true}};
+  w.Ready();
+  w.DM->PD->HighestScore.Value = "123456789";  // the own row is looked up
+  auto& board = w.cloud.statistics["DailyScore"];
+  for (int i = 0; i < 13; ++i) {
+    const std::string id = "y" + std::to_string(i);
+    w.cloud.SignIn(id).keys["username"] = std::string("昨天" + std::to_string(i));
+    board[id] = 3.9 - i * 0.05;
+  }
+  board["u1"] = 3.1;  // 14th yesterday, below all eight fixed entries
+  w.cloud.currentUserId = "u1";
+  auto open = [&] {
+    RankingControl* rc = w.Open("Prefabs/Ranking")->Get<RankingControl>();
+    for (int i = 0; i < 20 && !rc->IsIni; ++i) w.h.Step();
+    EXPECT_TRUE(rc->IsIni);
+    return rc;
+  };
+  RankingControl* yesterday = open();
+  EXPECT_EQ(yesterday->PlayerRankModel->GetAllInChildren<eng::Text>()[0]->text, "我的排名:22");
+  yesterday->DoClose();
+  w.h.Step();
+
+  // A new day: two players so far, the player not among them.
+  board.clear();
+  w.cloud.SignIn("t1").keys["username"] = std::string("今天甲");
+  w.cloud.SignIn("t2").keys["username"] = std::string("今天乙");
+  board["t1"] = 4.2;
+  board["t2"] = 1.1;
+  RankingControl* rc = open();
+  const char* const expect[13] = {kFixed[0],  kFixed[1],  kFixed[2], kFixed[3], kFixed[4],
+                                  kFixed[5],  kFixed[6],  kFixed[7], "今天甲",  "今天乙",
+                                  "闲置空位", "闲置空位", "闲置空位"};
+  for (int j = 0; j < 13; ++j) EXPECT_EQ(rc->T[2 * j]->text, expect[j]) << "row " << j;
+  auto mine = rc->PlayerRankModel->GetAllInChildren<eng::Text>();
+  EXPECT_EQ(mine[0]->text, "我的排名:未上榜");
+  EXPECT_EQ(mine[1]->text, "最高分超过5万可上榜");
+}
+
 }  // namespace
