@@ -168,7 +168,9 @@ void DataManager::AddExp(const std::string& Amount) {
     return;
   }
   PD->Exp.Add(Amount);
-  if (PD->Exp.Compare(PD->NeedExp().Value)) {
+  // At the highest level the experience still adds up, but the level stays where the profile
+  // load can read it back.
+  if (PD->Level < PlayerData::kMaxLevel && PD->Exp.Compare(PD->NeedExp().Value)) {
     PD->Exp.Minus(PD->NeedExp().Value);
     PD->Level += 1;
   }

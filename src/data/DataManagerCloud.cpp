@@ -27,7 +27,6 @@ constexpr int kProfileKeys = 1;  // the nine keys of PlayerDataUpload
 constexpr int kTalentKeys = 2;   // "TalentLevel"
 constexpr int kTalentSlots = 1000;
 constexpr int kMaxTalentLevel = 20;
-constexpr int kMaxLevel = 1000000;  // far beyond play; keeps Level + 1 and its formulas finite
 constexpr float kMaxScoreExponent = 100000;  // digits after the first five of a read-back score
 
 // The text of a stored string or integer; nothing for the other kinds.
@@ -265,7 +264,7 @@ void DataManager::ReadProfile(const eng::CloudObject& stored) {
   read.BigNumber("Exp", PD->Exp);
   read.BigNumber("Money", PD->Money);
   read.BigNumber("AdExp", PD->AdExp);
-  read.Integer("Level", PD->Level, 1, kMaxLevel);
+  read.Integer("Level", PD->Level, 1, PlayerData::kMaxLevel);
   // Only a robot of the table can be the current one (any slot while no picture was found:
   // then a missing picture cannot tell a robot that does not exist).
   const int lastRobot = TotalRobotSpr > 0 ? TotalRobotSpr : static_cast<int>(RS.size()) - 1;

@@ -10,6 +10,10 @@
 
 class PlayerData {
  public:
+  // The highest level: levelling stops here, and a stored level above it is refused. Far
+  // beyond play; it keeps Level + 1 and the level formulas finite.
+  static constexpr int kMaxLevel = 1000000;
+
   PlayerData();
 
   // Experience needed to finish the current level; always returns the same object, Result.

@@ -229,6 +229,29 @@ TEST(CloudSave, ProfileAndTalentSavesSendTheirOwnKeys) {
   EXPECT_TRUE(std::all_of(levels.begin() + 9, levels.end(), [](int32_t l) { return l == 0; }));
 }
 
+TEST(CloudSave, TheHighestLevelIsKeptBySavingAndReadingBack) {
+  CloudHub hub;
+  hub.StoreProfile({{"Level", int32_t{PlayerData::kMaxLevel}}});
+  hub.Start();
+  ASSERT_TRUE(hub.Ready());
+  DataManager& dm = *hub.DM;
+  ASSERT_EQ(dm.PD->Level, PlayerData::kMaxLevel);
+  dm.PD->Exp.Value = "9" + std::string(30, '9');  // far more than any level needs
+  dm.AddExp("5");
+  hub.h.Step(4);
+  EXPECT_EQ(dm.PD->Level, PlayerData::kMaxLevel);
+  const eng::CloudObject& stored = *hub.Stored();
+  EXPECT_EQ(std::get<int32_t>(*stored.Get("Level")), PlayerData::kMaxLevel);
+
+  // The next start reads the saved profile back unchanged.
+  CloudHub next;
+  next.StoreProfile(stored.keys);
+  next.Start();
+  ASSERT_TRUE(next.Ready());
+  EXPECT_EQ(next.DM->PD->Level, PlayerData::kMaxLevel);
+  EXPECT_EQ(next.DM->PD->Exp.Value, dm.PD->Exp.Value);
+}
+
 TEST(CloudSave, SavesOfTheProfileRunOneAtATimeWithTheLatestValues) {
   CloudHub hub;
   hub.Start();
