@@ -1,12 +1,14 @@
 #pragma once
-// A time zone's offsets from UTC over time: a fixed offset, or the transitions of an IANA zone
-// read from the system's zone files (TZif, in $TZDIR or /usr/share/zoneinfo). After the file's
-// last transition its last offset holds (the files list transitions to 2037).
+// A time zone's offsets from UTC over time: a fixed offset, or an IANA zone read from the
+// system's zone files (TZif, in $TZDIR or /usr/share/zoneinfo) by Abseil's time library. Past a
+// file's last listed transition its closing rule (a POSIX TZ string) gives the offsets: "slim"
+// files list few transitions, and the system's files list them only to 2037.
+
+#include <absl/time/time.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace sbs {
 
@@ -14,12 +16,11 @@ class TimeZone {
  public:
   static std::shared_ptr<const TimeZone> Fixed(int64_t offsetSeconds);
   // The zone `name` ("Asia/Shanghai"); nullptr with `error` set when the name is not a zone
-  // name or its file cannot be read. `dir` empty: $TZDIR or /usr/share/zoneinfo.
+  // name or its file is missing or damaged. `dir` empty: $TZDIR or /usr/share/zoneinfo.
+  // Abseil keeps a zone it has read (or failed to read) by its file's path for the life of the
+  // process: a file changed afterwards is not read again.
   static std::shared_ptr<const TimeZone> Load(const std::string& name, std::string& error,
                                               const std::string& dir = "");
-  // The same from a zone file's bytes (`name` for messages).
-  static std::shared_ptr<const TimeZone> Parse(const std::string& bytes, const std::string& name,
-                                               std::string& error);
 
   const std::string& Name() const { return name_; }
   // Seconds to add to a UTC time (Unix seconds) for the local time there.
@@ -30,8 +31,9 @@ class TimeZone {
 
  private:
   std::string name_;
-  std::vector<int64_t> at_;      // transition instants, ascending
-  std::vector<int64_t> offset_;  // offset_[0] before at_[0]; offset_[i + 1] from at_[i]
+  bool fixed_ = false;
+  int64_t fixedOffset_ = 0;  // when fixed_
+  absl::TimeZone zone_;      // otherwise
 };
 
 }  // namespace sbs
