@@ -57,6 +57,7 @@ eng::Task DataManager::StartUp() {
   }
   auto user = co_await cloud->CurrentUser();
   if (!user) {
+    NoteDamage(user.error());
     FailStartUp("current user request failed: " + user.error().message);
     co_return;
   }

@@ -66,6 +66,9 @@ class DataManager : public eng::Component {
   // offer RetryPlayerData.
   bool PlayerLoadFailed = false;
   std::string PlayerLoadError;
+  // The path of the store file on this computer when the load failed because that file is
+  // damaged (it is left as it is; a retry cannot help).
+  std::string DamagedStore;
 
   // ---- in-memory operations
   void NewGame();            // resets the run state GS, then RefreshRobot and RefreshDifficulty
@@ -112,6 +115,7 @@ class DataManager : public eng::Component {
   // The stored keys of the asked key groups with their values at this moment, in save order.
   std::vector<std::pair<std::string, eng::CloudValue>> SavedValues(int groups) const;
   void FailPlayerLoad(const std::string& error);
+  void NoteDamage(const eng::Error& e);  // keeps the path of a damaged store
   // Saves of the profile object run one at a time, in the order asked; a save asked while one
   // is under way is sent after it, with the values of that moment.
   void RequestSave(int keyGroups);

@@ -179,6 +179,10 @@ void DataManager::RetryPlayerData() {
     Rt().Logger().Warn("DataManager: RetryPlayerData with no failed profile load; ignored");
     return;
   }
+  if (!DamagedStore.empty()) {
+    Rt().Logger().Warn("DataManager: the store " + DamagedStore + " is damaged; no retry");
+    return;
+  }
   if (StartUpFailed) {
     Rt().Logger().Info("DataManager: retrying the start-up");
     StartUpFailed = false;
@@ -190,6 +194,10 @@ void DataManager::RetryPlayerData() {
   Rt().Logger().Info("DataManager: retrying the profile load");
   PutProfileDefaults();
   eng::StartTask(*this, LoadPlayerData());
+}
+
+void DataManager::NoteDamage(const eng::Error& e) {
+  if (e.code == eng::kCloudErrorDamaged) DamagedStore = e.message;
 }
 
 void DataManager::FailPlayerLoad(const std::string& error) {
@@ -221,6 +229,7 @@ eng::Task DataManager::LoadPlayerData() {
     PlayerDataObjectId = *idText;
     auto fetched = co_await cloud->FetchObject(kPlayerClass, PlayerDataObjectId);
     if (!fetched) {
+      NoteDamage(fetched.error());
       FailPlayerLoad("fetching PlayerData " + PlayerDataObjectId + ": " + fetched.error().message);
       co_return;
     }
@@ -238,6 +247,7 @@ eng::Task DataManager::LoadPlayerData() {
       created.Set("nickname", nickname);
       auto saved = co_await cloud->SaveObject(created);
       if (!saved) {
+        NoteDamage(saved.error());
         FailPlayerLoad("creating the PlayerData object: " + saved.error().message);
         co_return;
       }
@@ -248,6 +258,7 @@ eng::Task DataManager::LoadPlayerData() {
     currentUser.Set("DataObjectId", PlayerDataObjectId);
     auto status = co_await cloud->SaveUser(currentUser);
     if (!status) {
+      NoteDamage(status.error());
       // The stored user has no "DataObjectId" yet: a retry saves the user again, and the
       // object just made is reused.
       currentUser.keys.erase("DataObjectId");

@@ -1,5 +1,6 @@
 #include "frontend/Login.h"
 
+#include "frontend/DamagedStoreText.h"
 #include "platform/cloud.h"
 #include "platform/device.h"
 #include "platform/publisher.h"
@@ -112,6 +113,10 @@ eng::Task Login::CheckLogin() {
   AccountWait = 0;
   auto user = co_await cloud->CurrentUser();
   AccountWait = -1;
+  if (!user && user.error().code == eng::kCloudErrorDamaged) {
+    StoreDamaged(user.error().message);
+    co_return;
+  }
   if (!user && user.error().code != eng::kCloudErrorNotSignedIn) {
     Rt().Logger().Error("Login: the current-account query failed: " + user.error().message);
     // Signing in again is the way on.
@@ -162,6 +167,7 @@ eng::Task Login::StartLogin() {
 
 void Login::LoginFailed(const eng::Error& e) {
   Rt().Logger().Warn("Login: login failed (" + std::to_string(e.code) + " " + e.message + ")");
+  if (e.code == eng::kCloudErrorDamaged) return StoreDamaged(e.message);
   // Only the platform's own errors are shown; the login button stays usable either way.
   if (eng::IsPlatformError(e)) SetLabel("登陆异常\n请重试");
 }
@@ -207,6 +213,14 @@ void Login::OnFCMResult(int resultCode) {
 }
 
 // ---------------------------------------------------------------- helpers
+
+// The store file on this computer is damaged: say where it is, and offer no login that would
+// only fail on it again.
+void Login::StoreDamaged(const std::string& path) {
+  Rt().Logger().Error("Login: the store " + path + " is damaged; nothing is signed in");
+  SetLabel(DamagedStoreText(path));
+  if (LoginButton) LoginButton->interactable = false;
+}
 
 void Login::SetLabel(const std::string& text) {
   if (Label) Label->text = text;

@@ -60,6 +60,7 @@ class Login : public eng::Component {
 
   void SetLabel(const std::string& text);
   void LoginFailed(const eng::Error& e);
+  void StoreDamaged(const std::string& path);
   eng::Cloud* CloudService();
   eng::Publisher* PlatformService();
 };

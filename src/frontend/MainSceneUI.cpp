@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/DamagedStoreText.h"
 #include "platform/format.h"
 
 namespace {
@@ -82,6 +83,13 @@ void MainSceneUI::OnFrame() {
 // a way back to the login scene when it takes long.
 void MainSceneUI::UpdateLoading() {
   LoadWait += Rt().RealDeltaTime();
+  if (!DM->DamagedStore.empty()) {
+    // Retrying or signing in again cannot mend the file: the cover says where it is.
+    if (LoadingText) LoadingText->text = DamagedStoreText(DM->DamagedStore);
+    if (RetryLoad) RetryLoad->Object().SetActive(false);
+    if (BackToLogin) BackToLogin->Object().SetActive(false);
+    return;
+  }
   const bool failed = DM->PlayerLoadFailed;
   if (LoadingText) {
     // The technical reason is in the log (PlayerLoadError); the player reads what to do.

@@ -64,7 +64,11 @@ struct CloudCredentials {
 
 // Error codes of the cloud services.
 enum : int {
-  kCloudErrorStorage = 1,        // the local store failed (disk, locking, corruption)
+  kCloudErrorStorage = 1,        // the local store failed (locking, I/O, anything else)
+  kCloudErrorDamaged = 3,        // the local store's file is damaged and is left as it is;
+                                 // the error's message is the path of that file
+  kCloudErrorDiskFull = 4,       // the local store cannot write: no space left on the disk
+  kCloudErrorReadOnly = 5,       // the local store cannot write: its folder or file is read-only
   kCloudErrorNotFound = 101,     // no object with that class and id
   kCloudErrorNotSignedIn = 211,  // nobody is signed in
   kCloudErrorBadRequest = 400,   // an argument the service cannot accept

@@ -3,13 +3,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -160,8 +163,26 @@ std::optional<CloudValue> ReadValue(const SqliteDb::Statement& st, int typeCol, 
   return std::nullopt;
 }
 
-Error StoreError(const std::string& what) {
-  return Error{kCloudErrorStorage, what};
+const char kHeader[] = "SQLite format 3";  // the first 16 bytes of every database file
+
+// Why the store cannot write, from SQLite's code and the OS error behind it.
+int WriteErrorCode(const SqliteError& e) {
+  const int primary = e.Code() & 0xff;
+  const int sys = e.SysErrno();
+  if (primary == SQLITE_FULL || sys == ENOSPC || sys == EDQUOT) return kCloudErrorDiskFull;
+  if (primary == SQLITE_READONLY || sys == EROFS || sys == EACCES || sys == EPERM)
+    return kCloudErrorReadOnly;
+  return kCloudErrorStorage;
+}
+
+bool IsDamage(const SqliteError& e) {
+  const int primary = e.Code() & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A filesystem failure as a store error, keeping its OS error.
+SqliteError FileError(const std::filesystem::filesystem_error& e) {
+  return SqliteError(SQLITE_CANTOPEN, e.what(), e.code().value());
 }
 
 }  // namespace
@@ -172,34 +193,108 @@ struct SqliteCloud::Store {
   std::string path;
   Log& log;
   std::unique_ptr<SqliteDb> db;
-  std::string openError;  // set once opening failed; every later call fails with it
+  // Set once the file was found damaged: every later call fails with it, and nothing opens
+  // or writes the file again.
+  std::string damage;
 
+  // Thrown when the file is damaged.
+  struct Damaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  [[noreturn]] void MarkDamaged(const std::string& why) {
+    db.reset();
+    damage = "cloud store " + path + " is damaged (" + why + "); it is left as it is";
+    log.Error(damage);
+    throw Damaged(damage);
+  }
+
+  // The answer of a call that threw `e`.
+  Error ErrorFor(const std::exception& e) {
+    if (!damage.empty()) return Error{kCloudErrorDamaged, path};
+    const auto* sql = dynamic_cast<const SqliteError*>(&e);
+    if (sql && IsDamage(*sql)) {
+      try {
+        MarkDamaged(sql->what());
+      } catch (const Damaged&) {
+      }
+      return Error{kCloudErrorDamaged, path};
+    }
+    return Error{sql ? WriteErrorCode(*sql) : kCloudErrorStorage, e.what()};
+  }
+
+  // Opens the file on first use. A missing file is made whole under another name and then put
+  // in place, so a file at `path` is always one the store finished making: one that is not a
+  // database, or fails SQLite's check, is damage and is never written to. Any other failure
+  // (busy, full, read-only) is tried again on the next call.
   SqliteDb& Db() {
     if (db) return *db;
-    if (!openError.empty()) throw SqliteError(0, openError);
+    if (!damage.empty()) throw Damaged(damage);
+    namespace fs = std::filesystem;
     try {
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-      auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs);
+      fs::create_directories(fs::path(path).parent_path());
+      std::error_code ec;
+      const fs::file_status st = fs::status(path, ec);
+      if (!fs::exists(st))
+        Create();
+      else if (!fs::is_regular_file(st))
+        MarkDamaged("it is not a file");
+      CheckHeader();
+      auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, false);
+      const std::string check = d->QuickCheck();
+      if (check != "ok") MarkDamaged(check);
+      d->UseWal();
       d->Exec(kSchema);
       db = std::move(d);
       return *db;
+    } catch (const Damaged&) {
+      throw;
     } catch (const SqliteError& e) {
-      int primary = e.Code() & 0xff;
-      if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        // Another process holds the file for longer than the busy timeout: try again on the
-        // next call rather than giving up on the store.
-        std::string why = std::string("cloud store ") + path + " is busy: " + e.what();
-        log.Warn(why);
-        throw SqliteError(e.Code(), why);
-      }
-      openError = std::string("cloud store ") + path + " cannot be used: " + e.what();
-      log.Error(openError);
-      throw SqliteError(e.Code(), openError);
-    } catch (const std::exception& e) {
-      openError = std::string("cloud store ") + path + " cannot be used: " + e.what();
-      log.Error(openError);
-      throw SqliteError(0, openError);
+      if (IsDamage(e)) MarkDamaged(e.what());
+      const int primary = e.Code() & 0xff;
+      std::string why = "cloud store " + path +
+                        (primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? " is busy: "
+                                                                            : " cannot be used: ") +
+                        e.what();
+      log.Warn(why);
+      throw SqliteError(e.Code(), why, e.SysErrno());
+    } catch (const fs::filesystem_error& e) {
+      log.Warn("cloud store " + path + " cannot be used: " + e.what());
+      throw FileError(e);
     }
+  }
+
+  void CheckHeader() {
+    std::ifstream f(path, std::ios::binary);
+    char head[sizeof kHeader] = {};
+    f.read(head, sizeof head);
+    if (f.gcount() == 0) MarkDamaged("it is empty");
+    if (f.gcount() < static_cast<std::streamsize>(sizeof head) ||
+        std::memcmp(head, kHeader, sizeof head) != 0)
+      MarkDamaged("it is not a database");
+  }
+
+  // A new, empty store: made under a name of its own, then linked to `path` only if nothing is
+  // there yet (another process may have made one meanwhile; then that one is used).
+  void Create() {
+    namespace fs = std::filesystem;
+    const std::string temp = path + ".new-" + RandomId128();
+    std::error_code ignored;
+    try {
+      {
+        SqliteDb d(temp, kBusyTimeoutMs, true);
+        d.UseWal();
+        d.Exec(kSchema);
+      }  // closed: the log is folded into the file and removed
+      std::error_code ec;
+      fs::create_hard_link(temp, path, ec);
+      if (ec && ec != std::errc::file_exists) fs::rename(temp, path);
+    } catch (...) {
+      fs::remove(temp, ignored);
+      for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(temp + side, ignored);
+      throw;
+    }
+    fs::remove(temp, ignored);
   }
 
   // The keys of an object or user. A stored value that does not fit its type is logged and
@@ -339,7 +434,7 @@ Async<T> SqliteCloud::Run(const char* what, std::function<T(Store&)> job) {
       promise.Set(job(*s));
     } catch (const std::exception& e) {
       s->log.Error(std::string("cloud store: ") + what + " failed: " + e.what());
-      promise.Set(T(StoreError(e.what())));
+      promise.Set(T(s->ErrorFor(e)));
     }
   });
   return async;

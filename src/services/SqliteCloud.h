@@ -18,8 +18,12 @@
 // better value; each local calendar day is a new version (its day number), version -1 meaning
 // today's.
 //
-// A store file that cannot be opened or read (unwritable folder, not a database) makes every
-// call fail with kCloudErrorStorage and a log line; the file is never overwritten.
+// A damaged store file (not a database, cut short, failing SQLite's check, a folder in its
+// place, or found corrupt later) makes every call fail with kCloudErrorDamaged, its message
+// the file's path; the file is never opened for writing again. A missing file is made whole
+// under another name and then put in place, so an existing file is always one the store
+// finished. A write that fails for want of space or permission answers kCloudErrorDiskFull or
+// kCloudErrorReadOnly; such failures, like a busy file, are tried again on the next call.
 
 #include <functional>
 #include <memory>

@@ -70,26 +70,30 @@ void SqliteDb::Statement::Reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-SqliteDb::SqliteDb(const std::string& path, int busyTimeoutMs) {
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+SqliteDb::SqliteDb(const std::string& path, int busyTimeoutMs, bool create) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    const int sysErrno = db_ ? sqlite3_system_errno(db_) : 0;
+    if (db_) rc = sqlite3_extended_errcode(db_);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw SqliteError(rc, "cannot open " + path + ": " + msg);
+    throw SqliteError(rc, "cannot open " + path + ": " + msg, sysErrno);
   }
+  sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busyTimeoutMs);
-  try {
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
-    Exec("PRAGMA foreign_keys=ON");
-  } catch (...) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw;
-  }
+}
+
+void SqliteDb::UseWal() {
+  Exec("PRAGMA journal_mode=WAL");
+  Exec("PRAGMA synchronous=NORMAL");
+  Exec("PRAGMA foreign_keys=ON");
+}
+
+std::string SqliteDb::QuickCheck() {
+  Statement st(*this, "PRAGMA quick_check(1)");
+  return st.Step() ? st.Text(0) : std::string("no answer");
 }
 
 SqliteDb::~SqliteDb() {
@@ -110,7 +114,7 @@ void SqliteDb::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw SqliteError(rc, msg);
+    throw SqliteError(sqlite3_extended_errcode(db_), msg, sqlite3_system_errno(db_));
   }
 }
 
@@ -119,7 +123,8 @@ int64_t SqliteDb::Changes() const {
 }
 
 void SqliteDb::Fail(int rc, const std::string& context) const {
-  throw SqliteError(rc, context + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+  throw SqliteError(rc, context + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)),
+                    db_ ? sqlite3_system_errno(db_) : 0);
 }
 
 SqliteDb::Transaction::Transaction(SqliteDb& db) : db_(db) {

@@ -16,11 +16,14 @@ namespace eng {
 
 class SqliteError : public std::runtime_error {
  public:
-  SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
-  int Code() const { return code_; }
+  SqliteError(int code, const std::string& what, int sysErrno = 0)
+      : std::runtime_error(what), code_(code), sysErrno_(sysErrno) {}
+  int Code() const { return code_; }          // SQLite's extended result code
+  int SysErrno() const { return sysErrno_; }  // the OS error behind it, 0 when none is known
 
  private:
   int code_;
+  int sysErrno_;
 };
 
 class SqliteDb {
@@ -48,14 +51,19 @@ class SqliteDb {
     sqlite3_stmt* stmt_ = nullptr;
   };
 
-  // Opens (creating) the file, WAL mode, a busy timeout for other processes. Throws on failure.
-  SqliteDb(const std::string& path, int busyTimeoutMs);
+  // Opens the file (creating it when `create`), with a busy timeout for other processes and
+  // extended result codes. Writes nothing by itself. Throws on failure.
+  SqliteDb(const std::string& path, int busyTimeoutMs, bool create);
   ~SqliteDb();
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
 
   // A cached statement, reset and ready for binds.
   Statement& Prepare(const std::string& sql);
+  // Write-ahead logging, normal sync, foreign keys.
+  void UseWal();
+  // "ok", or SQLite's first complaint about the file's structure (reads every page).
+  std::string QuickCheck();
   // Runs fixed SQL without inputs (schema, pragmas, transaction control).
   void Exec(const std::string& sql);
   int64_t Changes() const;

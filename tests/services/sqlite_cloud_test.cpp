@@ -326,7 +326,8 @@ TEST_F(CloudTest, AFileThatIsNotADatabaseFailsEveryCallAndIsNotOverwritten) {
   Reopen();
   auto r = Wait(cloud->CurrentUser());
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().code, eng::kCloudErrorStorage);
+  EXPECT_EQ(r.error().code, eng::kCloudErrorDamaged);
+  EXPECT_EQ(r.error().message, (dir.path / "cloud.db").string());
   CloudObject o;
   o.className = "PlayerData";
   o.Set("Exp", std::string("1"));
@@ -335,5 +336,5 @@ TEST_F(CloudTest, AFileThatIsNotADatabaseFailsEveryCallAndIsNotOverwritten) {
   std::ifstream f(dir.path / "cloud.db", std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, junk);
-  EXPECT_TRUE(log.Contains("cannot be used"));
+  EXPECT_TRUE(log.Contains("is damaged (it is not a database)"));
 }
