@@ -130,7 +130,7 @@ void Runtime::Impl::Attached(Component& c) {
   if (auto* col = dynamic_cast<Collider*>(&c)) contacts.Add(col);
   unstarted.push_back({&c, o.id_});
   if (!o.alive_) {
-    c.created_ = true;  // a dead object gets no hooks at all
+    c.started_ = true;  // never created: a dead object's new component gets no hooks at all
     return;
   }
   if (!batches.empty())
@@ -181,17 +181,21 @@ void Runtime::Impl::RunFirstFrames() {
 }
 
 void Runtime::Impl::RunContacts() {
+  // Pairs are found among the objects live at the start of the step. Every pair found is
+  // delivered to both sides, even to a side an earlier pair destroyed: it stays present until
+  // the frame ends (a block broken by the first shot of a volley still meets the rest of it).
   contacts.Step(rt, began);
+  auto present = [this](ObjectId id) { return Holds(id) ? slots[id.index].obj.get() : nullptr; };
   auto deliver = [this](GameObject& self, GameObject& other) {
     const size_t n = self.components_.size();
-    for (size_t i = 0; i < n && self.alive_ && self.Active(); ++i) {
+    for (size_t i = 0; i < n && self.Active(); ++i) {
       Component& c = *self.components_[i];
       if (c.created_) Guard(c, "OnContact", [&] { c.OnContact(other); });
     }
   };
   for (const auto& [ia, ib] : began) {
-    GameObject* a = rt.Find(ia);
-    GameObject* b = rt.Find(ib);
+    GameObject* a = present(ia);
+    GameObject* b = present(ib);
     if (!a || !b || !a->Active() || !b->Active()) continue;
     deliver(*a, *b);
     deliver(*b, *a);

@@ -77,7 +77,8 @@ class Weak {
 
 // ---------------------------------------------------------------- 3. components
 // Behaviour attached to an object. The runtime calls the hooks in the frame order of
-// Runtime::Step; none is called once the object is dead.
+// Runtime::Step; none is called once the object is dead, except the OnContact of pairs that the
+// contact step found before the object died in that same step (see platform/contacts.h).
 class Component {
  public:
   virtual ~Component() = default;

@@ -20,8 +20,12 @@ struct Hits : Component {
   Journal* journal;
   bool destroyOther = false;
   void OnContact(GameObject& other) override {
-    journal->lines.push_back(Object().Name() + ">" + other.Name());
-    if (destroyOther) Rt().Destroy(other);
+    // A side destroyed earlier in the step is marked: no lookup finds it any more.
+    const bool found = Rt().Find(other.Id()) == &other && Rt().Find(other.Name()) == &other;
+    journal->lines.push_back(Object().Name() + ">" + other.Name() + (found ? "" : " (dead)"));
+    if (!destroyOther) return;
+    Rt().Destroy(other);
+    other.Add<Hits>(journal);  // added to a dead object: never created, so it hears nothing
   }
 };
 
@@ -55,7 +59,7 @@ TEST(Contacts, BeginOnceReachBothSidesAndBeginAgainAfterSeparating) {
   (void)a;
 }
 
-TEST(Contacts, ColliderScaleParentOffsetAndInactiveOrDeadSides) {
+TEST(Contacts, ColliderScaleParentOffsetAndInactiveSides) {
   Harness h;
   Journal j;
   GameObject& parent = h.rt.CreateRoot("P");
@@ -75,16 +79,26 @@ TEST(Contacts, ColliderScaleParentOffsetAndInactiveOrDeadSides) {
   parent.SetActive(true);
   h.Step();
   EXPECT_EQ(j.lines, (std::vector<std::string>{"A>B", "B>A"}));
+  (void)a;
+}
 
-  // A destroys what it touches: the dead side gets nothing, and never again.
-  j.lines.clear();
-  Box(h.rt, "C", {500, 500}, &j).Get<Hits>()->destroyOther = true;  // the lower id: first
-  Box(h.rt, "D", {500, 500}, &j);
+TEST(Contacts, ASideDestroyedInTheStepStillMeetsEveryPairTheStepFound) {
+  Harness h;
+  Journal j;
+  // C destroys what it touches (and gives it a new listener); D overlaps C and E; E overlaps F,
+  // which is destroyed before the step. Ids follow creation, so the pair C-D is delivered first.
+  Box(h.rt, "C", {500, 500}, &j).Get<Hits>()->destroyOther = true;
+  Box(h.rt, "D", {505, 500}, &j);
+  Box(h.rt, "E", {512, 500}, &j);
+  GameObject& f = Box(h.rt, "F", {519, 500}, &j);
+  h.rt.Destroy(f);
   h.Step();
-  EXPECT_EQ(j.lines, (std::vector<std::string>{"C>D"}));
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"C>D", "D>C", "D>E", "E>D (dead)"}))
+      << "the broken side meets the rest of the step; a side dead before it meets nothing";
   j.lines.clear();
   h.Step(2);
-  EXPECT_TRUE(j.lines.empty());
+  EXPECT_TRUE(j.lines.empty()) << "freed at the end of the frame, never found again";
+  EXPECT_EQ(h.rt.Find("D"), nullptr);
 }
 
 TEST(Contacts, ManyOverlapsMatchABruteForceCount) {

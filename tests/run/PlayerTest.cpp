@@ -159,6 +159,27 @@ TEST(AttackControl, MaxEnemyOneEndsOnTheFirstBlockAndTalentsAddSpeed) {
   EXPECT_EQ(blocks[2]->Durability.Value, "99");
 }
 
+TEST(AttackControl, AVolleyMeetingABlockItBreaksIsUsedUpOnIt) {
+  // Three shots of 2 that may each damage one block reach a block of 2 in the same step: the
+  // first breaks it, the other two touch the broken block, pay nothing and are used up.
+  PlayerWorld w;
+  ASSERT_TRUE(w.Start());
+  w.DM->GS->CurR.PerShoot = 3;
+  w.DM->GS->CurR.AttackSpeed = 0.1f;  // one volley in the test's time
+  w.DM->TE->CanAttack = 1;
+  auto low = w.Row(700, "2");
+  auto high = w.Row(900, "100");
+  ASSERT_EQ(low.size(), 5u);
+  ASSERT_EQ(high.size(), 5u);
+  w.h.Step(2);  // set-up, then the volley
+  ASSERT_EQ(w.Shots().size(), 3u);
+  w.h.StepSeconds(1);
+  EXPECT_TRUE(w.Shots().empty());
+  EXPECT_EQ(high[2]->Durability.Value, "100") << "no shot passes through the broken block";
+  EXPECT_EQ(w.DM->GS->Score.Value, "2");
+  EXPECT_EQ(w.DM->GS->Money.Value, "1");
+}
+
 TEST(AttackControl, ASixteenthBlockIsIgnoredSafely) {
   PlayerWorld w;
   ASSERT_TRUE(w.Start());
