@@ -43,7 +43,7 @@ class TwoGamesTest : public ServerTest {
 
 TEST_P(TwoGamesTest, BothGamesSeeBothRowsOfTheSharedDailyBoard) {
   autoplay::HeadlessSession a(Game("玩家甲", 3));
-  autoplay::HeadlessSession b(Game("玩家乙", 8));
+  autoplay::HeadlessSession b(Game("玩家乙", 4));
   constexpr int kMaxFrames = 60 * 60 * 10;  // ten minutes of game time each at most
   for (int f = 0; f < kMaxFrames && !(a.Player().Done() && b.Player().Done()); ++f) {
     if (!a.Player().Done()) a.Frame();
