@@ -32,8 +32,8 @@ bool Between(double v, double lo, double hi) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   eng::Settings s;
-  std::vector<std::string> errors;
-  eng::SettingsFile::ApplyText(text, "fuzz.toml", s, errors);
+  std::vector<std::string> errors, warnings;
+  eng::SettingsFile::ApplyText(text, "fuzz.toml", s, errors, warnings);
 
   if (!Digits(s.adAppId, 10)) Fail("ads.app_id", text);
   for (const std::string* id :

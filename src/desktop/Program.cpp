@@ -47,13 +47,13 @@ uint64_t Seed(const Options& o) {
   return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
 }
 
-// Settings from the files, then the command line over them; problems are logged, never fatal.
-eng::Settings LoadSettings(const Options& o, eng::Log& log) {
-  eng::SettingsLoad load = eng::SettingsFile::Load(o.settings);
-  for (const auto& e : load.errors) log.Warn("settings: " + e);
-  if (o.mute) load.settings.muted = true;
-  if (!o.dataDir.empty()) load.settings.dataDir = o.dataDir;
-  return load.settings;
+// Settings from the files (already loaded and sound), then the command line over them.
+eng::Settings SettingsOf(const eng::SettingsLoad& load, const Options& o, eng::Log& log) {
+  for (const auto& w : load.warnings) log.Warn("settings: " + w);
+  eng::Settings s = load.settings;
+  if (o.mute) s.muted = true;
+  if (!o.dataDir.empty()) s.dataDir = o.dataDir;
+  return s;
 }
 
 #ifdef SB_HAVE_SDL
@@ -81,12 +81,12 @@ void ScrollWheel(eng::Runtime& rt, eng::Vec2 at, float notches) {
 
 class Session {
  public:
-  explicit Session(const Options& o) : options_(o) {
+  Session(const Options& o, const eng::SettingsLoad& load) : options_(o) {
     eng::RuntimeConfig cfg;
     cfg.seed = Seed(o);
     cfg.assetsDir = AssetsDir(o);
     rt_ = std::make_unique<eng::Runtime>(cfg);
-    settings_ = LoadSettings(o, rt_->Logger());
+    settings_ = SettingsOf(load, o, rt_->Logger());
     rt_->Shared<eng::Settings>() = settings_;
   }
 
@@ -140,7 +140,7 @@ autoplay::BotConfig BotConfigOf(const Options& o) {
 // The bot without a window: a session of its own with a fixed step and a simulated calendar,
 // on a fresh data folder unless --data-dir names one; seed 1 unless --seed is given, so the
 // same options give the same report.
-int RunAutoplayHeadless(const Options& o) {
+int RunAutoplayHeadless(const Options& o, const eng::SettingsLoad& load) {
   autoplay::ReportWriter out(o.report);
   if (!out.Ok()) {
     std::fprintf(stderr, "soulblast: %s\n", out.Error().c_str());
@@ -151,8 +151,7 @@ int RunAutoplayHeadless(const Options& o) {
   c.seed = o.seedGiven ? o.seed : 1;
   c.dataDir = o.dataDir;
   c.assetsDir = AssetsDir(o);
-  eng::SettingsLoad load = eng::SettingsFile::Load(o.settings);
-  for (const auto& e : load.errors) std::fprintf(stderr, "soulblast: settings: %s\n", e.c_str());
+  for (const auto& w : load.warnings) std::fprintf(stderr, "soulblast: settings: %s\n", w.c_str());
   c.settings = load.settings;
   c.settings.muted = true;
   if (o.frames >= 0) c.maxFrames = o.frames;
@@ -187,8 +186,8 @@ bool SweepOver(const Options& o, const ScriptedPointer& script) {
   return o.sweepFrames >= 0 && script.SweepFrames() >= o.sweepFrames;
 }
 
-int RunHeadless(const Options& o) {
-  Session session(o);
+int RunHeadless(const Options& o, const eng::SettingsLoad& load) {
+  Session session(o, load);
   eng::Runtime& rt = session.Rt();
   WindowlessDevice& device = session.Start(std::make_unique<WindowlessDevice>(rt.Logger()));
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
@@ -215,8 +214,8 @@ int RunHeadless(const Options& o) {
 }
 
 #ifdef SB_HAVE_SDL
-int RunWindow(const Options& o) {
-  Session session(o);
+int RunWindow(const Options& o, const eng::SettingsLoad& load) {
+  Session session(o, load);
   eng::Runtime& rt = session.Rt();
   const eng::Settings& settings = session.Settings();
   DesktopWindow window(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(), kTitle,
@@ -285,19 +284,28 @@ int RunWindow(const Options& o) {
 }  // namespace
 
 int Program::Run() {
-  if (options_.autoplay && options_.headless) return RunAutoplayHeadless(options_);
+  // A settings file the program cannot take whole stops the start before anything is opened:
+  // running on the defaults instead would quietly use another data folder and backend.
+  const eng::SettingsLoad load = eng::SettingsFile::Load(options_.settings);
+  if (!load.errors.empty()) {
+    for (const auto& e : load.errors) std::fprintf(stderr, "soulblast: settings: %s\n", e.c_str());
+    std::fprintf(stderr,
+                 "soulblast: not started: the settings file above must be mended or removed\n");
+    return 2;
+  }
+  if (options_.autoplay && options_.headless) return RunAutoplayHeadless(options_, load);
 #ifdef SB_HAVE_SDL
   if (!options_.headless) {
-    int code = RunWindow(options_);
+    int code = RunWindow(options_, load);
     SDL_Quit();  // after every window, renderer and sound is gone
     return code;
   }
 #else
   if (!options_.headless)
     return std::fprintf(stderr, "soulblast: built without SDL2; running headless\n"),
-           RunHeadless(options_);
+           RunHeadless(options_, load);
 #endif
-  return RunHeadless(options_);
+  return RunHeadless(options_, load);
 }
 
 }  // namespace desk

@@ -1,11 +1,14 @@
 #include "services/SettingsFile.h"
 
 #include <toml++/toml.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 #include <variant>
 
 namespace eng {
@@ -173,6 +176,109 @@ void ReportUnknown(const toml::table& t, const std::string& prefix, const std::s
   }
 }
 
+// Past these a file is refused before it is parsed: the parser recurses once per level of
+// tables, dotted keys, arrays and inline tables, so a small file could exhaust the stack.
+constexpr size_t kMaxBytes = size_t{1} << 20;
+constexpr int kMaxDepth = 16;
+
+// The end of the string that opens at t[i] (the index of its last character), counting the
+// lines it spans. A single-line string stops before the end of its line, closed or not.
+size_t SkipString(const std::string& t, size_t i, size_t& line) {
+  const char q = t[i];
+  const bool basic = q == '"';
+  const bool multi = t.compare(i, 3, std::string(3, q)) == 0;
+  size_t j = i + (multi ? 3 : 1);
+  for (; j < t.size(); ++j) {
+    char c = t[j];
+    if (c == '\n') {
+      if (!multi) return j - 1;
+      ++line;
+    } else if (basic && c == '\\' && j + 1 < t.size() && (multi || t[j + 1] != '\n')) {
+      if (t[++j] == '\n') ++line;  // a line-ending backslash, in a multi-line text only
+    } else if (c == q) {
+      if (!multi) return j;
+      size_t run = 0;
+      while (j + run < t.size() && t[j + run] == q) ++run;
+      if (run >= 3) return j + std::min<size_t>(run, 5) - 1;  // up to two quotes end the text
+      j += run - 1;
+    }
+  }
+  return t.size() - 1;
+}
+
+// The line of the first place in TOML text nested deeper than `limit` levels (a table header's
+// parts, a key's dotted parts under its table, arrays and inline tables), or 0 when there is
+// none. Strings and comments are skipped; the count may err high, never low, on valid text.
+size_t LineDeeperThan(const std::string& t, int limit) {
+  size_t line = 1;
+  int table = 0;                           // levels of the current [table]
+  std::vector<std::pair<char, int>> open;  // '[': level of its elements; '{': its own level
+  bool key = true, header = false, lineStart = true;
+  int parts = 1;    // dotted parts of the key (or header) so far
+  int aot = 0;      // 1 inside an [[array of tables]] header
+  int valueAt = 0;  // the level of the value after the last '='
+  auto base = [&] { return open.empty() ? table : open.back().second; };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '\n') {
+      ++line;
+      if (open.empty()) {
+        key = lineStart = true;
+        header = false;
+        parts = 1;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') continue;
+    if (c == '#') {
+      while (i + 1 < t.size() && t[i + 1] != '\n') ++i;
+      continue;
+    }
+    const bool atStart = lineStart;
+    lineStart = false;
+    if (c == '"' || c == '\'') {
+      i = SkipString(t, i, line);
+      continue;
+    }
+    if (key) {
+      if (atStart && open.empty() && c == '[') {
+        header = true;
+        aot = i + 1 < t.size() && t[i + 1] == '[' ? 1 : 0;
+        i += aot;
+        if (1 + aot > limit) return line;
+      } else if (c == '.') {
+        if (++parts + (header ? aot : base()) > limit) return line;
+      } else if (header && c == ']') {
+        table = parts + aot;
+        key = header = false;  // only a comment may follow
+        i += aot;
+      } else if (!header && c == '=') {
+        valueAt = base() + parts;
+        key = false;
+      } else if (c == '}' && !open.empty() && open.back().first == '{') {
+        open.pop_back();  // an empty inline table, or one closed after a comma
+        key = false;
+      }
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      const int at = !open.empty() && open.back().first == '[' ? open.back().second : valueAt;
+      open.push_back({c, c == '[' ? at + 1 : at});
+      if (open.back().second + (c == '{' ? 1 : 0) > limit) return line;
+      if (c == '{') {
+        key = true;
+        parts = 1;
+      }
+    } else if ((c == ']' || c == '}') && !open.empty()) {
+      open.pop_back();
+    } else if (c == ',' && !open.empty() && open.back().first == '{') {
+      key = true;
+      parts = 1;
+    }
+  }
+  return 0;
+}
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
@@ -181,39 +287,65 @@ std::string Env(const char* name) {
 }  // namespace
 
 void SettingsFile::ApplyText(const std::string& text, const std::string& name, Settings& s,
-                             std::vector<std::string>& errors) {
+                             std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+  if (text.size() > kMaxBytes) {
+    errors.push_back(name + ": the file is larger than 1 MB (" + std::to_string(kMaxBytes) +
+                     " bytes)");
+    return;
+  }
+  if (size_t line = LineDeeperThan(text, kMaxDepth)) {
+    errors.push_back(name + ":" + std::to_string(line) + ": the file is nested deeper than " +
+                     std::to_string(kMaxDepth) + " levels (tables, dotted keys, arrays)");
+    return;
+  }
   toml::table root;
   try {
     root = toml::parse(text, name);
   } catch (const toml::parse_error& e) {
     std::ostringstream o;
     o << name << ":" << e.source().begin.line << ": the file does not parse (" << e.description()
-      << "); it is ignored and the defaults stay";
+      << ")";
     errors.push_back(o.str());
     return;
   }
+  // All or nothing: the values land in a copy, taken only when every one of them was good.
+  Settings next = s;
+  const size_t before = errors.size();
   for (auto& [path, field] : Fields()) {
     toml::node_view<toml::node> n = root.at_path(path);
     if (!n) continue;
-    std::string why = ApplyField(field, *n.node(), s);
-    if (!why.empty())
-      errors.push_back(Where(name, *n.node()) + ": key \"" + path + "\" " + why +
-                       "; the default stays");
+    std::string why = ApplyField(field, *n.node(), next);
+    if (!why.empty()) errors.push_back(Where(name, *n.node()) + ": key \"" + path + "\" " + why);
   }
-  ReportUnknown(root, "", name, errors);
+  if (errors.size() != before) return;
+  s = next;
+  ReportUnknown(root, "", name, warnings);
 }
 
 void SettingsFile::Apply(const std::string& path, Settings& s, std::vector<std::string>& errors,
-                         bool required) {
-  std::ifstream in(path, std::ios::binary);
+                         std::vector<std::string>& warnings, bool required) {
   std::error_code ec;
-  if (!in || std::filesystem::is_directory(path, ec)) {  // a folder opens, then reads nothing
-    if (required) errors.push_back(path + ": cannot be read; the defaults stay");
+  if (!required && !std::filesystem::exists(path, ec) && !ec) return;
+  if (std::filesystem::is_directory(path, ec)) {  // a folder opens, then reads nothing
+    errors.push_back(path + ": cannot be read (it is a folder)");
     return;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  ApplyText(buf.str(), path, s, errors);
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back(path + ": cannot be read (" +
+                     (errno ? std::generic_category().message(errno) : "cannot open") + ")");
+    return;
+  }
+  // One byte past the limit is enough to refuse the file (and a endless one is never read).
+  std::string text(kMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    errors.push_back(path + ": cannot be read (a read error)");
+    return;
+  }
+  text.resize(static_cast<size_t>(in.gcount()));
+  ApplyText(text, path, s, errors, warnings);
 }
 
 std::string SettingsFile::UserFilePath() {
@@ -238,13 +370,14 @@ std::string SettingsFile::DefaultDataDir() {
 SettingsLoad SettingsFile::Load(const std::string& explicitPath) {
   SettingsLoad out;
   std::string user = UserFilePath();
-  if (!user.empty() && std::filesystem::exists(user)) {
+  std::error_code ec;
+  if (!user.empty() && (std::filesystem::exists(user, ec) || ec)) {
     out.files.push_back(user);
-    Apply(user, out.settings, out.errors, false);
+    Apply(user, out.settings, out.errors, out.warnings, false);
   }
   if (!explicitPath.empty()) {
     out.files.push_back(explicitPath);
-    Apply(explicitPath, out.settings, out.errors, true);
+    Apply(explicitPath, out.settings, out.errors, out.warnings, true);
   }
   if (out.settings.dataDir.empty()) out.settings.dataDir = DefaultDataDir();
   return out;

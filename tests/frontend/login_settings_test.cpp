@@ -1,4 +1,5 @@
-// A broken settings file is named (file, line, key) and the login still starts on the defaults.
+// A broken settings file is named (file, line, key) and none of it is taken: the login scene
+// on the settings it leaves behind runs on the defaults (the program itself refuses to start).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,8 +28,8 @@ TEST(LoginSettings, ABrokenFileIsNamedAndTheLoginStartsOnTheDefaults) {
     const std::string path = (dir.path / "settings.toml").string();
     std::ofstream(path) << c.text;
     eng::Settings settings;
-    std::vector<std::string> errors;
-    eng::SettingsFile::Apply(path, settings, errors, true);
+    std::vector<std::string> errors, warnings;
+    eng::SettingsFile::Apply(path, settings, errors, warnings, true);
 
     bool named = false;
     for (const std::string& e : errors) {
@@ -38,7 +39,7 @@ TEST(LoginSettings, ABrokenFileIsNamedAndTheLoginStartsOnTheDefaults) {
     }
     EXPECT_TRUE(named) << (errors.empty() ? "no error" : errors.front());
 
-    // The game starts: the prompt's answer reaches the services with the default release set.
+    // Nothing of the file reached the settings: the default release set is the one used.
     LoginWorld w{{}, settings};
     ASSERT_TRUE(w.Answer());
     w.h.Step(3);

@@ -29,7 +29,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(SettingsTest, AFileOverridesOnlyTheKeysItNames) {
   Settings s;
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
   SettingsFile::ApplyText(R"(
 [credentials.test]
 client_id = "AbCdEfGhIjKlMnOpQr"
@@ -43,7 +43,7 @@ test_mode = true
 [login]
 test_mode = true
 )",
-                          "mine.toml", s, errors);
+                          "mine.toml", s, errors, warnings);
   EXPECT_TRUE(errors.empty()) << Joined(errors);
   EXPECT_EQ(s.testCredentials.clientId, "AbCdEfGhIjKlMnOpQr");
   EXPECT_EQ(s.testCredentials.serverUrl, "https://abc.cloud.example");
@@ -71,12 +71,11 @@ TEST(SettingsTest, BadValuesAreReportedWithFileLineAndKeyAndTheDefaultsStay) {
        "credentials.release.server_url"},
       {"[privacy]\ncontract_url = 7\n", "bad.toml:2", "privacy.contract_url"},
       {"[ads]\nseed = -1\n", "bad.toml:2", "ads.seed"},
-      {"[ads]\nfill_rat = 0.5\n", "bad.toml:2", "ads.fill_rat"},  // a typo is named too
   };
   for (const Case& c : cases) {
     Settings s;
-    std::vector<std::string> errors;
-    SettingsFile::ApplyText(c.text, "bad.toml", s, errors);
+    std::vector<std::string> errors, warnings;
+    SettingsFile::ApplyText(c.text, "bad.toml", s, errors, warnings);
     EXPECT_TRUE(AnyContains(errors, c.where, "\"" + c.key + "\"")) << c.text << Joined(errors);
     Settings defaults;
     EXPECT_EQ(s.adFillRate, defaults.adFillRate) << c.text;
@@ -88,11 +87,50 @@ TEST(SettingsTest, BadValuesAreReportedWithFileLineAndKeyAndTheDefaultsStay) {
   }
 }
 
-TEST(SettingsTest, AFileThatDoesNotParseIsIgnoredWhole) {
+TEST(SettingsTest, AnUnknownKeyIsAWarningAndTheRestIsTaken) {
   Settings s;
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
+  SettingsFile::ApplyText("[ads]\nfill_rat = 0.5\nlatency = 2\n", "typo.toml", s, errors, warnings);
+  EXPECT_TRUE(errors.empty()) << Joined(errors);
+  EXPECT_TRUE(AnyContains(warnings, "typo.toml:2", "\"ads.fill_rat\"")) << Joined(warnings);
+  EXPECT_FLOAT_EQ(s.adLatencySeconds, 2);
+}
+
+// https:// anywhere; plain http:// only to this machine (a local server), by address or name.
+TEST(SettingsTest, ServerAddressesArePlainHttpOnlyToThisMachine) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"https://abc.cloud.example", true},
+      {"https://", true},
+      {"http://127.0.0.1", true},
+      {"http://127.0.0.1:8080/api", true},
+      {"http://localhost:8080", true},
+      {"http://localhost/", true},
+      {"http://[::1]:9000", true},
+      {"http://plain.example", false},
+      {"http://127.0.0.10", false},
+      {"http://127.0.0.1.example", false},
+      {"http://localhost.example:80", false},
+      {"http://localhostx", false},
+      {"http://[::1]x", false},
+      {"HTTPS://abc.example", false},
+      {"ftp://localhost", false},
+      {"", false},
+  };
+  for (const auto& [url, taken] : cases) {
+    Settings s;
+    std::vector<std::string> errors, warnings;
+    SettingsFile::ApplyText("[credentials.test]\nserver_url = \"" + url + "\"\n", "url.toml", s,
+                            errors, warnings);
+    EXPECT_EQ(errors.empty(), taken) << url << "\n" << Joined(errors);
+    EXPECT_EQ(s.testCredentials.serverUrl, taken ? url : Settings{}.testCredentials.serverUrl);
+  }
+}
+
+TEST(SettingsTest, AFileThatDoesNotParseIsRefusedWhole) {
+  Settings s;
+  std::vector<std::string> errors, warnings;
   SettingsFile::ApplyText("[ads]\nfill_rate = 0.5\n[login\ntest_mode = true\n", "broken.toml", s,
-                          errors);
+                          errors, warnings);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(AnyContains(errors, "broken.toml:3", "does not parse")) << Joined(errors);
   EXPECT_FLOAT_EQ(s.adFillRate, Settings{}.adFillRate);  // not even the valid first part
@@ -101,10 +139,10 @@ TEST(SettingsTest, AFileThatDoesNotParseIsIgnoredWhole) {
 
 TEST(SettingsTest, ErrorsNeverEchoASecretValue) {
   Settings s;
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
   SettingsFile::ApplyText(
       "[credentials.test]\nclient_token = 987654321987\n[ads]\nsecret_key = 31415926535\n",
-      "secret.toml", s, errors);
+      "secret.toml", s, errors, warnings);
   EXPECT_EQ(errors.size(), 2u) << Joined(errors);
   EXPECT_FALSE(AnyContains(errors, "987654321987"));
   EXPECT_FALSE(AnyContains(errors, "31415926535"));
