@@ -90,6 +90,13 @@ void DataManager::OnFrame() {
   // 2. Everything is ready.
   if (!DataIni && PlayerIni && RobotIni) DataIni = true;
   if (GetRankStart) RankQueryAge += Rt().RealDeltaTime();
+  // 3. A failed save is sent again after a while, with the values of that moment.
+  const float real = Rt().RealDeltaTime();
+  if (SaveToastWait > 0) SaveToastWait -= real;
+  if (SaveUnsent != 0 && !SaveRunning && (SaveRetryWait -= real) <= 0) {
+    Rt().Logger().Info("DataManager: trying the failed save again");
+    QueueSave(0);
+  }
 }
 
 int DataManager::DiscoverSprites(const std::string& prefix, int capacity,

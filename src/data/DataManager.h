@@ -70,6 +70,13 @@ class DataManager : public eng::Component {
   // damaged (it is left as it is; a retry cannot help).
   std::string DamagedStore;
 
+  // The last profile save: 0 when it reached the store, else the cloud error code of its
+  // failure (kCloudErrorDiskFull, kCloudErrorReadOnly, ...). A toast names the reason; the
+  // values stay in memory and go with the next save, or with a retry kSaveRetrySeconds later.
+  int SaveError = 0;
+  static constexpr float kSaveRetrySeconds = 5.0f;  // real time
+  static const char* SaveFailedText(int code);      // the toast of a failed save
+
   // ---- in-memory operations
   void NewGame();            // resets the run state GS, then RefreshRobot and RefreshDifficulty
   void RefreshRobot();       // the weapon GS->CurR from the level and the chosen robot's picture
@@ -119,6 +126,8 @@ class DataManager : public eng::Component {
   // Saves of the profile object run one at a time, in the order asked; a save asked while one
   // is under way is sent after it, with the values of that moment.
   void RequestSave(int keyGroups);
+  void QueueSave(int keyGroups);  // adds the failed groups; starts the saving task if idle
+  void SaveFailed(const eng::Error& e, bool asked);
   eng::Task SaveProfileObject();
   eng::Task PostScore(double value);
   eng::Task QueryRank(int id);
@@ -131,8 +140,12 @@ class DataManager : public eng::Component {
   float RankQueryAge = 0;
   std::string CreatedObjectId;  // a new player's object, kept while the user save is retried
   bool SaveRunning = false;
-  int SaveOwed = 0;    // key groups asked for and not yet sent
-  int SaveUnsent = 0;  // key groups whose last save failed: they go with the next save
+  int SaveOwed = 0;         // key groups asked for and not yet sent
+  int SaveUnsent = 0;       // key groups whose last save failed: they go with the next save
+  bool SaveAsked = false;   // the next save holds one the game asked for (not a retry)
+  float SaveRetryWait = 0;  // real seconds until the failed groups are sent again
+  float SaveToastWait = 0;  // real seconds while the last save toast is on screen
+  static constexpr float kSaveToastSeconds = 3.0f;
   // Stored keys that could not be read at load, with the value that stands in for each in
   // memory: a save leaves such a key out until its value differs (the game changed it).
   std::map<std::string, eng::CloudValue> NotReadKeys;

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/publisher.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -329,9 +330,37 @@ void DataManager::RequestSave(int keyGroups) {
     Rt().Logger().Error("DataManager: save asked before the profile was loaded; not saved");
     return;
   }
+  SaveAsked = true;
+  QueueSave(keyGroups);
+}
+
+void DataManager::QueueSave(int keyGroups) {
   SaveOwed |= keyGroups | std::exchange(SaveUnsent, 0);
   if (SaveRunning) return;  // the running save sends it next
   eng::StartTask(*this, SaveProfileObject());
+}
+
+const char* DataManager::SaveFailedText(int code) {
+  switch (code) {
+    case eng::kCloudErrorDiskFull:
+      return "存档失败：磁盘空间不足";
+    case eng::kCloudErrorReadOnly:
+      return "存档失败：存档目录只读";
+    default:
+      return "存档失败：无法写入存档";
+  }
+}
+
+// The values stay in memory (SaveUnsent); the player hears of it when a save the game asked for
+// fails or the reason changes, once while the toast is up, not at every quiet retry.
+void DataManager::SaveFailed(const eng::Error& e, bool asked) {
+  const bool newReason = e.code != SaveError;
+  SaveError = e.code;
+  SaveRetryWait = kSaveRetrySeconds;
+  if ((asked || newReason) && (SaveToastWait <= 0 || newReason)) {
+    eng::ShowToast(Rt(), SaveFailedText(e.code), kSaveToastSeconds);
+    SaveToastWait = kSaveToastSeconds;
+  }
 }
 
 eng::Task DataManager::SaveProfileObject() {
@@ -345,6 +374,7 @@ eng::Task DataManager::SaveProfileObject() {
   SaveRunning = true;
   while (SaveOwed != 0) {
     const int groups = std::exchange(SaveOwed, 0);
+    const bool asked = std::exchange(SaveAsked, false);
     // The object by class and id, with the keys of the asked groups at this moment.
     eng::CloudObject obj;
     obj.className = kPlayerClass;
@@ -364,6 +394,10 @@ eng::Task DataManager::SaveProfileObject() {
       rt.Logger().Error("DataManager: saving PlayerData " + PlayerDataObjectId +
                         " failed: " + saved.error().message);
       SaveUnsent |= groups;
+      SaveFailed(saved.error(), asked);
+    } else if (SaveError != 0) {
+      rt.Logger().Info("DataManager: PlayerData " + PlayerDataObjectId + " is saved again");
+      SaveError = 0;
     }
   }
   SaveRunning = false;

@@ -220,7 +220,11 @@ struct SqliteCloud::Store {
       }
       return Error{kCloudErrorDamaged, path};
     }
-    return Error{sql ? WriteErrorCode(*sql) : kCloudErrorStorage, e.what()};
+    const int code = sql ? WriteErrorCode(*sql) : kCloudErrorStorage;
+    // A connection that could only be opened for reading stays so: the next call opens the
+    // file again, and writes once that is allowed.
+    if (code == kCloudErrorReadOnly) db.reset();
+    return Error{code, e.what()};
   }
 
   // Opens the file on first use. A missing file is made whole under another name and then put
@@ -245,6 +249,7 @@ struct SqliteCloud::Store {
       if (check != "ok") MarkDamaged(check);
       d->UseWal();
       d->Exec(kSchema);
+      if (d->ReadOnly()) log.Warn("cloud store " + path + " can be read but not written");
       db = std::move(d);
       return *db;
     } catch (const Damaged&) {

@@ -122,6 +122,10 @@ int64_t SqliteDb::Changes() const {
   return sqlite3_changes(db_);
 }
 
+bool SqliteDb::ReadOnly() const {
+  return sqlite3_db_readonly(db_, "main") == 1;
+}
+
 void SqliteDb::Fail(int rc, const std::string& context) const {
   throw SqliteError(rc, context + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)),
                     db_ ? sqlite3_system_errno(db_) : 0);

@@ -67,6 +67,7 @@ class SqliteDb {
   // Runs fixed SQL without inputs (schema, pragmas, transaction control).
   void Exec(const std::string& sql);
   int64_t Changes() const;
+  bool ReadOnly() const;  // the file could only be opened for reading
 
   [[noreturn]] void Fail(int rc, const std::string& context) const;
 
