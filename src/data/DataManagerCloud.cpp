@@ -219,7 +219,18 @@ eng::Task DataManager::LoadPlayerData() {
     FailPlayerLoad("no cloud service");
     co_return;
   }
-  if (const eng::CloudValue* storedId = currentUser.Get("DataObjectId")) {
+  // The user's pointer to the profile; one whose stored value did not fit its type is read
+  // from its text (taking the player for a new one would make a fresh profile over it).
+  const eng::CloudValue* storedId = currentUser.Get("DataObjectId");
+  eng::CloudValue idFromText;
+  if (auto it = currentUser.unreadable.find("DataObjectId");
+      !storedId && it != currentUser.unreadable.end()) {
+    rt.Logger().Warn(
+        "DataManager: the user's \"DataObjectId\" does not fit its type; reading its text");
+    idFromText = it->second;
+    storedId = &idFromText;
+  }
+  if (storedId) {
     // 5. Returning player.
     rt.Logger().Info("Read Object");
     const auto* idText = std::get_if<std::string>(storedId);

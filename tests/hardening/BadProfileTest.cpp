@@ -175,9 +175,9 @@ std::map<std::string, std::string> RawRows(const std::filesystem::path& file) {
 }
 
 // Rows of the store file edited behind its back: a digit text under a type tag the store does
-// not know ("float", "bignum") is read from its text; a value that is no valid value of its key
-// (under its own tag or another) keeps its default in memory, and the saves leave its row as
-// it is until the game really changes that value.
+// not know ("float", "bignum") is read from its text (the user's "DataObjectId" too); a value that
+// is no valid value of its key (under its own tag or another) keeps its default in memory, and the
+// saves leave its row as it is until the game really changes that value.
 TEST(BadStoredProfile, RawRowsAreReadFromTheirTextOrLeftUntouched) {
   TempDir dir;
   const std::string id = StoreGoodProfile(dir.str());
@@ -191,7 +191,8 @@ TEST(BadStoredProfile, RawRowsAreReadFromTheirTextOrLeftUntouched) {
         "UPDATE object_keys SET type = 'float', value = '2.5' WHERE key = 'AdExp';"
         "UPDATE object_keys SET value = 'abc' WHERE key = 'Level';"
         "UPDATE object_keys SET value = NULL WHERE key = 'TalentLevel';"
-        "UPDATE object_keys SET value = x'00ff' WHERE key = 'RegisterTime';";
+        "UPDATE object_keys SET value = x'00ff' WHERE key = 'RegisterTime';"
+        "UPDATE user_keys SET type = 'float' WHERE key = 'DataObjectId';";
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
@@ -202,6 +203,7 @@ TEST(BadStoredProfile, RawRowsAreReadFromTheirTextOrLeftUntouched) {
   w.SignIn();
   ASSERT_TRUE(w.Start());
   DataManager& DM = *w.DM;
+  EXPECT_EQ(DM.PlayerDataObjectId, id) << "the player's own profile was not found";
   EXPECT_EQ(DM.PD->HighestScore.Value, "4567");
   EXPECT_EQ(DM.PD->Money.Value, "777");
   EXPECT_EQ(DM.PD->AdExp.Value, "0");
