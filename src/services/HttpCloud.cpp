@@ -453,16 +453,18 @@ Async<Status> HttpCloud::SaveUser(CloudUser& user) {
 }
 
 Async<Status> HttpCloud::LogOut() {
-  if (onLogOut_) onLogOut_();
-  return Run<Status>("LogOut", [](Conn& c) -> Status {
-    if (c.session.empty()) return Done{};
-    auto a = c.Send("DELETE", "/v1/sessions/current", nullptr, true, true);
-    // The session is forgotten here whatever the answer: an unknown session is logged out.
-    c.session.clear();
-    c.userId.clear();
-    c.accountToken.clear();
-    c.versions.clear();
-    if (a.error && a.status != 401) return *a.error;
+  return Run<Status>("LogOut", [hook = onLogOut_](Conn& c) -> Status {
+    if (!c.session.empty()) {
+      auto a = c.Send("DELETE", "/v1/sessions/current", nullptr, true, true);
+      // A session the server no longer knows (401) is logged out all the same. Any other
+      // failure keeps it, with the account, so the player stays signed in and saving.
+      if (a.error && a.status != 401) return *a.error;
+      c.session.clear();
+      c.userId.clear();
+      c.accountToken.clear();
+      c.versions.clear();
+    }
+    if (hook) hook();
     return Done{};
   });
 }

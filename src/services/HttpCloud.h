@@ -66,7 +66,8 @@ class HttpCloud : public Cloud {
   void SetAccountTokenSource(std::function<std::string()> source) {
     accountToken_ = std::move(source);
   }
-  // Called on the caller's thread when LogOut is requested.
+  // Called on the worker thread once a LogOut has succeeded, before its answer is handed back
+  // (a failed log-out keeps the session and calls nothing).
   void SetLogOutHook(std::function<void()> hook) { onLogOut_ = std::move(hook); }
   // When the server's current leaderboard day ends (Unix seconds; 0 before any answer).
   int64_t DayEndsAt() const { return dayEndsAt_.load(); }

@@ -1,5 +1,7 @@
 #include "services/LocalServices.h"
 
+#include <functional>
+
 #include "platform/clock.h"
 #include "services/FaultyAds.h"
 #include "services/FaultyCloud.h"
@@ -33,9 +35,18 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   // The cloud user is bound to the platform account, as with a platform-backed backend: a
   // confirmed sign-in signs in (or creates) the cloud user of that account, an account already
   // signed in at start-up gets its cloud session back, and a cloud log-out ends the platform
-  // session too (so the login scene offers the sign-in again).
+  // session too (so the login scene offers the sign-in again). The cloud calls the log-out hook
+  // on its worker once the log-out has succeeded; the platform account is signed out on the main
+  // thread, through the runtime's queue ahead of the log-out's own answer.
   LocalPublisher* platform = publisher_.get();
   Cloud* store = cloud_.get();
+  std::function<void()> signOut = [queue = rt.Tasks().weak_from_this(), platform,
+                                   life = std::weak_ptr<int>(life_)] {
+    if (auto q = queue.lock())
+      q->Post([platform, life] {
+        if (life.lock()) platform->LogOutAccount();
+      });
+  };
   if (settings.cloudBackend == "http") {
 #ifdef SB_HAVE_HTTP_CLOUD
     http_ = std::make_unique<HttpCloud>(rt.Logger(), settings.Credentials(settings.loginTestMode));
@@ -43,7 +54,7 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
       auto account = platform->CurrentAccount();
       return account ? account->token : std::string();
     });
-    http_->SetLogOutHook([platform] { platform->LogOutAccount(); });
+    http_->SetLogOutHook(signOut);
     store = http_.get();
 #else
     rt.Logger().Error(
@@ -52,7 +63,7 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   }
   publisher_->SetSignInHook(
       [store](const PlatformProfile& p) { store->LoginWithAccount(p.unionId, p.displayName); });
-  cloud_->SetLogOutHook([platform] { platform->LogOutAccount(); });
+  cloud_->SetLogOutHook(signOut);
   if (auto p = publisher_->CurrentProfile()) store->LoginWithAccount(p->unionId, p->displayName);
 
   Cloud* cloud = store;
@@ -84,6 +95,7 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
 }
 
 LocalServices::~LocalServices() {
+  life_.reset();  // a sign-out still queued finds the platform gone
   Services& svc = rt_.Svc();
   svc.cloud = nullptr;
   svc.publisher = nullptr;

@@ -13,7 +13,8 @@
 //
 // A result that arrives after the runtime is gone is dropped (the task queue is weak).
 // The cloud user follows the platform account: signing in on the platform signs in the
-// account's cloud user; a cloud log-out signs the platform account out as well.
+// account's cloud user; a cloud log-out that succeeds signs the platform account out as well
+// (one that fails leaves both signed in).
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,7 @@ class LocalServices {
 
  private:
   Runtime& rt_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // reset first by the destructor
   std::string dataDir_;
   std::unique_ptr<HeadlessDevice> device_;
   std::unique_ptr<SqliteCloud> cloud_;

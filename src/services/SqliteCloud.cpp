@@ -435,12 +435,15 @@ template <class T>
 Async<T> SqliteCloud::Run(const char* what, std::function<T(Store&)> job) {
   auto [promise, async] = MakeAsync<T>();
   worker_->Post([promise = promise, job = std::move(job), s = store_.get(), what] {
+    std::optional<T> answer;
     try {
-      promise.Set(job(*s));
+      answer.emplace(job(*s));
     } catch (const std::exception& e) {
       s->log.Error(std::string("cloud store: ") + what + " failed: " + e.what());
-      promise.Set(T(s->ErrorFor(e)));
+      answer.emplace(T(s->ErrorFor(e)));
     }
+    if (s->db) s->db->ResetStatements();  // no read stays open between calls
+    promise.Set(std::move(*answer));
   });
   return async;
 }
@@ -519,9 +522,9 @@ Async<Status> SqliteCloud::SaveUser(CloudUser& user) {
 }
 
 Async<Status> SqliteCloud::LogOut() {
-  if (onLogOut_) onLogOut_();
-  return Run<Status>("LogOut", [](Store& s) -> Status {
-    s.Db().Prepare("DELETE FROM session").Run();
+  return Run<Status>("LogOut", [hook = onLogOut_](Store& s) -> Status {
+    s.Db().Prepare("DELETE FROM session").Run();  // throws when the store refuses
+    if (hook) hook();
     return Done{};
   });
 }

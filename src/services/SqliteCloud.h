@@ -64,8 +64,9 @@ class SqliteCloud : public Cloud {
                                                                   int version, int skip,
                                                                   int limit) override;
 
-  // Called on the caller's thread when LogOut is requested (the composition signs the platform
-  // account out with it: ending the session ends both).
+  // Called on the worker thread once a LogOut has ended the session, before its answer is
+  // handed back (the composition signs the platform account out with it: ending the session
+  // ends both; a failed log-out ends neither).
   void SetLogOutHook(std::function<void()> hook) { onLogOut_ = std::move(hook); }
 
   void WaitIdle();  // blocks until every call made so far has been answered (tests, shutdown)

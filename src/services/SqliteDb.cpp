@@ -108,6 +108,10 @@ SqliteDb::Statement& SqliteDb::Prepare(const std::string& sql) {
   return *slot;
 }
 
+void SqliteDb::ResetStatements() {
+  for (auto& [sql, st] : cache_) st->Reset();
+}
+
 void SqliteDb::Exec(const std::string& sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);

@@ -64,6 +64,9 @@ class SqliteDb {
   void UseWal();
   // "ok", or SQLite's first complaint about the file's structure (reads every page).
   std::string QuickCheck();
+  // Resets every cached statement. A statement left on a row keeps a read of the file open, and
+  // once another connection has written, this one's writes would then fail as busy.
+  void ResetStatements();
   // Runs fixed SQL without inputs (schema, pragmas, transaction control).
   void Exec(const std::string& sql);
   int64_t Changes() const;

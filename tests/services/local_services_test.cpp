@@ -78,6 +78,9 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
     ASSERT_TRUE(user.ok());
     EXPECT_EQ(user.value().id, userId);
     h.rt.Svc().cloud->LogOut();
+    services.Store().WaitIdle();
+    EXPECT_TRUE(h.rt.Svc().publisher->CurrentAccount());  // until the log-out has succeeded
+    h.Step();
     EXPECT_FALSE(h.rt.Svc().publisher->CurrentAccount());
     EXPECT_FALSE(current(services).ok());
     services.Platform().WaitIdle();

@@ -283,6 +283,39 @@ TEST_F(CloudTest, TwoStoresOnOneFileSaveConcurrentlyWithoutCorruption) {
   sqlite3_close(db);
 }
 
+// Reads that stopped at their first row (the signed-in user, an object's existence) must not
+// keep a snapshot of the file open: once another store has written, this one still writes.
+TEST_F(CloudTest, WritesStillGoThroughAfterAnotherStoreWroteBetweenCalls) {
+  CloudUser user = SignIn("union-a");
+  CloudObject o;
+  o.className = "PlayerData";
+  o.Set("Money", std::string("1"));
+  const std::string id = SaveNew(o);
+  ASSERT_TRUE(Wait(cloud->CurrentUser()).ok());
+  Fetch("PlayerData", id);
+
+  SqliteCloud other(dir.str(), log, [this] { return day; });
+  CloudObject theirs;
+  theirs.className = "PlayerData";
+  theirs.Set("Money", std::string("2"));
+  auto made = other.SaveObject(theirs);
+  other.WaitIdle();
+  ASSERT_TRUE(Answer(made).ok()) << Answer(made).error().message;
+
+  CloudObject again;
+  again.className = "PlayerData";
+  again.id = id;
+  again.Set("Money", std::string("3"));
+  auto saved = Wait(cloud->SaveObject(again));
+  EXPECT_TRUE(saved.ok()) << saved.error().message;
+  user.Set("username", std::string("甲"));
+  auto userSaved = Wait(cloud->SaveUser(user));
+  EXPECT_TRUE(userSaved.ok()) << userSaved.error().message;
+  auto out = Wait(cloud->LogOut());
+  EXPECT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(Str(Fetch("PlayerData", id), "Money"), "3");
+}
+
 TEST_F(CloudTest, AStoredValueOfTheWrongFormComesBackAsItsTextAndIsLogged) {
   CloudObject o;
   o.className = "PlayerData";
