@@ -1,7 +1,13 @@
 #include "services/LocalPublisher.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -21,27 +27,54 @@ namespace {
 
 constexpr int kPlatformClosed = 503;
 
-// Writes `text` to `path` through a temporary file and a rename, so a crash never leaves a
-// half-written file.
-bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
+// Writes `text` to `path` as a private file: a temporary beside it (mode 0600) is written,
+// synced to the disk and renamed over the old file, and the rename is synced with the folder,
+// so a crash leaves the old file or the new one, never a mix. The folder is made 0700 (a folder
+// that cannot be is logged; the file itself is private all the same).
+bool WritePrivate(const std::string& path, const std::string& text, Log& log, std::string& error) {
+  const fs::path dir = fs::path(path).parent_path();
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write " + tmp;
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    error = "cannot replace " + path + ": " + ec.message();
+  fs::create_directories(dir, ec);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 0777) != 0700 &&
+      ::chmod(dir.c_str(), 0700) != 0)
+    log.Warn("platform accounts: the folder " + dir.string() +
+             " cannot be made private: " + std::strerror(errno));
+  const std::string tmp = path + ".tmp";
+  auto fail = [&](const std::string& what) {
+    error = what + " " + tmp + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
     return false;
+  };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return fail("cannot create");
+  bool ok = ::fchmod(fd, 0600) == 0;  // a temporary left by a crash keeps its old mode
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) return fail("cannot write");
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot rename");
+  if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    ::fsync(d);  // the rename itself reaches the disk
+    ::close(d);
   }
   return true;
+}
+
+// A non-empty text field of an account entry.
+std::optional<std::string> TextField(const json& entry, const char* key) {
+  if (!entry.is_object()) return std::nullopt;
+  auto it = entry.find(key);
+  if (it == entry.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+    return std::nullopt;
+  return it->get<std::string>();
 }
 
 std::string TimeText(const DateTime& d) {
@@ -63,7 +96,8 @@ LocalPublisher::LocalPublisher(Runtime& rt, const Settings& settings, const std:
 }
 
 LocalPublisher::~LocalPublisher() {
-  for (ObjectId* id : {&loginPanel_, &verifyPanel_, &noticePanel_, &feedPanel_}) ClosePanel(*id);
+  for (ObjectId* id : {&loginPanel_, &verifyPanel_, &noticePanel_, &feedPanel_, &damagedPanel_})
+    ClosePanel(*id);
   if (login_) login_->Set(Error{kPlatformClosed, "the platform is shutting down"});
   files_.reset();
 }
@@ -73,7 +107,7 @@ void LocalPublisher::WaitIdle() {
 }
 
 bool LocalPublisher::PanelOpen() const {
-  for (ObjectId id : {loginPanel_, verifyPanel_, noticePanel_, feedPanel_})
+  for (ObjectId id : {loginPanel_, verifyPanel_, noticePanel_, feedPanel_, damagedPanel_})
     if (rt_.Find(id)) return true;
   return false;
 }
@@ -90,35 +124,105 @@ void LocalPublisher::ClosePanel(ObjectId& id) {
 
 // ---------------------------------------------------------------- accounts on disk
 void LocalPublisher::LoadAccounts() {
+  accounts_.clear();
+  currentId_.clear();
+  damaged_.clear();
+  std::error_code ec;
+  if (!fs::exists(accountsPath_, ec)) return;  // no file yet: no account
+  Log& log = rt_.Logger();
+  const std::string where = "platform accounts file " + accountsPath_;
+
   std::ifstream in(accountsPath_, std::ios::binary);
-  if (!in) return;  // no file yet: no account
-  try {
-    json j = json::parse(in);
-    for (auto& a : j.at("accounts")) {
-      Account acc{a.at("id").get<std::string>(), a.at("unionId").get<std::string>(),
-                  a.at("displayName").get<std::string>(), a.at("token").get<std::string>(),
-                  a.value("verified", false)};
-      if (acc.id.empty() || acc.unionId.empty()) throw std::runtime_error("an account without id");
-      accounts_.push_back(std::move(acc));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  json j = json::parse(text, nullptr, false);
+  if (!in.good() && !in.eof())
+    damaged_ = "it cannot be read";
+  else if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    damaged_ = "it is empty";
+  else if (j.is_discarded())
+    damaged_ = "it is not JSON (cut short or overwritten)";
+  else if (!j.is_object() || !j.contains("accounts") || !j["accounts"].is_array())
+    damaged_ = "it holds no list of accounts";
+  if (!damaged_.empty()) {
+    log.Error(where + " cannot be read: " + damaged_ + "; it is left as it is until the player " +
+              "chooses to retry or to start a new account");
+    return;
+  }
+
+  bool repaired = false;
+  size_t unreadable = 0;
+  const json& list = j["accounts"];
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& entry = list[i];
+    auto id = TextField(entry, "id"), unionId = TextField(entry, "unionId"),
+         name = TextField(entry, "displayName");
+    if (!id || !unionId || !name) {
+      log.Error(where + ": account " + std::to_string(i + 1) +
+                " has no readable id, union id or name");
+      ++unreadable;
+      continue;
     }
-    if (j.contains("current") && j["current"].is_string()) currentId_ = j["current"];
-    if (!Current()) currentId_.clear();
-  } catch (const std::exception& e) {
-    accounts_.clear();
-    currentId_.clear();
-    std::string aside = accountsPath_ + ".bad";
-    std::error_code ec;
-    fs::rename(accountsPath_, aside, ec);
-    accountsWritable_ = !ec;
-    rt_.Logger().Error("platform accounts file " + accountsPath_ + " cannot be read (" + e.what() +
-                       "); " +
-                       (ec ? "it is left as it is and no account is saved this session"
-                           : "it is kept as " + aside + " and a new one is started"));
+    Account acc{*id, *unionId, *name, "", false};
+    if (auto token = TextField(entry, "token")) {
+      acc.token = *token;
+    } else {
+      acc.token = RandomId128();
+      repaired = true;
+      log.Error(where + ": the token of account " + acc.displayName +
+                " cannot be read; it gets a new one (a server that knew the old one refuses it)");
+    }
+    if (entry.contains("verified")) {
+      if (entry["verified"].is_boolean()) {
+        acc.verified = entry["verified"].get<bool>();
+      } else {
+        repaired = true;
+        log.Warn(where + ": the real-name verification of account " + acc.displayName +
+                 " cannot be read; it is asked again");
+      }
+    }
+    accounts_.push_back(std::move(acc));
+  }
+  if (j.contains("current")) {
+    if (j["current"].is_string())
+      currentId_ = j["current"].get<std::string>();
+    else if (!j["current"].is_null())
+      log.Warn(where + ": the signed-in account cannot be read; the player signs in again");
+  }
+  if (!Current()) currentId_.clear();
+
+  if (unreadable > 0 && !Current()) {
+    // The player's own account may be one that cannot be read.
+    damaged_ =
+        std::to_string(unreadable) + " account(s) cannot be read and no readable one is signed in";
+    log.Error(where + ": " + damaged_ + "; it is left as it is until the player chooses");
+    return;
+  }
+  if (repaired || unreadable > 0) {  // rewritten without the damage, the old file copied first
+    std::string aside = AsideName();
+    fs::copy_file(accountsPath_, aside, ec);
+    if (!ec) ::chmod(aside.c_str(), 0600);  // it may hold tokens
+    if (ec)
+      log.Error(where + ": cannot keep a copy as " + aside + ": " + ec.message());
+    else
+      log.Info(where + ": the file as it was is kept as " + aside);
+    SaveAccounts();
   }
 }
 
+std::string LocalPublisher::AsideName() const {
+  const DateTime d = LocalNow(rt_);
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day, d.hour,
+                d.minute, d.second);
+  std::string base = accountsPath_ + "." + stamp;
+  std::string name = base + ".bad";
+  std::error_code ec;
+  for (int n = 2; fs::exists(name, ec); ++n) name = base + "-" + std::to_string(n) + ".bad";
+  return name;
+}
+
 void LocalPublisher::SaveAccounts() {
-  if (!accountsWritable_) return;
+  if (!accountsWritable_ || !damaged_.empty()) return;
   json j;
   j["current"] = currentId_.empty() ? json(nullptr) : json(currentId_);
   j["accounts"] = json::array();
@@ -131,8 +235,57 @@ void LocalPublisher::SaveAccounts() {
   std::string text = j.dump(2, ' ', false, json::error_handler_t::replace);
   files_->Post([this, text, path = accountsPath_] {
     std::string error;
-    if (!WriteWhole(path, text, error)) rt_.Logger().Error("platform accounts: " + error);
+    if (!WritePrivate(path, text, rt_.Logger(), error))
+      rt_.Logger().Error("platform accounts: " + error);
   });
+}
+
+// The panel of a damaged accounts file: the file stays as it is until the player picks.
+void LocalPublisher::ShowDamagedPanel(const std::string& note) {
+  ClosePanel(damagedPanel_);
+  GameObject& cover = OverlayUi::Cover(rt_, "AccountsDamaged", 0.6f);
+  damagedPanel_ = cover.Id();
+  GameObject& panel = OverlayUi::Panel(cover, {920, 1000});
+  OverlayUi::Label(panel, "Title", "账号文件损坏", {0, 380}, {820, 80}, 60).bold = true;
+  OverlayUi::Label(panel, "Body",
+                   "本机的账号文件读不出来了,\n暂时找不到你的账号。\n旧文件原样保留,"
+                   "原来的进度仍在本机。\n\n修好或还原文件后点「重试」;\n点「新建账号」"
+                   "会把旧文件改名留存,\n换一个新账号开始。",
+                   {0, 90}, {840, 460}, 40);
+  OverlayUi::Label(panel, "Path", accountsPath_, {0, -185}, {840, 70}, 26);
+  if (!note.empty())
+    OverlayUi::Label(panel, "Note", note, {0, -255}, {840, 60}, 38, {0.8f, 0.15f, 0.1f, 1});
+  OverlayUi::MakeButton(panel, "AccountsRetry", "重试", {-210, -380}, {340, 120}, "Green",
+                        [this] { RetryDamaged(); });
+  OverlayUi::MakeButton(panel, "AccountsNew", "新建账号", {210, -380}, {340, 120}, "Red",
+                        [this] { StartOverDamaged(); });
+}
+
+void LocalPublisher::RetryDamaged() {
+  ClosePanel(damagedPanel_);
+  LoadAccounts();
+  if (!damaged_.empty()) {
+    ShowDamagedPanel("仍然读不出来,请检查文件后再试");
+    return;
+  }
+  rt_.Logger().Info("platform accounts file " + accountsPath_ + " read again");
+  if (login_) OpenLoginPanel();
+}
+
+void LocalPublisher::StartOverDamaged() {
+  ClosePanel(damagedPanel_);
+  std::string aside = AsideName();
+  std::error_code ec;
+  fs::rename(accountsPath_, aside, ec);
+  accountsWritable_ = !ec;
+  if (!ec) ::chmod(aside.c_str(), 0600);  // it may hold tokens
+  rt_.Logger().Warn("platform accounts file " + accountsPath_ + ": the player starts a new " +
+                    "account; " +
+                    (ec ? "the file cannot be moved (" + ec.message() +
+                              "), so it is left as it is and no account is saved this session"
+                        : "the old file is kept as " + aside));
+  damaged_.clear();
+  if (login_) OpenLoginPanel();
 }
 
 LocalPublisher::Account* LocalPublisher::Current() {
@@ -152,6 +305,7 @@ void LocalPublisher::Initialize(const PlatformSettings& s) {
   platform_ = s;
   rt_.Logger().Info("platform ready: client " + s.clientId + ", region " + s.region +
                     ", analytics " + (s.analyticsEnabled ? "on" : "off"));
+  if (!damaged_.empty() && !rt_.Find(damagedPanel_)) ShowDamagedPanel("");
 }
 
 std::optional<PlatformAccount> LocalPublisher::CurrentAccount() {
@@ -166,7 +320,16 @@ Async<Result<PlatformAccount>> LocalPublisher::Login() {
     ClosePanel(loginPanel_);
   }
   login_ = promise;
+  if (!damaged_.empty()) {
+    if (!rt_.Find(damagedPanel_)) ShowDamagedPanel("");  // the sign-in panel follows the choice
+  } else {
+    OpenLoginPanel();
+  }
+  return async;
+}
 
+void LocalPublisher::OpenLoginPanel() {
+  ClosePanel(loginPanel_);
   GameObject& cover = OverlayUi::Cover(rt_, "PlatformLogin", 0.55f);
   loginPanel_ = cover.Id();
   GameObject& panel = OverlayUi::Panel(cover, {820, 640});
@@ -176,7 +339,6 @@ Async<Result<PlatformAccount>> LocalPublisher::Login() {
                         [this] { AnswerLogin(true); });
   OverlayUi::MakeButton(panel, "LoginCancel", "取消", {190, -180}, {320, 120}, "Red",
                         [this] { AnswerLogin(false); });
-  return async;
 }
 
 void LocalPublisher::AnswerLogin(bool confirmed) {

@@ -10,8 +10,18 @@
 // 确认 answers 500 (remembered for the account), 拒绝 answers 9002.
 //
 // Callbacks run on the main thread, never inside the call that caused them. Tokens never reach
-// the log or the screen. Files are written by a worker thread (write to a temporary, then
-// rename); a file that cannot be read is logged, kept aside as *.bad, and not overwritten.
+// the log or the screen. Files are written by a worker thread; accounts.json (it holds the
+// tokens) is private: mode 0600 in a 0700 folder, written whole through a temporary file that
+// is synced before it replaces the old one.
+//
+// A damaged accounts.json is read as far as it can be. Unknown fields are ignored. An account
+// whose token or verification cannot be read keeps its id, union id and name (with a new token;
+// the verification is asked again); an entry without a readable id, union id or name is
+// dropped while the signed-in account can be read; either way the old file is first copied
+// aside (accounts.json.<date-time>.bad). When the file cannot be read at all, or some entry
+// cannot and no readable account is the signed-in one (it may be the player's), nobody is
+// signed in and the file is left untouched until the player answers a panel: 重试 reads it
+// again, 新建账号 moves it aside and starts without it.
 // Create after the runtime and destroy before it: the destructor closes the panels.
 
 #include <functional>
@@ -65,8 +75,13 @@ class LocalPublisher : public Publisher {
     std::string id, unionId, displayName, token;
     bool verified = false;  // passed real-name verification
   };
-  void LoadAccounts();
-  void SaveAccounts();  // snapshot written by the worker
+  void LoadAccounts();            // sets damaged_ when the player must choose
+  void SaveAccounts();            // snapshot written by the worker; nothing while damaged_
+  std::string AsideName() const;  // accounts.json.<local date-time>.bad, not yet taken
+  void ShowDamagedPanel(const std::string& note);
+  void RetryDamaged();
+  void StartOverDamaged();
+  void OpenLoginPanel();
   Account* Current();
   void PostToMain(std::function<void()> fn);
   void ClosePanel(ObjectId& id);
@@ -81,10 +96,11 @@ class LocalPublisher : public Publisher {
   std::optional<PlatformSettings> platform_;
   std::vector<Account> accounts_;
   std::string currentId_;
-  bool accountsWritable_ = true;  // false after an unreadable file (kept aside) could not move
+  std::string damaged_;           // why the file needs the player's choice; empty: it does not
+  bool accountsWritable_ = true;  // false after a damaged file could not be moved aside
 
   std::optional<Promise<Result<PlatformAccount>>> login_;
-  ObjectId loginPanel_, verifyPanel_, noticePanel_, feedPanel_;
+  ObjectId loginPanel_, verifyPanel_, noticePanel_, feedPanel_, damagedPanel_;
 
   bool antiAddictionReady_ = false;
   AntiAddictionConfig antiAddiction_;

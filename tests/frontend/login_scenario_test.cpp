@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "data/DataManager.h"
 #include "frontend/Login.h"
 #include "platform/ui.h"
+#include "services/LocalPublisher.h"
 #include "services/LocalServices.h"
 #include "services/TempDir.h"
 #include "support/Harness.h"
@@ -20,12 +24,15 @@ struct LocalWorld {
   Harness h{Harness::WithContent};
   std::unique_ptr<eng::LocalServices> services;
 
-  LocalWorld() {
+  LocalWorld() { Open(); }
+  // The program started on the data folder: its services, then the login scene.
+  void Open() {
     eng::Settings s;
     s.dataDir = dir.str();
     s.loginDisplayName = "小明";
     s.adLatencySeconds = 0.05f;
     s.rewardVideoSeconds = 0.2f;
+    services.reset();
     services = std::make_unique<eng::LocalServices>(h.rt, s);
     h.rt.LoadSceneNow("LoginScene");
   }
@@ -139,3 +146,41 @@ TEST(LoginScenario, FromThePromptToAFinishedRunAndBackTwice) {
 }
 
 }  // namespace
+
+// The account file is cut short between two starts: the login scene says so and leaves the file
+// alone; once the player has put it back, 重试 finds the account and its stored profile.
+TEST(LoginScenario, ADamagedAccountFileIsShownAndRetryFindsTheOldProfile) {
+  LocalWorld w;
+  ASSERT_NO_FATAL_FAILURE(w.SignIn(/*verify=*/true));
+  const std::string profileId = w.Hub()->PlayerDataObjectId;
+  ASSERT_NO_FATAL_FAILURE(w.LogOut());
+  w.services->Platform().WaitIdle();
+  const std::filesystem::path file = w.dir.path / "accounts.json";
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  };
+  const std::string good = read();
+  const std::string cut = good.substr(0, good.size() / 3);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << cut;
+
+  w.Open();
+  ASSERT_TRUE(w.h.Press("AgreeButton"));
+  ASSERT_TRUE(w.Until([&] { return w.h.HasText("账号文件损坏"); }));
+  Login* login = w.TheLogin();
+  ASSERT_TRUE(w.Until([&] { return login->LoginButton->interactable; }));
+  EXPECT_FALSE(w.h.Press(login->LoginButton->Object())) << "the panel lies over the scene";
+  w.h.Step(30);
+  EXPECT_EQ(read(), cut);
+
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+  ASSERT_TRUE(w.h.Press("AccountsRetry"));
+  EXPECT_FALSE(w.h.HasText("账号文件损坏"));
+  ASSERT_TRUE(w.h.Press(login->LoginButton->Object()));
+  ASSERT_TRUE(w.Until([&] { return w.h.rt.Find("LoginConfirm") != nullptr; }));
+  ASSERT_TRUE(w.h.Press("LoginConfirm"));  // verified before: no real-name panel this time
+  ASSERT_TRUE(w.Until([&] { return w.InScene("MainScene") && w.Hub() && w.Hub()->DataIni; }));
+  EXPECT_EQ(w.Hub()->PlayerDataObjectId, profileId);
+}
