@@ -53,7 +53,8 @@ SqliteStore::SqliteStore(const std::string& path) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    db_ = std::make_unique<SqliteDb>(path, kBusyTimeoutMs);
+    db_ = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, true);
+    db_->UseWal();
     db_->Exec("PRAGMA synchronous=NORMAL;");
     db_->Exec(kSchema);
   } catch (const std::exception& e) {
