@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
              ("sb-load-" + sbs::Secrets::RandomToken().substr(0, 10));
   sbs::ServerSettings s;
   s.port = 0;
-  s.threads = players + 16;
+  s.workers = std::min(1024, players + 16);
   s.sqlitePath = (dir / "server.db").string();
   s.scoreBurst = 1e9;  // the limit is not what is measured
   s.scorePostsPerSecond = 1e9;

@@ -1,10 +1,9 @@
 #include "Api.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <regex>
 
 #include "Secrets.h"
 #include "TypedKeys.h"
@@ -25,7 +24,7 @@ Api::Reply Fail(int status, const std::string& code, const std::string& message)
 }
 
 // The request body as a JSON object, or nullopt (then `why` says what is wrong).
-std::optional<json> BodyObject(const httplib::Request& req, std::string& why) {
+std::optional<json> BodyObject(const HttpRequest& req, std::string& why) {
   json j = json::parse(req.body, nullptr, false);
   if (j.is_discarded()) {
     why = "the body is not JSON";
@@ -45,13 +44,13 @@ bool ParseInt(const std::string& s, int64_t& out) {
 }
 
 // ?name= as an integer in [lo, hi], `fallback` when absent; false for a bad value.
-bool IntParam(const httplib::Request& req, const char* name, int64_t lo, int64_t hi,
-              int64_t fallback, int64_t& out) {
-  if (!req.has_param(name)) {
+bool IntParam(const HttpRequest& req, const char* name, int64_t lo, int64_t hi, int64_t fallback,
+              int64_t& out) {
+  if (!req.HasParam(name)) {
     out = fallback;
     return true;
   }
-  return ParseInt(req.get_param_value(name), out) && out >= lo && out <= hi;
+  return ParseInt(req.Param(name), out) && out >= lo && out <= hi;
 }
 
 bool IsRequestId(const std::string& s) {
@@ -70,8 +69,8 @@ bool IsId(const std::string& s) {
   return true;
 }
 
-std::string BearerToken(const httplib::Request& req) {
-  std::string h = req.get_header_value("Authorization");
+std::string BearerToken(const HttpRequest& req) {
+  std::string h = req.Header("Authorization");
   const std::string prefix = "Bearer ";
   if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0) return "";
   return h.substr(prefix.size());
@@ -95,50 +94,65 @@ Api::Api(const ServerSettings& settings, Store& store, Board& board, const DayCl
       metrics_(metrics),
       scoreLimiter_(settings.scorePostsPerSecond, settings.scoreBurst) {
   for (auto& a : settings.apps) appTokens_[a.clientId] = a.tokenSha256;
+  AddRoutes();
 }
 
-void Api::Register(httplib::Server& s) {
-  auto route = [this](const char* name, Access access, Handler h) {
-    return [this, name, access, h](const httplib::Request& req, httplib::Response& res) {
-      Serve(name, access, h, req, res);
-    };
+void Api::AddRoutes() {
+  auto add = [this](const char* method, const std::string& pattern, const char* name, Access access,
+                    Handler h) {
+    routes_.push_back({method, std::regex(pattern), name, access, h});
   };
   const Access app = Access::kApp, player = Access::kPlayer;
   const std::string cls = "([A-Za-z_][A-Za-z0-9_]{0,63})";
   const std::string id = "([^/]+)";
-  s.Post("/v1/sessions", route("sessions.login", app, &Api::Login));
-  s.Post("/v1/sessions/refresh", route("sessions.refresh", player, &Api::Refresh));
-  s.Delete("/v1/sessions/current", route("sessions.logout", player, &Api::LogOut));
-  s.Get("/v1/users/" + id, route("users.get", player, &Api::GetUser));
-  s.Patch("/v1/users/" + id, route("users.patch", player, &Api::PatchUser));
-  s.Post("/v1/objects/" + cls, route("objects.create", player, &Api::CreateObject));
-  s.Get("/v1/objects/" + cls + "/" + id, route("objects.get", player, &Api::GetObject));
-  s.Patch("/v1/objects/" + cls + "/" + id, route("objects.patch", player, &Api::PatchObject));
-  s.Post("/v1/leaderboards/" + cls + "/users/" + id + "/scores",
-         route("scores.post", Access::kPlayerInStep, &Api::PostScore));
-  s.Get("/v1/leaderboards/" + cls, route("board.top", player, &Api::GetTop));
-  s.Get("/v1/leaderboards/" + cls + "/around/" + id,
-        route("board.around", player, &Api::GetAround));
-  s.Get("/v1/day", route("day", app, &Api::GetDay));
-
-  s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-    bool ok = store_.Healthy() && board_.Healthy();
-    res.status = ok ? 200 : 503;
-    res.set_content(json{{"ok", ok}}.dump(), "application/json");
-  });
-  s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(metrics_.Text(), "text/plain; version=0.0.4");
-  });
+  add("POST", "/v1/sessions", "sessions.login", app, &Api::Login);
+  add("POST", "/v1/sessions/refresh", "sessions.refresh", player, &Api::Refresh);
+  add("DELETE", "/v1/sessions/current", "sessions.logout", player, &Api::LogOut);
+  add("GET", "/v1/users/" + id, "users.get", player, &Api::GetUser);
+  add("PATCH", "/v1/users/" + id, "users.patch", player, &Api::PatchUser);
+  add("POST", "/v1/objects/" + cls, "objects.create", player, &Api::CreateObject);
+  add("GET", "/v1/objects/" + cls + "/" + id, "objects.get", player, &Api::GetObject);
+  add("PATCH", "/v1/objects/" + cls + "/" + id, "objects.patch", player, &Api::PatchObject);
+  add("POST", "/v1/leaderboards/" + cls + "/users/" + id + "/scores", "scores.post",
+      Access::kPlayerInStep, &Api::PostScore);
+  add("GET", "/v1/leaderboards/" + cls, "board.top", player, &Api::GetTop);
+  add("GET", "/v1/leaderboards/" + cls + "/around/" + id, "board.around", player, &Api::GetAround);
+  add("GET", "/v1/day", "day", app, &Api::GetDay);
 }
 
-void Api::Serve(const char* route, Access access, Handler h, const httplib::Request& req,
-                httplib::Response& res) {
+HttpResponse Api::Handle(HttpRequest& req) {
+  HttpResponse res;
+  if (req.method == "GET" && req.path == "/healthz") {
+    bool ok = store_.Healthy() && board_.Healthy();
+    res.status = ok ? 200 : 503;
+    res.contentType = "application/json";
+    res.body = json{{"ok", ok}}.dump();
+    return res;
+  }
+  if (req.method == "GET" && req.path == "/metrics") {
+    res.contentType = "text/plain; version=0.0.4";
+    res.body = metrics_.Text();
+    return res;
+  }
+  for (const Route& r : routes_) {
+    std::smatch m;
+    if (req.method != r.method || !std::regex_match(req.path, m, r.pattern)) continue;
+    req.matches.assign(m.begin(), m.end());
+    Serve(r.name, r.access, r.handler, req, res);
+    return res;
+  }
+  res.status = 404;  // no route: an empty answer
+  return res;
+}
+
+void Api::Serve(const char* route, Access access, Handler h, const HttpRequest& req,
+                HttpResponse& res) {
   auto start = std::chrono::steady_clock::now();
   Reply reply;
   Caller caller;
   try {
-    std::string clientId = req.get_header_value("X-Client-Id");
-    std::string clientToken = req.get_header_value("X-Client-Token");
+    std::string clientId = req.Header("X-Client-Id");
+    std::string clientToken = req.Header("X-Client-Token");
     auto app = appTokens_.find(clientId);
     if (clientId.empty() || app == appTokens_.end() ||
         !Secrets::SameHash(app->second, Secrets::Sha256Hex(clientToken))) {
@@ -170,8 +184,8 @@ void Api::Serve(const char* route, Access access, Handler h, const httplib::Requ
     reply = Fail(500, "internal", "internal error");
   }
   res.status = reply.status;
-  res.set_content(reply.body.dump(-1, ' ', false, json::error_handler_t::replace),
-                  "application/json");
+  res.contentType = "application/json";
+  res.body = reply.body.dump(-1, ' ', false, json::error_handler_t::replace);
   double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   metrics_.Record(route, reply.status, ms);
@@ -214,7 +228,7 @@ json Api::DayJson(int64_t day) const {
   return {{"day", day}, {"dayEndsAt", clock_.DayEndsAt(day)}};
 }
 
-bool Api::DayParam(const httplib::Request& req, int64_t& day) const {
+bool Api::DayParam(const HttpRequest& req, int64_t& day) const {
   int64_t v = -1;
   if (!IntParam(req, "day", -1, 1000000, -1, v)) return false;
   day = v == -1 ? clock_.Today() : v;
@@ -222,7 +236,7 @@ bool Api::DayParam(const httplib::Request& req, int64_t& day) const {
 }
 
 // ---------------------------------------------------------------- sessions
-Api::Reply Api::Login(const httplib::Request& req, Caller& c) {
+Api::Reply Api::Login(const HttpRequest& req, Caller& c) {
   std::string why;
   auto body = BodyObject(req, why);
   if (!body) return Fail(400, "bad_request", why);
@@ -253,19 +267,19 @@ Api::Reply Api::Login(const httplib::Request& req, Caller& c) {
   return {200, out};
 }
 
-Api::Reply Api::Refresh(const httplib::Request&, Caller& c) {
+Api::Reply Api::Refresh(const HttpRequest&, Caller& c) {
   json out = NewSession(c.app, c.user);
   store_.DeleteSession(c.sessionHash);
   return {200, out};
 }
 
-Api::Reply Api::LogOut(const httplib::Request&, Caller& c) {
+Api::Reply Api::LogOut(const HttpRequest&, Caller& c) {
   store_.DeleteSession(c.sessionHash);
   return {200, json::object()};
 }
 
 // ---------------------------------------------------------------- users
-Api::Reply Api::GetUser(const httplib::Request& req, Caller& c) {
+Api::Reply Api::GetUser(const HttpRequest& req, Caller& c) {
   std::string id = req.matches[1];
   if (id != "me" && id != c.user) return Fail(403, "forbidden", "only the own user can be read");
   auto user = store_.User(c.app, c.user);
@@ -273,7 +287,7 @@ Api::Reply Api::GetUser(const httplib::Request& req, Caller& c) {
   return {200, {{"id", user->id}, {"keys", user->keys}}};
 }
 
-Api::Reply Api::PatchUser(const httplib::Request& req, Caller& c) {
+Api::Reply Api::PatchUser(const HttpRequest& req, Caller& c) {
   std::string id = req.matches[1];
   if (id != "me" && id != c.user) return Fail(403, "forbidden", "only the own user can be changed");
   std::string why;
@@ -288,7 +302,7 @@ Api::Reply Api::PatchUser(const httplib::Request& req, Caller& c) {
 }
 
 // ---------------------------------------------------------------- objects
-Api::Reply Api::CreateObject(const httplib::Request& req, Caller& c) {
+Api::Reply Api::CreateObject(const HttpRequest& req, Caller& c) {
   std::string why;
   auto body = BodyObject(req, why);
   if (!body) return Fail(400, "bad_request", why);
@@ -318,7 +332,7 @@ Api::Reply Api::CreateObject(const httplib::Request& req, Caller& c) {
   return {201, {{"id", id}, {"className", className}, {"version", version}}};
 }
 
-Api::Reply Api::GetObject(const httplib::Request& req, Caller& c) {
+Api::Reply Api::GetObject(const HttpRequest& req, Caller& c) {
   std::string className = req.matches[1], id = req.matches[2];
   if (!IsId(id)) return Fail(404, "not_found", "no such object");
   auto obj = store_.Object(c.app, className, id);
@@ -329,7 +343,7 @@ Api::Reply Api::GetObject(const httplib::Request& req, Caller& c) {
       {{"id", obj->id}, {"className", className}, {"version", obj->version}, {"keys", obj->keys}}};
 }
 
-Api::Reply Api::PatchObject(const httplib::Request& req, Caller& c) {
+Api::Reply Api::PatchObject(const HttpRequest& req, Caller& c) {
   std::string className = req.matches[1], id = req.matches[2];
   std::string why;
   auto body = BodyObject(req, why);
@@ -365,7 +379,7 @@ Api::Reply Api::PatchObject(const httplib::Request& req, Caller& c) {
 }
 
 // ---------------------------------------------------------------- leaderboards
-Api::Reply Api::PostScore(const httplib::Request& req, Caller& c) {
+Api::Reply Api::PostScore(const HttpRequest& req, Caller& c) {
   std::string statistic = req.matches[1], user = req.matches[2];
   int64_t now = clock_.NowMs();
   // With the session not yet checked, a caller without a valid session hears 401/403 first,
@@ -484,14 +498,14 @@ json Api::RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
   return out;
 }
 
-Api::Reply Api::GetTop(const httplib::Request& req, Caller& c) {
+Api::Reply Api::GetTop(const HttpRequest& req, Caller& c) {
   int64_t day = 0, skip = 0, limit = 0;
   if (!DayParam(req, day) || !IntParam(req, "skip", 0, kMaxSkip, 0, skip) ||
       !IntParam(req, "limit", 1, kMaxLimit, 10, limit))
     return Fail(400, "bad_request", "day, skip or limit is out of range");
   std::vector<std::string> keys;
-  if (req.has_param("keys")) {
-    std::string list = req.get_param_value("keys");
+  if (req.HasParam("keys")) {
+    std::string list = req.Param("keys");
     size_t start = 0;
     while (start <= list.size()) {
       size_t comma = list.find(',', start);
@@ -511,7 +525,7 @@ Api::Reply Api::GetTop(const httplib::Request& req, Caller& c) {
   return {200, out};
 }
 
-Api::Reply Api::GetAround(const httplib::Request& req, Caller& c) {
+Api::Reply Api::GetAround(const HttpRequest& req, Caller& c) {
   int64_t day = 0, skip = 0, limit = 0;
   if (!DayParam(req, day) || !IntParam(req, "skip", -kMaxSkip, kMaxSkip, 0, skip) ||
       !IntParam(req, "limit", 1, kMaxLimit, 1, limit))
@@ -530,7 +544,7 @@ Api::Reply Api::GetAround(const httplib::Request& req, Caller& c) {
   return {200, out};
 }
 
-Api::Reply Api::GetDay(const httplib::Request&, Caller&) {
+Api::Reply Api::GetDay(const HttpRequest&, Caller&) {
   json out = DayJson(clock_.Today());
   out["now"] = clock_.NowMs() / 1000;
   return {200, out};

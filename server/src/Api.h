@@ -21,22 +21,18 @@
 // conflict), 429 (rate limit) or 503 (storage unavailable, retry).
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <unordered_map>
 
 #include "Board.h"
 #include "DayClock.h"
+#include "HttpMessage.h"
 #include "JsonLog.h"
 #include "Metrics.h"
 #include "RateLimiter.h"
 #include "ServerSettings.h"
 #include "Store.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace sbs {
 
@@ -44,7 +40,9 @@ class Api {
  public:
   Api(const ServerSettings& settings, Store& store, Board& board, const DayClock& clock,
       JsonLog& log, Metrics& metrics);
-  void Register(httplib::Server& server);
+  // Answers one request (routes, checks, the handler, metrics, the request's log line); safe
+  // to call from many threads at once. Fills in req.matches.
+  HttpResponse Handle(HttpRequest& req);
 
   // What a handler produces: a status and a JSON body.
   struct Reply {
@@ -63,31 +61,39 @@ class Api {
   // session the route's storage step checks itself where the board can (the one-step score
   // post, so a post is one round trip); the route then falls back to CheckSession.
   enum class Access { kApp, kPlayer, kPlayerInStep };
-  using Handler = Reply (Api::*)(const httplib::Request&, Caller&);
+  using Handler = Reply (Api::*)(const HttpRequest&, Caller&);
+  struct Route {
+    std::string method;
+    std::regex pattern;  // the whole path must match
+    const char* name;    // in metrics and logs
+    Access access;
+    Handler handler;
+  };
+  void AddRoutes();
   // Runs `h` for the route: app and session checks, timing, metrics, the request log line.
-  void Serve(const char* route, Access access, Handler h, const httplib::Request& req,
-             httplib::Response& res);
+  void Serve(const char* route, Access access, Handler h, const HttpRequest& req,
+             HttpResponse& res);
   // Looks the caller's session up in the store and fills in its user; the failure to answer
   // when there is none or it belongs to another app.
   std::optional<Reply> CheckSession(Caller& c, int64_t nowMs);
 
-  Reply Login(const httplib::Request& req, Caller& c);
-  Reply Refresh(const httplib::Request& req, Caller& c);
-  Reply LogOut(const httplib::Request& req, Caller& c);
-  Reply GetUser(const httplib::Request& req, Caller& c);
-  Reply PatchUser(const httplib::Request& req, Caller& c);
-  Reply CreateObject(const httplib::Request& req, Caller& c);
-  Reply GetObject(const httplib::Request& req, Caller& c);
-  Reply PatchObject(const httplib::Request& req, Caller& c);
-  Reply PostScore(const httplib::Request& req, Caller& c);
-  Reply GetTop(const httplib::Request& req, Caller& c);
-  Reply GetAround(const httplib::Request& req, Caller& c);
-  Reply GetDay(const httplib::Request& req, Caller& c);
+  Reply Login(const HttpRequest& req, Caller& c);
+  Reply Refresh(const HttpRequest& req, Caller& c);
+  Reply LogOut(const HttpRequest& req, Caller& c);
+  Reply GetUser(const HttpRequest& req, Caller& c);
+  Reply PatchUser(const HttpRequest& req, Caller& c);
+  Reply CreateObject(const HttpRequest& req, Caller& c);
+  Reply GetObject(const HttpRequest& req, Caller& c);
+  Reply PatchObject(const HttpRequest& req, Caller& c);
+  Reply PostScore(const HttpRequest& req, Caller& c);
+  Reply GetTop(const HttpRequest& req, Caller& c);
+  Reply GetAround(const HttpRequest& req, Caller& c);
+  Reply GetDay(const HttpRequest& req, Caller& c);
 
   nlohmann::json NewSession(const std::string& app, const std::string& user);
   nlohmann::json DayJson(int64_t day) const;
   // The board's day from ?day= (absent or -1: today); false for a bad value.
-  bool DayParam(const httplib::Request& req, int64_t& day) const;
+  bool DayParam(const HttpRequest& req, int64_t& day) const;
   nlohmann::json RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
                           const std::vector<std::string>& keys);
   void MaybeSweep(int64_t nowMs);
@@ -99,6 +105,7 @@ class Api {
   JsonLog& log_;
   Metrics& metrics_;
   RateLimiter scoreLimiter_;
+  std::vector<Route> routes_;
   std::unordered_map<std::string, std::string> appTokens_;  // client id -> token SHA-256
   std::mutex sweepMutex_;
   int64_t lastSweepMs_ = 0;

@@ -1,6 +1,5 @@
 #include "BackendServer.h"
 
-#include <httplib.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -12,6 +11,7 @@
 #include "Api.h"
 #include "Board.h"
 #include "DayClock.h"
+#include "HttpServer.h"
 #include "JsonLog.h"
 #include "Metrics.h"
 #include "SqliteStore.h"
@@ -95,18 +95,19 @@ BackendServer::~BackendServer() {
 }
 
 bool BackendServer::Start() {
+  if (http_) return false;
+  // The API is bound once it exists (below); the transport only calls it while it runs.
+  http_ = std::make_unique<HttpServer>(
+      settings_, [this](HttpRequest& req) { return api_->Handle(req); }, *log_);
   // The certificate first: a server that cannot serve HTTPS opens no storage.
   if (settings_.Tls()) {
     std::string error;
-    http_ = std::make_unique<httplib::SSLServer>(
-        [&](SSL_CTX& ctx) { return LoadServerCertificate(ctx, settings_, error); });
-    if (!http_->is_valid()) {
+    if (!http_->UseTls(
+            [&](SSL_CTX& ctx) { return LoadServerCertificate(ctx, settings_, error); })) {
       log_->Error("TLS cannot be set up: " + (error.empty() ? OpenSslError() : error));
       http_.reset();
       return false;
     }
-  } else {
-    http_ = std::make_unique<httplib::Server>();
   }
   try {
     if (settings_.storage == "sqlite") {
@@ -127,56 +128,46 @@ bool BackendServer::Start() {
       board_ = boardOwner_.get();
 #else
       log_->Error("cluster storage is not built into this server (libpq or hiredis missing)");
+      http_.reset();
       return false;
 #endif
     }
   } catch (const std::exception& e) {
     log_->Error("storage cannot be opened", {{"error", e.what()}});
+    http_.reset();
     return false;
   }
   if (settings_.apps.empty()) log_->Warn("no apps are configured: every /v1 request gets 403");
 
   api_ = std::make_unique<Api>(settings_, *store_, *board_, *clock_, *log_, *metrics_);
-  int threads = settings_.threads;
-  http_->new_task_queue = [threads] {
-    return new httplib::ThreadPool(static_cast<size_t>(threads));
-  };
-  http_->set_payload_max_length(static_cast<size_t>(settings_.maxBodyBytes));
-  http_->set_keep_alive_max_count(1000);
-  http_->set_keep_alive_timeout(2);  // an idle connection holds a worker (and Stop) this long
-  http_->set_read_timeout(10, 0);
-  http_->set_write_timeout(10, 0);
-  http_->set_tcp_nodelay(true);
-  api_->Register(*http_);
-
-  if (settings_.port == 0) {
-    port_ = http_->bind_to_any_port(settings_.host);
-  } else {
-    port_ = http_->bind_to_port(settings_.host, settings_.port) ? settings_.port : -1;
-  }
-  if (port_ <= 0) {
+  if (!http_->Listen()) {
     log_->Error("cannot listen", {{"host", settings_.host}, {"port", settings_.port}});
-    port_ = 0;
+    http_.reset();
     return false;
   }
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  // stop() only reaches a server that is already running: wait (bounded) until it is.
-  for (int i = 0; i < 5000 && !http_->is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = http_->Port();
+  http_->Start();
+  running_ = true;
   log_->Info("listening", {{"host", settings_.host},
                            {"port", port_},
                            {"storage", settings_.storage},
                            {"tls", settings_.Tls()},
                            {"timeZone", clock_->Zone().Name()},
-                           {"apps", settings_.apps.size()}});
+                           {"apps", settings_.apps.size()},
+                           {"ioThreads", settings_.IoThreads()},
+                           {"workers", settings_.workers}});
   return true;
 }
 
 void BackendServer::Stop() {
-  if (!thread_.joinable()) return;
-  http_->stop();  // no new connections; the pool finishes the requests in flight
-  thread_.join();
+  if (!running_) return;
+  running_ = false;
+  http_->Stop();  // no new connections; the requests in flight are answered first
   log_->Info("stopped");
+}
+
+size_t BackendServer::Connections() const {
+  return http_ ? http_->Connections() : 0;
 }
 
 }  // namespace sbs

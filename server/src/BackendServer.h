@@ -1,27 +1,23 @@
 #pragma once
 // The server as one object: settings in, storage opened (SQLite, or PostgreSQL + Redis), the
 // API on an HTTP server listening on the configured address (HTTPS when the settings give a
-// certificate and key). Start() binds and serves on a thread of its own; Stop() stops taking
-// connections, lets the requests in flight finish and joins. Used by the executable and,
-// in-process, by the tests.
+// certificate and key). Start() binds and serves on threads of its own (HttpServer); Stop()
+// stops taking connections, closes idle and slow ones, lets the requests in flight finish and
+// joins, within 5 s. Used by the executable and, in-process, by the tests.
 
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ServerSettings.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace sbs {
 
 class Api;
 class Board;
 class DayClock;
+class HttpServer;
 class JsonLog;
 class Metrics;
 class Store;
@@ -39,6 +35,8 @@ class BackendServer {
   bool Start();
   int Port() const { return port_; }
   void Stop();
+  // Connections open now.
+  size_t Connections() const;
   const ServerSettings& Settings() const { return settings_; }
 
  private:
@@ -51,9 +49,9 @@ class BackendServer {
   Store* store_ = nullptr;
   Board* board_ = nullptr;
   std::unique_ptr<Api> api_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<HttpServer> http_;
   int port_ = 0;
+  bool running_ = false;
 };
 
 }  // namespace sbs

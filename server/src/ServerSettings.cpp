@@ -2,8 +2,10 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace sbs {
 
@@ -42,7 +44,19 @@ void Read(const toml::table& root, const char* path, T& into, std::vector<std::s
   }
 }
 
+std::string Number(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
 }  // namespace
+
+int ServerSettings::IoThreads() const {
+  if (threads > 0) return threads;
+  unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 16u));
+}
 
 bool ServerSettings::LoadText(const std::string& text, const std::string& name, ServerSettings& s,
                               std::vector<std::string>& errors) {
@@ -59,6 +73,16 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   Read(root, "server.host", s.host, errors, name);
   Read(root, "server.port", s.port, errors, name);
   Read(root, "server.threads", s.threads, errors, name);
+  Read(root, "server.workers", s.workers, errors, name);
+  Read(root, "server.backlog", s.backlog, errors, name);
+  Read(root, "server.max_connections_per_address", s.maxConnectionsPerAddress, errors, name);
+  Read(root, "server.header_timeout_seconds", s.headerTimeoutSeconds, errors, name);
+  Read(root, "server.body_min_bytes_per_second", s.bodyMinBytesPerSecond, errors, name);
+  Read(root, "server.idle_timeout_seconds", s.idleTimeoutSeconds, errors, name);
+  Read(root, "server.write_timeout_seconds", s.writeTimeoutSeconds, errors, name);
+  Read(root, "server.stop_seconds", s.stopSeconds, errors, name);
+  Read(root, "server.max_header_count", s.maxHeaderCount, errors, name);
+  Read(root, "server.max_header_bytes", s.maxHeaderBytes, errors, name);
   Read(root, "server.max_body_bytes", s.maxBodyBytes, errors, name);
   Read(root, "storage.mode", s.storage, errors, name);
   Read(root, "storage.sqlite_path", s.sqlitePath, errors, name);
@@ -93,9 +117,30 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   }
 
   if (s.port < 0 || s.port > 65535) errors.push_back(name + ": server.port must be 0..65535");
-  if (s.threads < 1 || s.threads > 1024)
-    errors.push_back(name + ": server.threads must be 1..1024");
-  if (s.maxBodyBytes < 1024) errors.push_back(name + ": server.max_body_bytes must be >= 1024");
+  if (s.threads < 0 || s.threads > 256) errors.push_back(name + ": server.threads must be 0..256");
+  if (s.workers < 1 || s.workers > 1024)
+    errors.push_back(name + ": server.workers must be 1..1024");
+  if (s.backlog < 1024 || s.backlog > 65535)
+    errors.push_back(name + ": server.backlog must be 1024..65535");
+  if (s.maxConnectionsPerAddress < 1)
+    errors.push_back(name + ": server.max_connections_per_address must be >= 1");
+  auto seconds = [&](double v, double lo, double hi, const char* key) {
+    if (!(v >= lo && v <= hi))
+      errors.push_back(name + ": server." + key + " must be within " + Number(lo) + ".." +
+                       Number(hi));
+  };
+  seconds(s.headerTimeoutSeconds, 0.1, 60, "header_timeout_seconds");
+  seconds(s.idleTimeoutSeconds, 0.1, 3600, "idle_timeout_seconds");
+  seconds(s.writeTimeoutSeconds, 0.1, 600, "write_timeout_seconds");
+  seconds(s.stopSeconds, 0, 4.5, "stop_seconds");
+  if (!(s.bodyMinBytesPerSecond >= 1))
+    errors.push_back(name + ": server.body_min_bytes_per_second must be >= 1");
+  if (s.maxHeaderCount < 8 || s.maxHeaderCount > 10000)
+    errors.push_back(name + ": server.max_header_count must be 8..10000");
+  if (s.maxHeaderBytes < 1024 || s.maxHeaderBytes > 1024 * 1024)
+    errors.push_back(name + ": server.max_header_bytes must be 1024..1048576");
+  if (s.maxBodyBytes < 1024 || s.maxBodyBytes > int64_t{1} << 30)
+    errors.push_back(name + ": server.max_body_bytes must be 1024..1073741824");
   if (s.storage != "sqlite" && s.storage != "cluster")
     errors.push_back(name + ": storage.mode must be \"sqlite\" or \"cluster\"");
   if (s.storeConnections < 1 || s.storeConnections > 256)

@@ -20,8 +20,22 @@ struct AppEntry {
 struct ServerSettings {
   std::string host = "127.0.0.1";
   int port = 8787;  // 0: a free port chosen by the system
-  int threads = 64;
+  // Connections: a few I/O threads carry every connection (event-driven); the API's handlers,
+  // which wait on storage, run on a pool of workers of their own.
+  int threads = 0;  // I/O threads; 0: one per core, at most 16
+  int workers = 32;
+  int backlog = 4096;                   // the listen queue (the system may cap it lower)
+  int maxConnectionsPerAddress = 256;   // more from one address are answered 429 and closed
+  double headerTimeoutSeconds = 5;      // a request's headers (and TLS handshake) arrive within
+  double bodyMinBytesPerSecond = 1024;  // then its body at least this fast (after that grace)
+  double idleTimeoutSeconds = 30;       // a kept-alive connection waits this long for a request
+  double writeTimeoutSeconds = 10;      // an answer must be taken by the client within this
+  double stopSeconds = 4;               // Stop() waits this long for requests in flight
+  int maxHeaderCount = 100;
+  int maxHeaderBytes = 8192;  // the request line and all headers
   int64_t maxBodyBytes = 256 * 1024;
+  // The I/O threads `threads` stands for.
+  int IoThreads() const;
 
   std::string storage = "sqlite";  // "sqlite" or "cluster" (PostgreSQL + Redis)
   std::string sqlitePath = "server-data/cloud-server.db";
