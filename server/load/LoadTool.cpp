@@ -1,16 +1,28 @@
 // soulblast-load: N simulated players against an in-process server on 127.0.0.1, doing the
 // game's mix: start-up reads (user, profile object), then per run a profile save and a score
-// post, and a leaderboard query every third run. Bounded: at most 256 players and 300 s; it
-// stops by itself. Checks at the end that every player's last acknowledged save is the one
-// stored and that versions only went up (no lost or reordered saves).
+// post, and a leaderboard query every third run. Bounded: at most 2000 players, 20000 idle
+// connections and 300 s; it stops by itself. Checks at the end that every player's last
+// acknowledged save is the one stored and that versions only went up (no lost or reordered
+// saves).
 //
 //   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
 //                  [--redis-connections 2]
 //                  [--redis-benchmark]   (cluster mode: redis-benchmark ZADD alone for up to
 //                  5 s, then beside the players for their whole time)
+//                  [--pace-ms 0]         (each player starts a run this often; 0: back to back)
+//                  [--idle 0]            (kept-alive connections held open meanwhile, by a
+//                  child process of this tool, each after one answered request)
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,15 +89,105 @@ double RunRedisBenchmark(const std::string& host, int port, int clients, int sec
   return rounds == 0 ? 0 : rounds / inverse;
 }
 
+void RaiseFileLimit() {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// The child's side of --idle: opens `count` connections to the port, asks one /healthz on each,
+// prints how many were answered and holds them all until its standard input closes.
+int HoldIdle(int port, int count) {
+  RaiseFileLimit();
+  const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::vector<int> fds;
+  for (int i = 0; i < count; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) break;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+      close(fd);
+      break;
+    }
+    fds.push_back(fd);
+  }
+  int answered = 0;
+  char buf[4096];
+  for (int fd : fds) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) == 1 && recv(fd, buf, sizeof buf, 0) > 12 &&
+        std::string_view(buf + 9, 3) == "200")
+      ++answered;
+  }
+  std::printf("%d\n", answered);
+  std::fflush(stdout);
+  while (read(0, buf, sizeof buf) > 0) {
+  }
+  for (int fd : fds) close(fd);
+  return 0;
+}
+
+// --idle: this tool again as a child process (its own file limit) holding the connections.
+struct IdleHolder {
+  pid_t pid = -1;
+  int toChild = -1;
+  int held = 0;
+
+  bool Start(int port, int count) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string p = std::to_string(port), n = std::to_string(count);
+    char self[] = "/proc/self/exe", flag[] = "--hold-idle";
+    char* args[] = {self, flag, p.data(), n.data(), nullptr};
+    int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    toChild = in[1];
+    if (rc != 0) {
+      close(out[0]);
+      return false;
+    }
+    FILE* f = fdopen(out[0], "r");
+    if (!f || std::fscanf(f, "%d", &held) != 1) held = 0;
+    if (f) std::fclose(f);
+    return true;
+  }
+  void Stop() {
+    if (toChild >= 0) close(toChild);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+    toChild = -1;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = 64, seconds = 10, redisConnections = 2;
+  if (argc == 4 && std::string(argv[1]) == "--hold-idle")
+    return HoldIdle(std::atoi(argv[2]), std::atoi(argv[3]));
+  int players = 64, seconds = 10, redisConnections = 2, paceMs = 0, idle = 0;
   std::string postgres, redis;
   bool redisBenchmark = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--players" && i + 1 < argc)
+    if (a == "--pace-ms" && i + 1 < argc)
+      paceMs = std::atoi(argv[++i]);
+    else if (a == "--idle" && i + 1 < argc)
+      idle = std::atoi(argv[++i]);
+    else if (a == "--players" && i + 1 < argc)
       players = std::atoi(argv[++i]);
     else if (a == "--seconds" && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
@@ -99,18 +201,25 @@ int main(int argc, char** argv) {
       redisBenchmark = true;
     else {
       std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
-                   "[--redis-connections N] [--redis-benchmark]\n";
+                   "[--redis-connections N] [--redis-benchmark] [--pace-ms MS] [--idle N]\n";
       return 2;
     }
   }
-  players = std::clamp(players, 1, 256);
+  players = std::clamp(players, 1, 2000);
   seconds = std::clamp(seconds, 1, 300);
+  paceMs = std::clamp(paceMs, 0, 60000);
+  idle = std::clamp(idle, 0, 20000);
+  RaiseFileLimit();
 
   auto dir = std::filesystem::temp_directory_path() /
              ("sb-load-" + sbs::Secrets::RandomToken().substr(0, 10));
   sbs::ServerSettings s;
   s.port = 0;
-  s.workers = std::min(1024, players + 16);
+  s.workers = std::min(64, players + 16);
+  // All players and idle connections come from this machine's one address; the idle ones stay
+  // open for the whole run.
+  s.maxConnectionsPerAddress = players + idle + 64;
+  s.idleTimeoutSeconds = 600;
   s.sqlitePath = (dir / "server.db").string();
   s.scoreBurst = 1e9;  // the limit is not what is measured
   s.scorePostsPerSecond = 1e9;
@@ -132,6 +241,11 @@ int main(int argc, char** argv) {
   sbs::BackendServer server(s, std::cerr, {}, true);
   if (!server.Start()) return 1;
   int port = server.Port();
+  IdleHolder holder;
+  if (idle > 0 && !holder.Start(port, idle)) {
+    std::cerr << "the idle connections cannot be opened\n";
+    return 1;
+  }
 
   std::vector<PlayerResult> results(static_cast<size_t>(players));
   std::atomic<int64_t> posts{0};
@@ -186,7 +300,14 @@ int main(int argc, char** argv) {
     const std::string postPath = "/v1/leaderboards/DailyScore/users/" +
                                  (*login)["user"]["id"].get<std::string>() + "/scores";
     int64_t version = 1;
+    // Paced players spread their runs' starts evenly over one pace.
+    auto nextRun = Clock::now() + std::chrono::milliseconds(paceMs) * index / players;
     for (int64_t run = 1; Clock::now() < deadline; ++run) {
+      if (paceMs > 0) {
+        std::this_thread::sleep_until(nextRun);
+        nextRun += std::chrono::milliseconds(paceMs);
+        if (Clock::now() >= deadline) break;
+      }
       auto got = run == 1 ? call(&r.read, "GET", r.objectPath, json()) : std::nullopt;
       (void)got;
       json save{{"keys",
@@ -223,6 +344,7 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   if (bench.joinable()) bench.join();
+  size_t openAtEnd = server.Connections();
 
   // Every player's stored profile holds its last acknowledged save.
   int lost = 0, errors = 0, orderFaults = 0;
@@ -247,12 +369,21 @@ int main(int argc, char** argv) {
         j["keys"]["Seq"]["value"].get<int64_t>() != r.lastSeq)
       ++lost;
   }
+  holder.Stop();
   server.Stop();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 
   double postRate = static_cast<double>(posts.load()) / elapsed;
-  std::printf("storage %s, %d players, %.1f s\n", s.storage.c_str(), players, elapsed);
+  std::printf("storage %s, %d players%s, %.1f s, %d I/O threads, %d workers\n", s.storage.c_str(),
+              players,
+              paceMs > 0 ? (", a run every " + std::to_string(paceMs) + " ms").c_str() : "",
+              elapsed, s.IoThreads(), s.workers);
+  if (idle > 0)
+    std::printf(
+        "idle kept-alive connections: %d asked, %d answered and held; %zu open at the "
+        "players' end\n",
+        idle, holder.held, openAtEnd);
   std::printf("score posts: %.0f/s  p50 %.2f ms  p99 %.2f ms\n", postRate, post.Pct(0.5),
               post.Pct(0.99));
   std::printf("profile saves: %zu  p50 %.2f ms  p99 %.2f ms\n", save.ms.size(), save.Pct(0.5),
@@ -267,5 +398,5 @@ int main(int argc, char** argv) {
   if (zaddAlone > 0)
     std::printf("redis-benchmark ZADD alone before: %.0f/s; score posts reach %.1f %% of it\n",
                 zaddAlone, 100.0 * postRate / zaddAlone);
-  return errors == 0 && lost == 0 && orderFaults == 0 ? 0 : 1;
+  return errors == 0 && lost == 0 && orderFaults == 0 && holder.held == idle ? 0 : 1;
 }

@@ -263,6 +263,15 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     if (parser_->is_done()) return Dispatch();
     bodyStart_ = SteadyClock::now();
     bodyBytes_ = 0;
+    // A client waiting for leave to send its body (curl does for bodies over 1 KB) gets it now.
+    if (Lower(Trimmed(Text(head[http::field::expect]))) == "100-continue") {
+      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      return net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                              [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                if (ec) return self->CloseNow();
+                                self->ReadBody();
+                              });
+    }
     ReadBody();
   }
 

@@ -445,6 +445,17 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
       {"[tls]\ncert_file = \"s.pem\"\n", false},
       {"[tls]\nkey_file = \"s.key\"\n", false},
       {"[tls]\ncert_file = 1\nkey_file = \"s.key\"\n", false},
+      {"[server]\nthreads = 0\nworkers = 8\nbacklog = 1024\nheader_timeout_seconds = 2.5\n"
+       "idle_timeout_seconds = 60\nbody_min_bytes_per_second = 512\nmax_header_count = 50\n"
+       "max_header_bytes = 16384\nmax_connections_per_address = 32\nstop_seconds = 3\n",
+       true},
+      {"[server]\nbacklog = 128\n", false},
+      {"[server]\nworkers = 0\n", false},
+      {"[server]\nheader_timeout_seconds = 0\n", false},
+      {"[server]\nheader_timeout_seconds = \"5\"\n", false},
+      {"[server]\nstop_seconds = 10\n", false},
+      {"[server]\nmax_header_bytes = 100\n", false},
+      {"[server]\nmax_connections_per_address = 0\n", false},
   };
   for (auto& c : cases) {
     sbs::ServerSettings s;
@@ -458,6 +469,9 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
       "[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash + "\"\n", "t", s, errors));
   ASSERT_EQ(s.apps.size(), 1u);
   EXPECT_EQ(s.apps[0].tokenSha256, hash);
+  // Threads 0: one I/O thread per core, capped.
+  EXPECT_GE(s.IoThreads(), 1);
+  EXPECT_LE(s.IoThreads(), 16);
 }
 
 }  // namespace
