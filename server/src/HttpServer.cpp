@@ -427,12 +427,10 @@ void HttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
   {
     std::lock_guard lock(m);
     int& n = perAddress[address];
-    if (n >= settings.maxConnectionsPerAddress) {
-      if (n == 0) perAddress.erase(address);
+    if (n >= settings.maxConnectionsPerAddress)
       address.clear();  // turned away
-    } else {
+    else
       ++n;
-    }
   }
   if (tls) {
     std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(

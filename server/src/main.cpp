@@ -1,7 +1,8 @@
 // soulblast-server: the cloud backend. Usage:
 //   soulblast-server --settings server.toml [--port N]
 //   soulblast-server --hash-token < token.txt     prints the SHA-256 to put in [[apps]]
-// SIGINT / SIGTERM stop it gracefully (requests in flight are answered first).
+// SIGINT / SIGTERM stop it gracefully: idle and slow connections are closed, requests in flight
+// are answered first, and it exits within 5 s.
 
 #include <csignal>
 #include <cstring>
