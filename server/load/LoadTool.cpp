@@ -12,6 +12,7 @@
 //                  [--pace-ms 0]         (each player starts a run this often; 0: back to back)
 //                  [--idle 0]            (kept-alive connections held open meanwhile, by a
 //                  child process of this tool, each after one answered request)
+//                  [--io-threads 0]      (the server's I/O threads; 0: its default)
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -178,12 +179,14 @@ struct IdleHolder {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hold-idle")
     return HoldIdle(std::atoi(argv[2]), std::atoi(argv[3]));
-  int players = 64, seconds = 10, redisConnections = 2, paceMs = 0, idle = 0;
+  int players = 64, seconds = 10, redisConnections = 2, paceMs = 0, idle = 0, ioThreads = 0;
   std::string postgres, redis;
   bool redisBenchmark = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--pace-ms" && i + 1 < argc)
+    if (a == "--io-threads" && i + 1 < argc)
+      ioThreads = std::atoi(argv[++i]);
+    else if (a == "--pace-ms" && i + 1 < argc)
       paceMs = std::atoi(argv[++i]);
     else if (a == "--idle" && i + 1 < argc)
       idle = std::atoi(argv[++i]);
@@ -201,7 +204,8 @@ int main(int argc, char** argv) {
       redisBenchmark = true;
     else {
       std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
-                   "[--redis-connections N] [--redis-benchmark] [--pace-ms MS] [--idle N]\n";
+                   "[--redis-connections N] [--redis-benchmark] [--pace-ms MS] [--idle N] "
+                   "[--io-threads N]\n";
       return 2;
     }
   }
@@ -215,6 +219,7 @@ int main(int argc, char** argv) {
              ("sb-load-" + sbs::Secrets::RandomToken().substr(0, 10));
   sbs::ServerSettings s;
   s.port = 0;
+  s.threads = std::clamp(ioThreads, 0, 256);
   s.workers = std::min(64, players + 16);
   // All players and idle connections come from this machine's one address; the idle ones stay
   // open for the whole run.
