@@ -27,11 +27,6 @@ constexpr std::array<const char*, 7> kMenuScreens = {
     "SetDifficultyShow", "TalentShow", "RegisterShow", "RobotShow",
     "CharacterShow",     "Ranking",    "Introduction"};
 
-DataManager* Hub(eng::Runtime& rt) {
-  eng::GameObject* canvas = rt.Find("Canvas");
-  return canvas ? canvas->Get<DataManager>() : nullptr;
-}
-
 template <class F>
 void ReverseVisibleChildren(eng::GameObject& parent, F f) {
   const auto& kids = parent.Children();
@@ -128,6 +123,10 @@ void Bot::Advance(eng::Runtime& rt) {
 
 void Bot::Drive(eng::Runtime& rt) {
   ++frame_;
+  // The scene's root and its hub, looked up once a frame: nothing is freed or switched
+  // while the bot decides.
+  canvas_ = rt.Find("Canvas");
+  hub_ = canvas_ ? canvas_->Get<DataManager>() : nullptr;
   if (!Done()) Audit(rt);
   if (Done()) {
     Release(rt);
@@ -153,7 +152,7 @@ void Bot::Drive(eng::Runtime& rt) {
     Login(rt);
     return;
   }
-  eng::GameObject* canvas = rt.Find("Canvas");
+  eng::GameObject* canvas = canvas_;
   if (!canvas) {
     Release(rt);
     return;
@@ -414,8 +413,8 @@ void Bot::Difficulty(eng::Runtime& rt, eng::GameObject& screen) {
   ClickNamed(rt, screen, "Confirm");
 }
 
-bool Bot::TimeUp(eng::Runtime& rt) const {
-  DataManager* dm = Hub(rt);
+bool Bot::TimeUp() const {
+  DataManager* dm = hub_;
   return dm && dm->GS && dm->GS->TotalTime > config_.maxRunSeconds;
 }
 
@@ -428,7 +427,7 @@ void Bot::Play(eng::Runtime& rt, eng::GameObject& field) {
   doing_ = "play";
   // Every ten seconds of play: the score's digit count, from the field's score label
   // ("1.23^E4" has five digits).
-  if (DataManager* dm = Hub(rt); dm && dm->GS) {
+  if (DataManager* dm = hub_; dm && dm->GS) {
     const double t = dm->GS->TotalTime;
     if (t >= 10.0 * static_cast<double>(trace_.size() + 1))
       if (eng::GameObject* score = UiScan::Find(field, "Score")) {
@@ -437,12 +436,12 @@ void Bot::Play(eng::Runtime& rt, eng::GameObject& field) {
         if (e != std::string::npos) trace_.push_back({t, std::atoi(label.c_str() + e + 2) + 1});
       }
   }
-  rt.SetPointer(true, steering_.Next(field, rt.DeltaTime(), TimeUp(rt)));
+  rt.SetPointer(true, steering_.Next(field, rt.DeltaTime(), TimeUp()));
 }
 
 void Bot::Stage(eng::Runtime& rt, eng::GameObject& screen) {
   if (NewScreen(screen)) return;  // the cells roll their values on their first frame
-  if (TimeUp(rt) && ClickNamed(rt, screen, "ExitButton")) return;
+  if (TimeUp() && ClickNamed(rt, screen, "ExitButton")) return;
   if (presses_ > 0 && ClickNamed(rt, screen, "ConfirmButton")) return;
   // The reward that helps most: damage ×v, growth rate ×v (compounded over about twenty
   // rows), or minion life ×v.
@@ -473,7 +472,7 @@ void Bot::End(eng::Runtime& rt, eng::GameObject& screen) {
   eng::GameObject* reviveText = UiScan::Find(screen, "Revive");
   const int used = reviveText ? std::atoi(UiScan::LabelOf(*reviveText).c_str()) : 4;
   const bool adsOff = UiScan::HasText(screen, "下载正式版");
-  const bool want = config_.revive && !TimeUp(rt) && used < 4 && !(adsOff && used >= 1);
+  const bool want = config_.revive && !TimeUp() && used < 4 && !(adsOff && used >= 1);
   if (want && frame_ < waitUntil_) {
     Progress();
     Release(rt);
@@ -493,7 +492,7 @@ void Bot::End(eng::Runtime& rt, eng::GameObject& screen) {
 void Bot::Report(eng::Runtime& rt) {
   inRun_ = false;
   talentsDone_ = false;
-  DataManager* dm = Hub(rt);
+  DataManager* dm = hub_;
   if (!dm || !dm->GS || !dm->PD) {
     rt.Logger().Error("autoplay: the run's records are gone; no report");
     return;
@@ -524,8 +523,8 @@ void Bot::Report(eng::Runtime& rt) {
 }
 
 void Bot::Audit(eng::Runtime& rt) {
-  eng::GameObject* canvas = rt.Find("Canvas");
-  DataManager* dm = canvas ? canvas->Get<DataManager>() : nullptr;
+  eng::GameObject* canvas = canvas_;
+  DataManager* dm = hub_;
   if (!dm || !dm->PlayerIni || !dm->PD || !dm->MyRegister) return;
   int levels = 0;
   for (int i = 1; i <= dm->TotalTalent && i < static_cast<int>(dm->PD->T.size()); ++i)

@@ -25,6 +25,8 @@
 #include "autoplay/Steering.h"
 #include "platform/engine.h"
 
+class DataManager;
+
 namespace autoplay {
 
 class Bot {
@@ -79,7 +81,7 @@ class Bot {
   // costs the price its panel showed on the frame before.
   void Audit(eng::Runtime& rt);
   // The run is past its time limit: end it instead of playing on.
-  bool TimeUp(eng::Runtime& rt) const;
+  bool TimeUp() const;
 
   BotConfig config_;
   std::vector<RunReport> reports_;
@@ -90,6 +92,8 @@ class Bot {
   int wait_ = 0;  // frames to let pass before the next decision
   int64_t frame_ = 0;
   int64_t lastProgress_ = 0;
+  eng::GameObject* canvas_ = nullptr;  // this frame's "Canvas" and its hub (set by Drive)
+  DataManager* hub_ = nullptr;
   bool stuck_ = false;
 
   // the run in progress

@@ -40,8 +40,17 @@ double Steering::Log10OfLabel(const std::string& label, double fallback) {
     ++i;
   }
   if (!any) return fallback;
-  const size_t e = label.find('E', i);
-  const double sub = e == std::string::npos ? 0 : std::atof(label.c_str() + e + 1);
+  // The count after 'E' is a whole number (read by hand: this runs for every block, every
+  // frame, and strtod would be most of it).
+  double sub = 0;
+  if (const size_t e = label.find('E', i); e != std::string::npos) {
+    size_t k = e + 1;
+    const bool negative = k < label.size() && label[k] == '-';
+    if (k < label.size() && (label[k] == '-' || label[k] == '+')) ++k;
+    for (; k < label.size() && label[k] >= '0' && label[k] <= '9'; ++k)
+      sub = sub * 10 + (label[k] - '0');
+    if (negative) sub = -sub;
+  }
   return std::log10(std::max(main, 1.0)) + sub;
 }
 
@@ -95,7 +104,10 @@ void Steering::Visit(eng::GameObject& o, float dt) {
   if (name == std::string_view("Attack")) {
     const uint64_t key = Key(o.Id());
     seenShots_.push_back(key);
-    if (Seen(shots_, shotCursor_, key, [](uint64_t e) { return e; }) < 0) ++newShots_;
+    if (shotCursor_ < shots_.size() && shots_[shotCursor_] == key)
+      ++shotCursor_;  // the usual case: the same shots in the same order as last frame
+    else if (Seen(shots_, shotCursor_, key, [](uint64_t e) { return e; }) < 0)
+      ++newShots_;
     return;
   }
   if (name == std::string_view("Item")) {

@@ -28,7 +28,7 @@
 #include "platform/task.h"
 #include "platform/ui.h"
 
-class DataManager : public eng::Component {
+class DataManager final : public eng::Component {
  public:
   DataManager();  // start-up steps that need no runtime: creates every record
 

@@ -28,6 +28,30 @@ void ContactSolver::Compact(const std::function<bool(ObjectId)>& held) {
   std::erase_if(colliders_, [&](const Entry& e) { return !held(e.id); });
 }
 
+bool ContactSolver::SweepOverlaps() {
+  // Boxes by their lower edge; each is tested against the boxes that start below its upper
+  // edge. A game field's boxes share heights only a row or a volley at a time, so this costs
+  // a few tests per box; a crowd that shares heights gives up after a budget (the grid then
+  // takes over, whatever the layout).
+  byMinY_.resize(boxes_.size());
+  for (uint32_t i = 0; i < boxes_.size(); ++i) byMinY_[i] = {boxes_[i].minY, i};
+  std::sort(byMinY_.begin(), byMinY_.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+  });
+  size_t budget = 8 * boxes_.size() + 64;
+  for (size_t i = 0; i < byMinY_.size(); ++i) {
+    const Box& a = boxes_[byMinY_[i].second];
+    for (size_t k = i + 1; k < byMinY_.size() && byMinY_[k].first < a.maxY; ++k) {
+      if (budget-- == 0) return false;
+      const Box& b = boxes_[byMinY_[k].second];
+      if (a.key == b.key) continue;  // one object with two colliders
+      if (!(a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY)) continue;
+      current_.push_back(a.key < b.key ? Key{a.key, b.key} : Key{b.key, a.key});
+    }
+  }
+  return true;
+}
+
 void ContactSolver::FindOverlaps() {
   // Grid over the boxes' bounds; cells about the mean box size, fewer than ~4 per box.
   float loX = boxes_[0].minX, loY = boxes_[0].minY, hiX = boxes_[0].maxX, hiY = boxes_[0].maxY;
@@ -99,7 +123,10 @@ void ContactSolver::Step(const Runtime& rt, std::vector<Pair>& began) {
                       p.y + std::abs(hh), KeyOf(e.id), e.id});
   }
   current_.clear();
-  if (boxes_.size() > 1) FindOverlaps();
+  if (boxes_.size() > 1 && !SweepOverlaps()) {
+    current_.clear();
+    FindOverlaps();
+  }
   std::sort(current_.begin(), current_.end());
   current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
 

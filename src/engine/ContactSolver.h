@@ -1,8 +1,10 @@
 #pragma once
 // Finds the collider pairs that began to overlap since the previous contact step. Broadphase: a
-// uniform grid over the colliders' bounds (cells about the mean collider size, at most ~4 per
-// collider) filled by a counting sort, so the cost follows colliders + pairs sharing a cell, not
-// n², whatever the layout (a column of projectiles, a row of blocks).
+// sweep over the boxes sorted by their lower edge, which on a game field (rows of blocks, volleys
+// side by side) tests a few neighbours per box; when the boxes crowd into the same heights it
+// gives up after a budget and a uniform grid over the colliders' bounds (cells about the mean
+// collider size, at most ~4 per collider, filled by a counting sort) does the step, so the cost
+// follows colliders + pairs sharing a cell, not n², whatever the layout.
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +42,9 @@ class ContactSolver {
 
   std::vector<Entry> colliders_;
   std::vector<Box> boxes_;
-  void FindOverlaps();  // fills current_ from boxes_
+  bool SweepOverlaps();  // fills current_ from boxes_; false when it gave up (see the source)
+  void FindOverlaps();   // fills current_ from boxes_ through a grid
+  std::vector<std::pair<float, uint32_t>> byMinY_;  // (lower edge, box) for the sweep
 
   std::vector<uint32_t> cellStart_, cellFill_, cellBoxes_;  // reused grid buckets
   std::vector<Key> current_, previous_;

@@ -7,10 +7,16 @@ GameObject::GameObject(Runtime& rt, ObjectId id, std::string name, GameObject* p
 
 GameObject::~GameObject() = default;
 
-bool GameObject::Active() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+bool GameObject::RecomputeActive() const {
+  activeCached_ = active_ && (!parent_ || parent_->Active());
+  activeEpoch_ = rt_->activityEpoch_;
+  return activeCached_;
+}
+
+void GameObject::SetActive(bool a) {
+  if (a == active_) return;
+  active_ = a;
+  ++rt_->activityEpoch_;
 }
 
 Vec3 GameObject::WorldPosition() const {

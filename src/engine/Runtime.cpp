@@ -211,7 +211,8 @@ void Runtime::Impl::RebuildOrder() {
     GameObject* o = walk.back();
     walk.pop_back();
     if (!o->alive_) continue;
-    for (auto& c : o->components_) order.push_back({c.get(), o->id_});
+    for (auto& c : o->components_)
+      if (c->runsFrames_) order.push_back({c.get(), o->id_});
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) walk.push_back(*it);
   }
   orderDirty = false;

@@ -67,7 +67,7 @@ struct Runtime::Impl {
 
   // hooks
   std::vector<Ref> unstarted, unstartedScratch;
-  std::vector<Ref> order, frameList;  // every component in hierarchy order (cached)
+  std::vector<Ref> order;  // components with an OnFrame, in hierarchy order (cached)
   bool orderDirty = true;
   std::deque<Batch> batches;
   std::vector<GameObject*> walk, markScratch, freeScratch;

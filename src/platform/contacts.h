@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class Collider : public Component {
+class Collider final : public Component {
  public:
   // Rectangle relative to the object's: size scale (1 = the object's own size).
   Vec2 scale{1, 1};

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -97,6 +98,8 @@ class Component {
   friend class GameObject;
   friend class Runtime;
   GameObject* object_ = nullptr;
+  const void* typeKey_ = nullptr;  // the exact class, set by GameObject::Add (see TypeKey)
+  bool runsFrames_ = true;         // its class overrides OnFrame (set by GameObject::Add)
   bool created_ = false;
   bool started_ = false;
 };
@@ -117,7 +120,7 @@ class GameObject {
   bool IsAlive() const { return alive_; }  // false from the moment Destroy is called
   bool ActiveSelf() const { return active_; }
   bool Active() const;  // active and every ancestor active
-  void SetActive(bool a) { active_ = a; }
+  void SetActive(bool a);
 
   // rectangle transform (layout units)
   Vec2 AnchoredPosition() const { return {local_.x, local_.y}; }
@@ -156,6 +159,9 @@ class GameObject {
   friend class Runtime;
   GameObject(Runtime& rt, ObjectId id, std::string name, GameObject* parent);
   void Attach(std::unique_ptr<Component> c);
+  bool RecomputeActive() const;
+  template <class T>
+  static T* As(Component* c);  // c as a T, or nullptr
 
   Runtime* rt_;
   ObjectId id_;
@@ -163,6 +169,9 @@ class GameObject {
   std::string tag_;
   bool active_ = true;
   bool alive_ = true;
+  // Active() as last computed, valid while the runtime's activity count is activeEpoch_.
+  mutable bool activeCached_ = false;
+  mutable uint64_t activeEpoch_ = 0;
   Vec3 local_;
   Vec2 size_{100, 100};
   GameObject* parent_;
@@ -327,16 +336,42 @@ class Runtime {
  private:
   friend class GameObject;
   std::unique_ptr<Impl> impl_;
+  uint64_t activityEpoch_ =
+      1;  // counts SetActive changes: a cached Active() of another count is stale
   Services services_;
   Log log_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 };
 
 // ---------------------------------------------------------------- templates' bodies
+// One address per component class: the exact class of a component is known without a
+// dynamic_cast, and lookups of a final class need nothing else.
+template <class T>
+inline constexpr char TypeKey = 0;
+
+template <class T>
+T* GameObject::As(Component* c) {
+  if (c->typeKey_ == &TypeKey<T>) return static_cast<T*>(c);
+  if constexpr (std::is_final_v<T>)
+    return nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
+
+// The frame loop asks Active() of every component's object, every frame: the walk up the
+// ancestors is redone only after some object's active flag changed.
+inline bool GameObject::Active() const {
+  return activeEpoch_ == rt_->activityEpoch_ ? activeCached_ : RecomputeActive();
+}
+
 template <class T, class... A>
 T& GameObject::Add(A&&... args) {
   auto c = std::make_unique<T>(std::forward<A>(args)...);
   T& ref = *c;
+  Component& base = ref;
+  base.typeKey_ = &TypeKey<T>;
+  // A class that keeps Component's empty OnFrame is left out of the frame loop.
+  base.runsFrames_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
   Attach(std::move(c));
   return ref;
 }
@@ -344,7 +379,7 @@ T& GameObject::Add(A&&... args) {
 template <class T>
 T* GameObject::Get() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = As<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -366,7 +401,7 @@ std::vector<T*> GameObject::GetAllInChildren() const {
     stack.pop_back();
     if (!o->alive_) continue;
     for (auto& c : o->components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
   return out;

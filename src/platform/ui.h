@@ -17,7 +17,7 @@ namespace eng {
 
 enum class TextAlign { Center, Left, Right };
 
-class Text : public Component {
+class Text final : public Component {
  public:
   std::string text;
   int fontSize = 40;  // layout units (line height)
@@ -27,7 +27,7 @@ class Text : public Component {
   bool outline = false;  // a dark rim that keeps light text readable on busy pictures
 };
 
-class Image : public Component {
+class Image final : public Component {
  public:
   const Sprite* sprite = nullptr;  // nullptr: a plain rectangle in `color`
   Color color{1, 1, 1, 1};
@@ -38,7 +38,7 @@ class Image : public Component {
   float sliceBorder = 0;
 };
 
-class Button : public Component {
+class Button final : public Component {
  public:
   std::function<void()> onClick;
   bool interactable = true;
@@ -52,7 +52,7 @@ class Button : public Component {
 // with offset.y in [0, MaxOffset().y] (dragging up shows what lies below) and offset.x in
 // [−MaxOffset().x, 0] (dragging left shows what lies to the right). MaxOffset() is the content's
 // size minus this object's size, never negative.
-class ScrollView : public Component {
+class ScrollView final : public Component {
  public:
   GameObject* content = nullptr;
   bool horizontal = false;

@@ -1,6 +1,8 @@
 // Trigger contacts between colliders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -115,4 +117,38 @@ TEST(Contacts, ManyOverlapsMatchABruteForceCount) {
   j.lines.clear();
   h.Step();
   EXPECT_TRUE(j.lines.empty());
+}
+
+TEST(Contacts, RandomLayoutsFindExactlyTheOverlappingPairs) {
+  // Sparse fields like a run's (checked by sweeping), and crowds that share heights (handed to
+  // the grid): both must find every overlapping pair once, and nothing else.
+  struct Layout {
+    int boxes;
+    float width, height, maxSize;
+  };
+  for (const Layout& l : {Layout{60, 1080, 1920, 60}, Layout{300, 1080, 1920, 90},
+                          Layout{200, 1080, 40, 50}, Layout{150, 200, 200, 120}}) {
+    Harness h;
+    Journal j;
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < l.boxes; ++i) {
+      const Vec2 size{h.rt.RandomFloat(4, l.maxSize), h.rt.RandomFloat(4, l.maxSize)};
+      const Vec2 pos{h.rt.RandomFloat(0, l.width), h.rt.RandomFloat(0, l.height)};
+      boxes.push_back(&Box(h.rt, std::to_string(i), pos, &j, size));
+    }
+    h.Step();
+    std::vector<std::string> expected;
+    for (GameObject* a : boxes)
+      for (GameObject* b : boxes) {
+        if (a == b) continue;
+        const Vec3 pa = a->WorldPosition(), pb = b->WorldPosition();
+        const Vec2 sa = a->Size(), sb = b->Size();
+        if (std::abs(pa.x - pb.x) < (sa.x + sb.x) / 2 && std::abs(pa.y - pb.y) < (sa.y + sb.y) / 2)
+          expected.push_back(a->Name() + ">" + b->Name());
+      }
+    std::sort(expected.begin(), expected.end());
+    std::sort(j.lines.begin(), j.lines.end());
+    EXPECT_EQ(j.lines, expected) << l.boxes << " boxes in " << l.width << " x " << l.height;
+    EXPECT_FALSE(expected.empty());
+  }
 }
