@@ -2,7 +2,8 @@
 // (one layout unit per pixel, the field's origin at the screen centre).
 //
 // Values chosen here so that a run plays well:
-//   projectile 40 × 60, collider 32 wide (narrower than the 36-unit volley spacing), base speed
+//   projectile picture 64 × 96, collider 32 × 60 (narrower than the 36-unit volley spacing), base
+//   speed
 //     750 u/s, lifetime 2.5 s: it climbs about 1800 units, from the piece to the top edge;
 //   rows 1080 × 130 of 190 × 130 cells every 216 units (five across the screen); rows fall
 //     500 u/s for 6 s, so they cross the whole screen;
@@ -14,6 +15,7 @@
 
 #include "content/Content.h"
 #include "platform/contacts.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "run/AttackControl.h"
 #include "run/BlockControl.h"
@@ -23,13 +25,19 @@
 #include "run/ObstacleControl.h"
 #include "run/ObstacleSpawner.h"
 #include "run/PlayerControl.h"
+#include "run/RunEffects.h"
 #include "run/SoundSource.h"
 #include "run/SuperBlockControl.h"
 
 namespace {
 
 constexpr float kCellSpacing = 216;
+// The HUD band: solid from the top edge down to kHudBand, then fading over kHudFade.
+constexpr float kHudBand = 345;
+constexpr float kHudFade = 80;
+constexpr eng::Color kBandColor{0.06f, 0.05f, 0.16f, 1};
 constexpr eng::Color kWhite{1, 1, 1, 1};
+constexpr eng::Vec2 kShotSize{64, 96};  // the projectile's picture
 
 eng::GameObject& Child(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
                        eng::Vec2 size) {
@@ -63,6 +71,30 @@ eng::GameObject& BlockFace(eng::GameObject& block) {
   eng::GameObject& text = Child(block, "Text", {0, 0}, {190, 130});
   Label(text, 40, "1\nE0").bold = true;
   return bar;
+}
+
+// An opaque band behind the HUD, kHudBand deep from the top edge, that fades out below.
+void HudBand(eng::GameObject& root, float h) {
+  eng::GameObject& band = Child(root, "HudBand", {0, h - kHudBand / 2}, {root.Size().x, kHudBand});
+  auto& fill = band.Add<eng::Image>();
+  fill.color = kBandColor;
+  fill.raycastTarget = false;
+  // The fade: strips of falling opacity under the band.
+  constexpr int kStrips = 8;
+  constexpr float kStrip = kHudFade / kStrips;
+  for (int i = 0; i < kStrips; ++i) {
+    const float y = h - kHudBand - kStrip * (static_cast<float>(i) + 0.5f);
+    eng::GameObject& strip = Child(root, "HudFade", {0, y}, {root.Size().x, kStrip});
+    auto& image = strip.Add<eng::Image>();
+    image.raycastTarget = false;
+    image.color = kBandColor;
+    image.color.a = 0.9f * (1 - (static_cast<float>(i) + 0.5f) / kStrips);
+  }
+  // A thin light edge where the solid band ends.
+  eng::GameObject& edge = Child(root, "HudEdge", {0, h - kHudBand}, {root.Size().x, 4});
+  auto& line = edge.Add<eng::Image>();
+  line.raycastTarget = false;
+  line.color = {0.55f, 0.6f, 1, 0.35f};
 }
 
 // One cell of a row at horizontal offset x from the row's centre.
@@ -120,6 +152,11 @@ void BuildGameField(eng::GameObject& root) {
   // Projectiles fly inside the field.
   eng::GameObject& attacks = Child(root, "Attacks", {0, 0}, {0, 0});
 
+  // Debris of broken blocks and the effects fly in layers of their own, over the rows and under
+  // the piece, the HUD and the pause overlay.
+  gc.PieceTrans = &Child(root, "Pieces", {0, 0}, {0, 0});
+  gc.Fx = &Child(root, "Effects", {0, 0}, {0, 0}).Add<RunEffects>();
+
   // The player piece and its damage label.
   eng::GameObject& player = Child(root, "Player", {0, -0.75f * h}, {150, 150});
   player.SetTag("Player");
@@ -129,6 +166,10 @@ void BuildGameField(eng::GameObject& root) {
   auto& pc = player.Add<PlayerControl>();
   pc.CanvasTrans = &attacks;
   Label(Child(player, "Damage", {0, -110}, {240, 80}), 34).bold = true;
+
+  // The HUD's band: rows come in at the top edge under it and slide out from under it, so the
+  // score, the goal bar and the souls never sit on a block's label.
+  HudBand(root, h);
 
   // Score, souls and the goal bar at the top.
   gc.ScoreText = &Label(Child(root, "Score", {0, h - 110}, {1000, 140}), 97, "0.00^E0");
@@ -153,9 +194,6 @@ void BuildGameField(eng::GameObject& root) {
   sound.Clip = rt.LoadSound("Sound/Hit");
   gc.Hit = &sound;
 
-  // Debris of broken blocks fly in a layer of their own, under the pause overlay.
-  gc.PieceTrans = &Child(root, "Pieces", {0, 0}, {0, 0});
-
   // The pause overlay, on top of everything else of the field.
   eng::GameObject& stop = Child(root, "Stop", {0, 0}, root.Size());
   stop.Add<eng::Image>().color = {0, 0, 0, 0.6f};
@@ -166,14 +204,31 @@ void BuildGameField(eng::GameObject& root) {
 
 void BuildAttack(eng::GameObject& root) {
   root.SetName("Attack");
-  root.SetSize({40, 60});
+  root.SetSize({kShotSize.x, kShotSize.y});
   auto& image = root.Add<eng::Image>();
   image.raycastTarget = false;
   image.preserveAspect = true;
-  root.Add<eng::Collider>().scale = {0.8f, 1};  // 32 wide: one volley's shots never overlap
+  // The picture is larger than what it hits: the collider stays 32 × 60, narrower than the
+  // 36-unit volley spacing, so one volley's shots never overlap.
+  root.Add<eng::Collider>().scale = {32 / kShotSize.x, 60 / kShotSize.y};
   auto& a = root.Add<AttackControl>();
   a.LiveTime = 2.5f;
   a.MoveSpeed = 750;
+  // A short light trail behind it: an effect, hidden with effects off (but made all the same,
+  // so that both settings make the same objects and the runs stay alike).
+  const bool shown = root.Rt().Shared<eng::Settings>().effectsEnabled;
+  const float tail = -kShotSize.x / 2;  // the robot pictures are square: drawn 64 × 64
+  const struct {
+    float y, w, h, a;
+  } trail[] = {{tail - 10, 16, 30, 0.55f}, {tail - 36, 11, 26, 0.3f}, {tail - 58, 7, 22, 0.15f}};
+  for (const auto& t : trail) {
+    eng::GameObject& o = Child(root, "Trail", {0, t.y}, {t.w, t.h});
+    o.SetActive(shown);
+    auto& piece = o.Add<eng::Image>();
+    piece.raycastTarget = false;
+    piece.color = {0.7f, 0.92f, 1, t.a};
+    piece.cornerRadius = t.w / 2;
+  }
 }
 
 void BuildBlockPiece(eng::GameObject& root) {

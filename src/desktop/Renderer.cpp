@@ -49,6 +49,10 @@ Renderer::~Renderer() {
 
 void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) {
   view_ = view;
+  // The game's own shake (a death moment) on top of the device's.
+  const eng::Vec2 game = rt.Shared<eng::ViewShake>().At(rt.FrameCount());
+  shake.x += game.x * view.Scale();
+  shake.y -= game.y * view.Scale();  // layout y points up, window y down
   shake_ = shake;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

@@ -66,6 +66,9 @@ struct Settings {
 
   // program
   bool muted = false;
+  // run effects: hit flashes, bursts, popups, trails, the goal and death moments, screen shake;
+  // off for players who prefer less motion (the game plays the same either way)
+  bool effectsEnabled = true;
   std::string dataDir;  // empty: $XDG_DATA_HOME/soulblast or ~/.local/share/soulblast
 
   // The active credential set for a TestMode switch.

@@ -8,6 +8,7 @@
 //   ScrollView  drag to scroll its content child, clipped to its own rectangle
 //   ShowToast   a short message at the bottom of the screen
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -62,6 +63,15 @@ class ScrollView final : public Component {
   void OnCreate() override;
   void ScrollBy(Vec2 delta);  // clamped to the content's extent
   Vec2 MaxOffset() const;
+};
+
+// A push of the whole picture (a screen shake), written by the game's effects for the frame
+// that wrote it; front ends add it to what they draw. One per runtime: rt.Shared<ViewShake>().
+struct ViewShake {
+  Vec2 offset;         // layout units
+  uint64_t frame = 0;  // Runtime::FrameCount() of the frame that wrote it
+  // The push to draw after frame `now`: none once the writer has stopped writing.
+  Vec2 At(uint64_t now) const { return frame == now ? offset : Vec2{}; }
 };
 
 // Shows `text` for `seconds` of real time at the bottom of the screen (on the overlay root).

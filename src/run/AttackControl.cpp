@@ -2,6 +2,7 @@
 
 #include "run/BlockControl.h"
 #include "run/GameControl.h"
+#include "run/RunEffects.h"
 #include "run/SuperBlockControl.h"
 
 void AttackControl::Ini(const std::string& _Damage, float _BulletSpeed, int _CanAttack) {
@@ -39,9 +40,15 @@ void AttackControl::OnContact(eng::GameObject& other) {
     if (HasAttack[j] == other.Id()) return;
   // 5. Damage it.
   if (GC && GC->GS && GC->GS->SuperMode) {
-    if (auto* s = other.Get<SuperBlockControl>()) s->ReceiveAttack(Damage);
+    if (auto* s = other.Get<SuperBlockControl>()) {
+      s->ReceiveAttack(Damage);
+      if (GC->Fx) GC->Fx->Hit(other, s->MyColor);  // a flash, unless the hit broke it
+    }
   } else {
-    if (auto* b = other.Get<BlockControl>()) b->ReceiveAttack(Damage);
+    if (auto* b = other.Get<BlockControl>()) {
+      b->ReceiveAttack(Damage);
+      if (GC && GC->Fx) GC->Fx->Hit(other, b->MyColor);
+    }
   }
   // 6. Count it and play the hit.
   AttackId += 1;

@@ -5,6 +5,8 @@
 #include "platform/device.h"
 #include "platform/format.h"
 #include "run/BlockPieceControl.h"
+#include "run/BlockRules.h"
+#include "run/RunEffects.h"
 
 void GameControl::OnCreate() {
   eng::Runtime& rt = Rt();
@@ -83,17 +85,19 @@ void GameControl::ReachGoal() {
   const float f = (static_cast<float>(GS->StageTimes) / 6.0f + 1.0f) * 20.0f;
   GS->Goal.Multiple(eng::FormatGeneral(f));
   rt.Dev().Vibrate();
-  HandOver(GameStagePre, "GameControl: no \"Prefabs/GameStage\"; the run cannot continue");
+  HandOver(GameStagePre, "GameControl: no \"Prefabs/GameStage\"; the run cannot continue",
+           ScreenFx::Kind::Goal);
 }
 
 void GameControl::EndGame() {
   // Several blocks may touch the player in the same step; the field hands over once.
   if (IsEndGame || IsStageGame || !IsIni) return;
   IsEndGame = true;
-  HandOver(GameEndPre, "GameControl: no \"Prefabs/GameEnd\"; the run ends without an end screen");
+  HandOver(GameEndPre, "GameControl: no \"Prefabs/GameEnd\"; the run ends without an end screen",
+           ScreenFx::Kind::Death);
 }
 
-void GameControl::HandOver(eng::Template* next, const char* missing) {
+void GameControl::HandOver(eng::Template* next, const char* missing, ScreenFx::Kind moment) {
   eng::Runtime& rt = Rt();
   // The touch pause belongs to the field: whatever follows it starts with time running, even
   // when the pause began in this very frame (the goal reached, or a block moving onto the
@@ -104,6 +108,10 @@ void GameControl::HandOver(eng::Template* next, const char* missing) {
   else
     rt.Logger().Error(missing);
   rt.Destroy(Object());
+  // Shown over the next screen, which is already open: nothing waits for it.
+  if (Fx && CanvasTrans)
+    ScreenFx::Play(*CanvasTrans, moment, 0x51ED2700u + static_cast<uint32_t>(GS->StageTimes),
+                   Fx->Enabled);
 }
 
 void GameControl::RenewText() {
@@ -145,11 +153,14 @@ void GameControl::BreakBlock(eng::Vec3 Pos, eng::Color MyColor) {
         piece->SetWorldPosition(Pos);
         if (auto* image = piece->Get<eng::Image>()) image->color = MyColor;
         const float a = static_cast<float>(k) * theta;
-        if (auto* bp = piece->Get<BlockPieceControl>())
+        if (auto* bp = piece->Get<BlockPieceControl>()) {
           bp->Ini({std::cos(a), std::sin(a), 0}, rate);
+          if (Fx && Fx->Enabled) bp->FadeOut();
+        }
       }
     }
   }
+  if (Fx) Fx->Burst(Pos, MyColor, BlockRules::Souls(GS->StageTimes));
   // 2. The speed creep starts again.
   LastKillTimer = 0;
   GS->ObstacleSpeedRate = 1;

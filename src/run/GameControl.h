@@ -9,7 +9,10 @@
 #include "data/DataManager.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "run/ScreenFx.h"
 #include "run/SoundSource.h"
+
+class RunEffects;
 
 class GameControl : public eng::Component {
  public:
@@ -35,6 +38,8 @@ class GameControl : public eng::Component {
   eng::GameObject* StopImage = nullptr;  // pause overlay, set in the field template
   // Parent of the debris of broken blocks, below the pause overlay (the field itself when unset).
   eng::GameObject* PieceTrans = nullptr;
+  // The field's effects layer (hit flashes, bursts, popups); set in the field template.
+  RunEffects* Fx = nullptr;
   MyNumber Temp;
   float CurLength = 0;  // goal progress in thousandths
   float LastKillTimer = 0;
@@ -52,6 +57,7 @@ class GameControl : public eng::Component {
 
  private:
   void ReachGoal();
-  // Opens the next screen (or logs `missing`) and destroys the field, with time running.
-  void HandOver(eng::Template* next, const char* missing);
+  // Opens the next screen (or logs `missing`) and destroys the field, with time running; the
+  // moment's effect then plays over the next screen.
+  void HandOver(eng::Template* next, const char* missing, ScreenFx::Kind moment);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/format.h"
 #include "run/GameControl.h"
+#include "run/RunEffects.h"
 
 void ItemControl::OnCreate() {
   auto texts = Object().GetAllInChildren<eng::Text>();
@@ -66,5 +67,6 @@ void ItemControl::OnContact(eng::GameObject& other) {
     default:
       break;
   }
+  if (GC->Fx) GC->Fx->PickUp(Object().WorldPosition(), T ? T->text : "");
   Rt().Destroy(Object());
 }

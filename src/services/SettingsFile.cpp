@@ -110,6 +110,7 @@ const std::vector<std::pair<std::string, Field>>& Fields() {
       {"faults.silent_chance", DoubleField{&Settings::faultSilentChance, 0, 1}},
       {"faults.seed", SeedField{&Settings::faultSeed}},
       {"audio.mute", BoolField{&Settings::muted}},
+      {"effects.enabled", BoolField{&Settings::effectsEnabled}},
       {"data.dir", StringField{&Settings::dataDir, {}}},
   };
   return fields;
