@@ -3,6 +3,11 @@
 // warmed up for a few seconds first; each iteration is one frame of 1/60 s.
 //
 // Counters: objects = live objects in the field, ns_per_object = frame time / objects.
+//
+// BM_HeavyFieldEffects is the heavy case with the run's effects shown (2), made but hidden, as
+// with the "effects.enabled" setting off (1), and with the field's effects layer unlinked, so
+// that no hit, kill or pick-up reaches it and no moment plays (0): 2 − 0 is what the effects
+// cost a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +17,7 @@
 #include "RunBenchScene.h"
 #include "data/DataManager.h"
 #include "platform/engine.h"
+#include "platform/settings.h"
 #include "run/GameControl.h"
 #include "run/ObstacleControl.h"
 
@@ -31,8 +37,9 @@ struct BusyField {
   float rowTimer = 0;
   float rowInterval;
 
-  BusyField(int perShoot, float spawnRate, float rowInterval_)
+  BusyField(int perShoot, float spawnRate, float rowInterval_, int effects = 2)
       : rt(RunBenchConfig()), DM(&LoadRunBenchScene(rt)), rowInterval(rowInterval_) {
+    rt.Shared<eng::Settings>().effectsEnabled = effects == 2;
     GameStat& gs = *DM->GS;
     gs.Goal.Value = "1" + std::string(40, '0');  // never reached
     gs.SuperMode = true;
@@ -43,6 +50,7 @@ struct BusyField {
     DM->TE->CanAttack = 3;
     eng::GameObject* field = rt.Spawn(*rt.LoadTemplate("Prefabs/GameField"), rt.Find("Canvas"));
     gc = field->Get<GameControl>();
+    if (effects == 0) gc->Fx = nullptr;
     rt.Find("Player")->SetTag("Bench");  // blocks pass through the piece: the field never ends
     for (int i = 0; i < 6 * 60; ++i) Frame();
   }
@@ -60,18 +68,16 @@ struct BusyField {
   }
 };
 
-void BM_HeavyField(benchmark::State& state) {
-  const int perShoot = static_cast<int>(state.range(0));
-  const float rowInterval = static_cast<float>(state.range(1)) / 100;
+void Run(benchmark::State& state, int perShoot, float rowInterval, int effects) {
   // A run's field lives for seconds to minutes; a fresh one every 10 s keeps the numbers of
   // a real field (strength and durability grow without bound as the run goes on).
-  auto f = std::make_unique<BusyField>(perShoot, 3, rowInterval);
+  auto f = std::make_unique<BusyField>(perShoot, 3, rowInterval, effects);
   int frames = 0;
   double objects = 0;
   for (auto _ : state) {
     if (++frames % 600 == 0) {
       state.PauseTiming();
-      f = std::make_unique<BusyField>(perShoot, 3, rowInterval);
+      f = std::make_unique<BusyField>(perShoot, 3, rowInterval, effects);
       state.ResumeTiming();
     }
     f->Frame();
@@ -85,6 +91,14 @@ void BM_HeavyField(benchmark::State& state) {
       benchmark::Counter(objects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_HeavyField(benchmark::State& state) {
+  Run(state, static_cast<int>(state.range(0)), static_cast<float>(state.range(1)) / 100, 2);
+}
+
+void BM_HeavyFieldEffects(benchmark::State& state) {
+  Run(state, 6, 0.4f, static_cast<int>(state.range(0)));
+}
+
 }  // namespace
 
 // (projectile lines, rows every N/100 s; 0 = no extra rows)
@@ -95,5 +109,7 @@ BENCHMARK(BM_HeavyField)
     ->Args({1, 0})
     ->Args({6, 20})  // twice the rows
     ->Unit(benchmark::kMicrosecond);
+// (effects: 2 shown, 1 made but hidden, 0 layer unlinked) at the heavy case
+BENCHMARK(BM_HeavyFieldEffects)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

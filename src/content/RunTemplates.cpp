@@ -220,13 +220,13 @@ void BuildAttack(eng::GameObject& root) {
   const float tail = -kShotSize.x / 2;  // the robot pictures are square: drawn 64 × 64
   const struct {
     float y, w, h, a;
-  } trail[] = {{tail - 10, 16, 30, 0.55f}, {tail - 36, 11, 26, 0.3f}, {tail - 58, 7, 22, 0.15f}};
+  } trail[] = {{tail - 10, 16, 30, 0.8f}, {tail - 36, 11, 26, 0.5f}, {tail - 58, 7, 22, 0.25f}};
   for (const auto& t : trail) {
     eng::GameObject& o = Child(root, "Trail", {0, t.y}, {t.w, t.h});
     o.SetActive(shown);
     auto& piece = o.Add<eng::Image>();
     piece.raycastTarget = false;
-    piece.color = {0.7f, 0.92f, 1, t.a};
+    piece.color = {0.55f, 0.95f, 1, t.a};
     piece.cornerRadius = t.w / 2;
   }
 }

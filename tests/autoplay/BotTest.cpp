@@ -90,6 +90,29 @@ TEST(Bot, SameSeedSameReportOtherSeedOtherReport) {
   EXPECT_NE(a, c);
 }
 
+// Effects only show: with them on and off a seed plays the same runs, while the goal and death
+// moments did show with them on (and only then).
+TEST(Bot, EffectsOnAndOffPlayTheSameRuns) {
+  std::vector<std::string> lines[2];
+  int shown[2] = {0, 0};
+  for (int on : {1, 0}) {
+    autoplay::SessionConfig c = Quick(2, 3, 120);
+    c.settings.effectsEnabled = on == 1;
+    autoplay::HeadlessSession s(c);
+    s.Player().OnReport([&](const autoplay::RunReport& r) { lines[on].push_back(r.ToJson()); });
+    for (int64_t f = 0; !s.Player().Done() && f < c.maxFrames; ++f) {
+      s.Frame();
+      for (const char* moment : {"GoalFx", "DeathFx"})
+        if (eng::GameObject* o = s.Rt().Find(moment); o && o->Active()) ++shown[on];
+    }
+    EXPECT_FALSE(s.Player().Stuck()) << s.Player().Doing();
+  }
+  ASSERT_EQ(lines[1].size(), 2u);
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_GT(shown[1], 0);
+  EXPECT_EQ(shown[0], 0);
+}
+
 TEST(Bot, TakesEveryReviveTheAdsAllow) {
   // Full revives: the free one, two interstitials and a rewarded video, then the run is booked.
   autoplay::SessionConfig c = Quick(1, 3, 3600);

@@ -105,6 +105,19 @@ TEST_F(RendererTest, DrawsRectanglesWhereTheyAreWithYUp) {
   EXPECT_FALSE(Near(empty, {0, 0, 255}));
 }
 
+TEST_F(RendererTest, TheGameShakeMovesThePictureOnlyInTheFrameThatWroteIt) {
+  Box(*canvas, {540, 960}, {200, 200}, {1, 0, 0, 1});
+  eng::ViewShake& shake = rt.Shared<eng::ViewShake>();
+  shake.offset = {150, 0};
+  shake.frame = rt.FrameCount();
+  Draw();
+  EXPECT_TRUE(Near(At({540 + 150 + 60, 960}), {255, 0, 0})) << "pushed right";
+  EXPECT_FALSE(Near(At({540 - 60, 960}), {255, 0, 0}));
+  rt.Step(1.0f / 60);  // nobody wrote it in this frame
+  Draw();
+  EXPECT_TRUE(Near(At({540 - 60, 960}), {255, 0, 0})) << "back in place";
+}
+
 TEST_F(RendererTest, HierarchyOrderInactiveAndDestroyed) {
   Box(*canvas, {540, 960}, {400, 400}, {1, 0, 0, 1});
   Box(*canvas, {540, 960}, {200, 200}, {0, 1, 0, 1});  // later sibling: on top

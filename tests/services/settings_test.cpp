@@ -42,6 +42,8 @@ fill_rate = 0.25
 test_mode = true
 [login]
 test_mode = true
+[effects]
+enabled = false
 )",
                           "mine.toml", s, errors, warnings);
   EXPECT_TRUE(errors.empty()) << Joined(errors);
@@ -55,6 +57,8 @@ test_mode = true
   EXPECT_FLOAT_EQ(s.adFillRate, 0.25f);
   EXPECT_TRUE(s.adsTestMode);
   EXPECT_TRUE(s.loginTestMode);
+  EXPECT_FALSE(s.effectsEnabled);
+  EXPECT_TRUE(Settings{}.effectsEnabled);  // on unless a file turns them off
 }
 
 TEST(SettingsTest, BadValuesAreReportedWithFileLineAndKeyAndTheDefaultsStay) {
