@@ -8,16 +8,16 @@
 namespace {
 
 constexpr eng::Color kWhite{1, 1, 1, 1};
-constexpr eng::Color kSoul{0.62f, 0.9f, 1, 1};
+constexpr eng::Color kSoul{0.72f, 0.96f, 1, 1};
 constexpr eng::Color kGold{1, 0.86f, 0.3f, 1};
 
 eng::Color Mix(eng::Color a, eng::Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
 }
 
-// Black debris would vanish on the dark field: sparks of a black block are light grey.
+// Sparks glow: the block's colour well lit (a black block's sparks are light grey).
 eng::Color SparkColor(eng::Color c) {
-  return Mix(c, kWhite, (c.r + c.g + c.b) < 0.3f ? 0.7f : 0.35f);
+  return Mix(c, kWhite, (c.r + c.g + c.b) < 0.3f ? 0.75f : 0.55f);
 }
 
 }  // namespace
@@ -79,15 +79,15 @@ void RunEffects::Hit(eng::GameObject& block, eng::Color MyColor) {
 
 void RunEffects::Burst(eng::Vec3 Pos, eng::Color MyColor, int souls) {
   const eng::Vec2 p{Pos.x, Pos.y};
-  Ring(p, Mix(MyColor, kWhite, 0.6f), 60, 260, 0.28f);
-  Sparks(p, SparkColor(MyColor), 6, 520);
-  Rise({p.x, p.y + 40}, "+" + std::to_string(souls), kSoul, 40, 64, 0.8f);
+  Ring(p, Mix(MyColor, kWhite, 0.6f), 60, 280, 0.3f);
+  Sparks(p, SparkColor(MyColor), 8, 560, false);
+  Rise({p.x, p.y + 40}, "+" + std::to_string(souls), kSoul, 44, 72, 0.8f);
 }
 
 void RunEffects::PickUp(eng::Vec3 Pos, const std::string& label) {
   const eng::Vec2 p{Pos.x, Pos.y};
   Ring(p, kGold, 80, 340, 0.35f);
-  Sparks(p, kGold, 10, 640);
+  Sparks(p, kGold, 10, 640, true);
   Rise({p.x, p.y + 90}, label, kGold, 50, 96, 1.0f);
 }
 
@@ -108,7 +108,7 @@ void RunEffects::Ring(eng::Vec2 p, eng::Color c, float from, float to, float lif
   if (Enabled) Show(*s, Object().WorldPosition());
 }
 
-void RunEffects::Sparks(eng::Vec2 p, eng::Color c, int n, float speed) {
+void RunEffects::Sparks(eng::Vec2 p, eng::Color c, int n, float speed, bool stars) {
   const float offset = Uniform(0, 6.2831853f);
   for (int i = 0; i < n; ++i) {
     Slot* s = Take(false);
@@ -122,12 +122,11 @@ void RunEffects::Sparks(eng::Vec2 p, eng::Color c, int n, float speed) {
     s->vel = {std::cos(a) * v, std::sin(a) * v};
     s->age = 0;
     s->life = Uniform(0.35f, 0.5f);
-    s->size0 = Uniform(34, 48);
-    s->size1 = 6;
+    s->size0 = stars && star_ ? Uniform(34, 48) : Uniform(16, 26);
+    s->size1 = stars && star_ ? 8 : 4;
     s->color = c;
-    s->image->sprite = star_;
+    s->image->sprite = stars ? star_ : nullptr;  // else a round dot (see Show)
     s->image->preserveAspect = true;
-    s->image->cornerRadius = 0;
     s->o->SetActive(Enabled);
     if (Enabled) Show(*s, Object().WorldPosition());
   }
@@ -166,6 +165,7 @@ void RunEffects::Show(Slot& s, eng::Vec3 base) {
     case Look::Spark: {
       const float side = s.size0 + (s.size1 - s.size0) * k;
       s.o->SetSize({side, side});
+      s.image->cornerRadius = s.image->sprite ? 0 : side / 2;
       s.image->color = {s.color.r, s.color.g, s.color.b, 1 - k * k};
       break;
     }

@@ -61,7 +61,8 @@ class RunEffects : public eng::Component {
 
   Slot* Take(bool text);
   void Ring(eng::Vec2 p, eng::Color c, float from, float to, float life);
-  void Sparks(eng::Vec2 p, eng::Color c, int n, float speed);
+  // n sparks flying out of p: stars (a pick-up) or round dots (a burst).
+  void Sparks(eng::Vec2 p, eng::Color c, int n, float speed, bool stars);
   void Rise(eng::Vec2 p, const std::string& text, eng::Color c, float from, float to, float life);
   void Show(Slot& s, eng::Vec3 base);
   float Uniform(float a, float b);  // the layer's own generator

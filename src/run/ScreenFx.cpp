@@ -44,7 +44,7 @@ void ScreenFx::Build(uint32_t seed) {
     return;
   }
   flash_->color = {1, 0.9f, 0.45f, 0.45f};
-  // Confetti from both ends of the goal bar, then a title in the upper third.
+  // Confetti from both ends of the goal bar (the stage screen below has its own title).
   const float h = root.Size().y / 2;
   const eng::Sprite* none = nullptr;
   for (int i = 0; i < kConfettiCount; ++i) {
@@ -66,15 +66,6 @@ void ScreenFx::Build(uint32_t seed) {
     p.o->SetAnchoredPosition(p.pos);
     confetti_.push_back(p);
   }
-  title_ = &root.AddChild("Title");
-  title_->SetAnchoredPosition({0, h * 0.35f});
-  title_->SetSize({1000, 200});
-  titleText_ = &title_->Add<eng::Text>();
-  titleText_->text = "目标达成!";
-  titleText_->bold = true;
-  titleText_->outline = true;
-  titleText_->color = {1, 0.9f, 0.35f, 1};
-  titleText_->fontSize = 60;
 }
 
 void ScreenFx::OnFrame() {
@@ -104,8 +95,4 @@ void ScreenFx::OnFrame() {
     p.o->SetSize({4 + 18 * turn, 30});
     p.image->color.a = k < 0.7f ? 1 : (1 - k) / 0.3f;
   }
-  // The title pops in, holds, and fades.
-  const float grow = std::min(1.0f, Age / 0.18f);
-  titleText_->fontSize = static_cast<int>(60 + 70 * (1 - (1 - grow) * (1 - grow)));
-  titleText_->color.a = k < 0.7f ? 1 : (1 - k) / 0.3f;
 }

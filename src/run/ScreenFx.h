@@ -1,6 +1,6 @@
 #pragma once
 // The moment a field hands over, played on top of the screen that follows it: the goal's
-// celebration (a golden flash, a title and confetti) or the death moment (a red flash and a
+// celebration (a golden flash and confetti) or the death moment (a red flash and a
 // screen shake). The hand-over itself happens at once, in the same frame; this only shows.
 // It lives under the canvas, outside the field, clicks pass through it, it draws from a
 // generator of its own, runs on scaled time and destroys itself when it is over.
@@ -41,8 +41,6 @@ class ScreenFx : public eng::Component {
   float Uniform(float a, float b);
 
   eng::Image* flash_ = nullptr;
-  eng::GameObject* title_ = nullptr;
-  eng::Text* titleText_ = nullptr;
   std::vector<Piece> confetti_;
   uint32_t rng_ = 1;
 };
