@@ -149,28 +149,41 @@ size_t DigitCount(uint64_t x) {
   return n;
 }
 
+// Whether every byte of eight is a digit. Per byte: below 0x80, at least "0" (adding 0x50 sets
+// the top bit), below ":" (adding 0x46 leaves it clear). A carry between bytes only happens
+// when a byte is already bad.
+inline bool Digits8Valid(uint64_t x) {
+  return ((x | ~(x + 0x5050505050505050ULL) | (x + 0x4646464646464646ULL)) &
+          0x8080808080808080ULL) == 0;
+}
+
 bool AllDigits(std::string_view s) {
-  // Per byte: below 0x80, at least "0" (adding 0x50 sets the top bit), below ":" (adding
-  // 0x46 leaves it clear). A carry between bytes only happens when a byte is already bad.
   const char* p = s.data();
-  size_t n = s.size();
+  const size_t n = s.size();
 #if defined(__SSE2__)
-  __m128i outside = _mm_setzero_si128();
-  for (; n >= 16; n -= 16, p += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8('0')),
-                                                 _mm_cmpgt_epi8(x, _mm_set1_epi8('9'))));
+  if (n >= 16) {
+    // Digit values above 9 (characters below "0" wrap to large values) survive a saturating
+    // subtraction of 9; the last block overlaps the one before it.
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    __m128i bad = _mm_setzero_si128();
+    for (size_t k = 0; k + 16 <= n; k += 16) {
+      __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), zero);
+      bad = _mm_or_si128(bad, _mm_subs_epu8(x, nine));
+    }
+    __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), zero);
+    bad = _mm_or_si128(bad, _mm_subs_epu8(x, nine));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
   }
-  if (_mm_movemask_epi8(outside) != 0) return false;
 #endif
-  uint64_t bad = 0;
-  for (; n >= 8; n -= 8, p += 8) {
-    uint64_t x = Load8(p);
-    bad |= x | ~(x + 0x5050505050505050ULL) | (x + 0x4646464646464646ULL);
+  if (n >= 8) {
+    bool ok = true;
+    for (size_t k = 0; k + 8 <= n; k += 8) ok &= Digits8Valid(Load8(p + k));
+    return ok && Digits8Valid(Load8(p + n - 8));
   }
-  bad &= 0x8080808080808080ULL;
-  for (; n > 0; --n, ++p) bad |= static_cast<unsigned char>(*p - '0') > 9 ? 1 : 0;
-  return bad == 0;
+  bool ok = true;
+  for (size_t k = 0; k < n; ++k) ok &= static_cast<unsigned char>(p[k] - '0') <= 9;
+  return ok;
 }
 
 std::string_view StripZeros(std::string_view s) {
@@ -359,8 +372,36 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   const size_t extra = DigitCount(m);
   v.resize(len + extra);
   char* p = v.data();
-  uint64_t carry = 0;
   size_t end = len;
+  if (m < 100000000) {
+    // Each chunk's product splits into its low eight digits and the part above them, which
+    // goes to the next chunk; the sum of the two and the carry stays below 2 x 10^8, so the
+    // carry is 0 or 1 and the chunks hardly wait for each other.
+    uint64_t high = 0;
+    uint64_t carry = 0;
+    auto chunk = [&](uint64_t digits) {
+      const uint64_t product = digits * m;
+      const uint64_t up = product / 100000000;
+      const uint64_t sum = product - up * 100000000 + high + carry;
+      high = up;
+      carry = sum >= 100000000 ? 1 : 0;
+      return sum - carry * 100000000;
+    };
+#if defined(__SSE2__)
+    for (; end >= 16; end -= 16) {
+      uint64_t first;
+      uint64_t last;
+      Parse16(p + end - 16, first, last);
+      const uint64_t low = chunk(last);
+      Store16(p + end - 16 + extra, chunk(first), low);
+    }
+#endif
+    for (; end >= 8; end -= 8) Store8(p + end - 8 + extra, Digits8(chunk(Parse8(p + end - 8))));
+    const uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + high + carry;
+    WriteWide(p, top, end + extra);
+    return;
+  }
+  uint64_t carry = 0;
 #if defined(__SSE2__)
   for (; end >= 16; end -= 16) {
     uint64_t first;
@@ -382,6 +423,38 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   WriteWide(p, top, end + extra);
 }
 
+// A factor of at most nine digits and one point: the digits as an integer and how many of
+// them follow the point. False for anything else (longer, a second point, another character).
+bool SmallFactor(std::string_view b, uint64_t& m, size_t& decimals) {
+  if (b.size() > 10) return false;
+  uint64_t v = 0;
+  size_t digits = 0;
+  size_t dot = std::string_view::npos;
+  for (size_t k = 0; k < b.size(); ++k) {
+    if (b[k] == '.') {
+      if (dot != std::string_view::npos) return false;
+      dot = k;
+      continue;
+    }
+    const unsigned d = static_cast<unsigned char>(b[k] - '0');
+    if (d > 9) return false;
+    v = v * 10 + d;
+    ++digits;
+  }
+  if (digits > kLimbDigits) return false;
+  m = v;
+  decimals = dot == std::string_view::npos ? 0 : b.size() - 1 - dot;
+  return true;
+}
+
+// m = 10^k (k < 10), or false.
+bool PowerOfTen(uint64_t m, size_t& k) {
+  for (k = 0; k < 10; ++k) {
+    if (m == kPow10[k]) return true;
+  }
+  return false;
+}
+
 // Schoolbook product of limbs: p (na + nb limbs) = a x b.
 void MultiplyLimbs(const uint32_t* a, size_t na, const uint32_t* b, size_t nb, uint32_t* p) {
   std::fill(p, p + na + nb, 0u);
@@ -401,7 +474,7 @@ void MultiplyLimbs(const uint32_t* a, size_t na, const uint32_t* b, size_t nb, u
 // Quotients come from a multiplication by the divisor's reciprocal and one correction step.
 void DivideSmallInPlace(std::string& v, uint64_t d) {
   const uint64_t inverse = UINT64_MAX / d;
-  // x / d for x below 2^60: the estimate is the quotient or one less.
+  // x / d for x below 2^63: the estimate is the quotient or one less.
   auto divide = [&](uint64_t x, uint64_t& r) {
     uint64_t q = static_cast<uint64_t>((static_cast<U128>(x) * inverse) >> 64);
     r = x - q * d;
@@ -413,8 +486,32 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   };
   char* p = v.data();
   const size_t n = v.size();
-  size_t pos = n % 8;
   uint64_t r = 0;
+#if defined(__SSE2__)
+  if (d <= 922) {
+    // Sixteen digits a step: the remainder times 10^16 plus the next chunk stays below 2^63,
+    // where the estimate is still the quotient or one less.
+    size_t pos = n % 16;
+    if (pos > 0) {
+      uint64_t x = 0;
+      size_t k = 0;
+      for (; k + 8 <= pos; k += 8) x = x * 100000000 + Parse8(p + k);
+      x = x * kPow10[pos - k] + ParseShort(p + k, pos - k);
+      WriteWide(p, divide(x, r), pos);
+    }
+    for (; pos < n; pos += 16) {
+      uint64_t first;
+      uint64_t last;
+      Parse16(p + pos, first, last);
+      const uint64_t q = divide(r * 10000000000000000ULL + first * 100000000 + last, r);
+      const uint64_t qHigh = q / 100000000;
+      Store16(p + pos, qHigh, q - qHigh * 100000000);
+    }
+    StripLeadingZeros(v);
+    return;
+  }
+#endif
+  size_t pos = n % 8;
   if (pos > 0) WriteChunk(p, divide(ParseShort(p, pos), r), pos);
 #if defined(__SSE2__)
   for (; pos + 16 <= n; pos += 16) {
@@ -628,6 +725,46 @@ void DropFraction(std::string& s, size_t drop) {
   StripLeadingZeros(s);
 }
 
+// floor(n / d) for n / d < 2^33 and d below 2^60: a floating-point estimate (off by at most
+// one), then corrected by whole multiples.
+uint64_t SmallQuotient(U128 n, uint64_t d) {
+  const double nd = static_cast<double>(static_cast<uint64_t>(n >> 64)) * 18446744073709551616.0 +
+                    static_cast<double>(static_cast<uint64_t>(n));
+  uint64_t q = static_cast<uint64_t>(nd / static_cast<double>(d));
+  while (q > 0 && static_cast<U128>(q) * d > n) --q;
+  while (static_cast<U128>(q + 1) * d <= n) ++q;
+  return q;
+}
+
+// floor(v x m / (c x 10^decimals)) for clean digit texts v and c (c not zero, m < 10^9) when it
+// is below 2^32 and the leading digits decide it; false otherwise. With vt the first digits of
+// v (sv digits after them) and ct the first 18 of c (sc after them), the ratio lies between
+// vt x m x 10^e / (ct + 1) and (vt + 1) x m x 10^e / ct, e = sv - sc - decimals (the + 1 only
+// where digits were left out); when both bounds have the same whole part, that is the answer.
+bool RatioFromLeadingDigits(std::string_view v, uint64_t m, size_t decimals, std::string_view c,
+                            uint64_t& q) {
+  const size_t tc = std::min<size_t>(c.size(), 18);
+  const size_t sc = c.size() - tc;
+  if (v.size() <= sc + decimals) return false;
+  const size_t tv = std::min<size_t>(19, v.size() - sc - decimals);
+  const size_t sv = v.size() - tv;
+  const size_t e = sv - sc - decimals;  // v's first tv digits keep e >= 0
+  if (e > 10) return false;             // the bounds stay below 10^38
+  const uint64_t vt = ParseWhole<uint64_t>(v.data(), tv);
+  const uint64_t ct = ParseWhole<uint64_t>(c.data(), tc);
+  if (ct == 0) return false;
+  const U128 scale = static_cast<U128>(m) * kPow10[e];
+  const U128 lowNum = static_cast<U128>(vt) * scale;
+  const U128 highNum = static_cast<U128>(vt + (sv > 0 ? 1 : 0)) * scale;
+  const uint64_t lowDen = ct + (sc > 0 ? 1 : 0);
+  if (highNum / 2 >= static_cast<U128>(ct) << 32) return false;  // a quotient of 2^33 or more
+  const uint64_t low = SmallQuotient(lowNum, lowDen);
+  // The upper bound must stay below low + 1.
+  if (low > UINT32_MAX || highNum >= static_cast<U128>(low + 1) * ct) return false;
+  q = low;
+  return true;
+}
+
 }  // namespace
 
 std::string MyNumber::Reverse(std::string_view c) {
@@ -687,6 +824,25 @@ void MyNumber::Minus(std::string_view b) {
 void MyNumber::Multiple(std::string_view b) {
   if (Value.empty() || b.empty()) {
     Value.assign(1, '0');
+    return;
+  }
+  uint64_t m = 0;
+  size_t decimals = 0;
+  if (SmallFactor(b, m, decimals) && m != 0 && AllDigits(Value)) {
+    size_t zeros = 0;
+    if (PowerOfTen(m, zeros)) {
+      // A shift: zeros appended, or digits of the fraction dropped.
+      StripLeadingZeros(Value);
+      if (Value.size() == 1 && Value[0] == '0') return;
+      if (zeros >= decimals) {
+        Value.append(zeros - decimals, '0');
+      } else {
+        DropFraction(Value, decimals - zeros);
+      }
+      return;
+    }
+    MultiplySmallInPlace(Value, m);
+    DropFraction(Value, decimals);
     return;
   }
   FactorDigits f(b);
@@ -756,6 +912,29 @@ void MyNumber::Devide(std::string_view b) {
   FromLimbs(q.data(), nu - nv + 1, Value);
 }
 
+void MyNumber::MultipleDevide(std::string_view b, std::string_view c) {
+  uint64_t m = 0;
+  size_t decimals = 0;
+  uint64_t q = 0;
+  // Clean texts: the two steps are exact arithmetic, floor(floor(v x m / 10^d) / c).
+  if (!Value.empty() && IsClean(Value) && IsClean(c) && c != "0" && SmallFactor(b, m, decimals) &&
+      m != 0 && AllDigits(Value) && AllDigits(c) && !Overlaps(Value, c) &&
+      RatioFromLeadingDigits(Value, m, decimals, c, q)) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof(buf), q);
+    Value.assign(buf, res.ptr);
+    return;
+  }
+  if (Overlaps(Value, c)) {
+    const std::string copy(c);
+    Multiple(b);
+    Devide(copy);
+    return;
+  }
+  Multiple(b);
+  Devide(c);
+}
+
 StrInt MyNumber::CountDotDigit(std::string_view c) {
   StrInt r;
   r.s.reserve(c.size());
@@ -801,20 +980,16 @@ void MyNumber::Check(int32_t Digit) {
 }
 
 std::string MyNumber::Show() const {
-  std::string out;
-  switch (Value.size()) {
-    case 0:
-      break;
-    case 1:
-      out.append(Value).append(".00^E0");
-      break;
-    case 2:
-      out.append(1, Value[0]).append(1, '.').append(1, Value[1]).append("0^E1");
-      break;
-    default:
-      out.append(1, Value[0]).append(1, '.').append(Value, 1, 2).append("^E");
-      out.append(std::to_string(Value.size() - 1));
-      break;
-  }
-  return out;
+  const size_t n = Value.size();
+  if (n == 0) return std::string();
+  // "d.dd^E" and the exponent, written into one buffer.
+  char buf[32];
+  buf[0] = Value[0];
+  buf[1] = '.';
+  buf[2] = n >= 2 ? Value[1] : '0';
+  buf[3] = n >= 3 ? Value[2] : '0';
+  buf[4] = '^';
+  buf[5] = 'E';
+  char* end = std::to_chars(buf + 6, buf + sizeof(buf), n - 1).ptr;
+  return std::string(buf, end);
 }

@@ -48,6 +48,11 @@ class MyNumber {
   // b's length.
   void Devide(std::string_view b);
 
+  // Value = (Value Multiple b) Devide c, with the same result as the two calls: the ratio a
+  // bar or a percentage is drawn from. A short quotient is found from the leading digits
+  // without writing out the product.
+  void MultipleDevide(std::string_view b, std::string_view c);
+
   // s = c without its decimal point, i = digits after the point (0 without a point).
   static StrInt CountDotDigit(std::string_view c);
 

@@ -22,7 +22,8 @@ void BlockControl::ReceiveAttack(const std::string& Damage) {
   // 1. Not set up, or already destroyed in this frame.
   if (!BlockRules::TakesHits(*this)) return;
   // 2. The wound or the kill, at the row block's score factor.
-  const std::string& f = Rt().Shared<BlockRules>().CurrentScoreFactor(*GC->TE, *GC->D, false);
+  BlockRules& rules = Rules ? *Rules : Rt().Shared<BlockRules>();
+  const std::string& f = rules.CurrentScoreFactor(*GC->TE, *GC->D, false);
   BlockRules::ApplyHit(*this, Damage, f);
 }
 

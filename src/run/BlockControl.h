@@ -9,12 +9,14 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 
+class BlockRules;
 class GameControl;
 
 class BlockControl : public eng::Component {
  public:
   GameControl* GC = nullptr;
   GameStat* GS = nullptr;
+  BlockRules* Rules = nullptr;  // the runtime's shared block rules, found at creation
   MyNumber OriginalDurability;
   MyNumber Durability;
   MyNumber Temp;

@@ -53,6 +53,7 @@ template <class Block>
 void BlockRules::AtCreation(Block& b) {
   auto texts = b.Object().template GetAllInChildren<eng::Text>();
   b.T = texts.empty() ? nullptr : texts.front();
+  b.Rules = &b.Rt().template Shared<BlockRules>();
   b.Temp = MyNumber{};
   b.width = static_cast<float>(b.Rt().ScreenWidth());
   b.height = static_cast<float>(b.Rt().ScreenHeight());
@@ -101,8 +102,7 @@ void BlockRules::ApplyHit(Block& b, const std::string& Damage, const std::string
     b.Temp.Multiple(f);
     GS.Score.Add(b.Temp.Value);
     b.Temp.Value = b.Durability.Value;
-    b.Temp.Multiple("190");
-    b.Temp.Devide(b.OriginalDurability.Value);
+    b.Temp.MultipleDevide("190", b.OriginalDurability.Value);
     b.CurLength = eng::ParseFloat(b.Temp.Value).value_or(0);
     if (b.ChangeTrans) {
       b.ChangeTrans->SetAnchoredPosition({b.CurLength * 0.5f - 95, 0});

@@ -121,8 +121,7 @@ void GameControl::RenewText() {
   if (MoneyText) MoneyText->text = GS->Money.Show();
   // 2. Progress in thousandths, truncated.
   Temp.Value = GS->Score.Value;
-  Temp.Multiple("1000");
-  Temp.Devide(GS->Goal.Value);
+  Temp.MultipleDevide("1000", GS->Goal.Value);
   CurLength = eng::ParseFloat(Temp.Value).value_or(0);
   if (!std::isfinite(CurLength)) CurLength = 0;
   // 3. Percentage.

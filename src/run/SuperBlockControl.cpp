@@ -34,7 +34,8 @@ void SuperBlockControl::ReceiveAttack(const std::string& Damage) {
     }
   }
   // 3. The wound or the kill, at the tripled score factor.
-  const std::string& f = Rt().Shared<BlockRules>().CurrentScoreFactor(*GC->TE, *GC->D, true);
+  BlockRules& rules = Rules ? *Rules : Rt().Shared<BlockRules>();
+  const std::string& f = rules.CurrentScoreFactor(*GC->TE, *GC->D, true);
   BlockRules::ApplyHit(*this, Damage, f);
 }
 

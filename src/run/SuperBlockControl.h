@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 
+class BlockRules;
 class GameControl;
 
 class SuperBlockControl : public eng::Component {
@@ -17,6 +18,7 @@ class SuperBlockControl : public eng::Component {
   int WanderSpeed = 300;
   GameControl* GC = nullptr;
   GameStat* GS = nullptr;
+  BlockRules* Rules = nullptr;  // the runtime's shared block rules, found at creation
   MyNumber OriginalDurability;
   MyNumber Durability;
   MyNumber Temp;

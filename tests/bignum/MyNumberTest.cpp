@@ -344,6 +344,66 @@ TEST(MyNumber, AgreesWithGmpOnLongNumbers) {
   }
 }
 
+TEST(MyNumber, MultipleDevideIsMultipleThenDevide) {
+  // The ratio step must give exactly what the two calls give, also where the leading digits
+  // sit on a whole quotient (v x m a multiple of c, or just beside one) and on odd texts.
+  auto twoSteps = [](const std::string& v, const std::string& b, const std::string& c) {
+    MyNumber n;
+    n.Value = v;
+    n.Multiple(b);
+    n.Devide(c);
+    return n.Value;
+  };
+  auto oneStep = [](const std::string& v, const std::string& b, const std::string& c) {
+    MyNumber n;
+    n.Value = v;
+    n.MultipleDevide(b, c);
+    return n.Value;
+  };
+  const std::string big = "98888888888888888888888888888888888888888888888888888888888888888888";
+  struct Case {
+    std::string v, b, c;
+  };
+  std::vector<Case> cases = {
+      {"50", "190", "100"},  // 95
+      {"1", "1000", "3"},
+      {big, "190", big},  // exactly 190
+      {big, "190", big + "1"},
+      {"5000000000000000000000000000000000000000", "1000", "1000000000000000000000000000000000000000"},
+      {"4999999999999999999999999999999999999999", "1000", "1000000000000000000000000000000000000000"},
+      {"5000000000000000000000000000000000000001", "1000", "1000000000000000000000000000000000000000"},
+      {"0", "190", "7"},
+      {"", "190", "7"},
+      {"12", "", "7"},
+      {"12", "190", ""},
+      {"12", "190", "0"},
+      {"12", "190", "000"},
+      {"0012", "190", "7"},
+      {"12", "190", "007"},
+      {"12.5", "190", "7"},
+      {"125", "1.5", "7"},
+      {"125", "19x", "7"},
+      {"125", "190", "7x"},
+      {"3", "190", "999999999999999999999999999999999999999999999"},
+  };
+  Digits gen(99);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string c = gen.Text(gen.Length(1, 90), true);
+    std::string v = gen.Text(gen.Length(1, 90), true);
+    if (round % 2 == 0) v = MyNumber::Compare(v, c) ? c : v;  // a share of the bar, at most 1
+    const char* factors[] = {"190", "1000", "1.850", "3", "0.5"};
+    cases.push_back({v, factors[round % 5], c});
+  }
+  for (const Case& k : cases) {
+    EXPECT_EQ(oneStep(k.v, k.b, k.c), twoSteps(k.v, k.b, k.c))
+        << k.v << " x " << k.b << " / " << k.c;
+  }
+  MyNumber n;
+  n.Value = "123456";
+  n.MultipleDevide("190", n.Value);  // the divisor is the value itself
+  EXPECT_EQ(n.Value, "190");
+}
+
 TEST(MyNumber, AgreesWithTheDigitByDigitStepsOnOddTexts) {
   // Leading zeros and empty texts, which only the step-by-step definition pins down.
   Digits gen(5);
