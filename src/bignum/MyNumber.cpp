@@ -144,9 +144,10 @@ inline void Store16(char* p, uint64_t first, uint64_t last) {
 #endif
 
 size_t DigitCount(uint64_t x) {
-  size_t n = 1;
-  while (n < kPow10.size() && x >= kPow10[n]) ++n;
-  return n;
+  // From the bit length (times log10(2) ~ 1233 / 4096) and one comparison; x = 0 has one.
+  const uint64_t y = x | 1;
+  const size_t t = static_cast<size_t>(std::bit_width(y)) * 1233 >> 12;
+  return t + (y >= kPow10[t] ? 1 : 0);
 }
 
 // Whether every byte of eight is a digit. Per byte: below 0x80, at least "0" (adding 0x50 sets
@@ -423,6 +424,43 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   WriteWide(p, top, end + extra);
 }
 
+// v x m with `decimals` digits dropped from its end and no leading zeros, for a v of at most
+// 32 digits and m < 10^8: the product's chunks of eight digits are worked out in registers and
+// the text is written once.
+void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
+  const char* p = v.data();
+  uint64_t chunks[5];  // least significant first
+  size_t count = 0;
+  size_t end = v.size();
+  for (; end >= 8; end -= 8) chunks[count++] = Parse8(p + end - 8);
+  if (end > 0) chunks[count++] = ParseShort(p, end);
+  uint64_t high = 0;
+  uint64_t carry = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint64_t product = chunks[k] * m;
+    const uint64_t up = product / 100000000;
+    const uint64_t sum = product - up * 100000000 + high + carry;
+    high = up;
+    carry = sum >= 100000000 ? 1 : 0;
+    chunks[k] = sum - carry * 100000000;
+  }
+  chunks[count++] = high + carry;  // high < m, so below 10^8
+  while (count > 1 && chunks[count - 1] == 0) --count;
+  char buf[40];
+  char* first = buf + sizeof(buf);
+  for (size_t k = 0; k < count; ++k) {
+    first -= 8;
+    Store8(first, Digits8(chunks[k]));
+  }
+  first += 8 - DigitCount(chunks[count - 1]);
+  const size_t digits = static_cast<size_t>(buf + sizeof(buf) - first);
+  if (decimals >= digits) {
+    v.assign(1, '0');
+    return;
+  }
+  v.assign(first, digits - decimals);
+}
+
 // A factor of at most nine digits and one point: the digits as an integer and how many of
 // them follow the point. False for anything else (longer, a second point, another character).
 bool SmallFactor(std::string_view b, uint64_t& m, size_t& decimals) {
@@ -449,10 +487,8 @@ bool SmallFactor(std::string_view b, uint64_t& m, size_t& decimals) {
 
 // m = 10^k (k < 10), or false.
 bool PowerOfTen(uint64_t m, size_t& k) {
-  for (k = 0; k < 10; ++k) {
-    if (m == kPow10[k]) return true;
-  }
-  return false;
+  k = DigitCount(m) - 1;
+  return m == kPow10[k];
 }
 
 // Schoolbook product of limbs: p (na + nb limbs) = a x b.
@@ -531,9 +567,30 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
 template <typename T>
 T ParseWhole(const char* p, size_t n) {
   T v = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    uint64_t first;
+    uint64_t last;
+    Parse16(p, first, last);
+    v = static_cast<T>(first * 100000000 + last);
+    p += 16;
+    n -= 16;
+  }
+#endif
   for (; n >= 8; n -= 8, p += 8) v = v * 100000000 + Parse8(p);
   if (n > 0) v = v * kPow10[n] + ParseShort(p, n);
   return v;
+}
+
+// floor(n / d) for n / d < 2^33: a floating-point estimate (off by at most one), then
+// corrected by whole multiples.
+uint64_t SmallQuotient(U128 n, uint64_t d) {
+  const double nd = static_cast<double>(static_cast<uint64_t>(n >> 64)) * 18446744073709551616.0 +
+                    static_cast<double>(static_cast<uint64_t>(n));
+  uint64_t q = static_cast<uint64_t>(nd / static_cast<double>(d));
+  while (q > 0 && static_cast<U128>(q) * d > n) --q;
+  while (static_cast<U128>(q + 1) * d <= n) ++q;
+  return q;
 }
 
 // The whole part of v / b from the first k + t digits of v and the first t of b (T holds
@@ -725,17 +782,6 @@ void DropFraction(std::string& s, size_t drop) {
   StripLeadingZeros(s);
 }
 
-// floor(n / d) for n / d < 2^33 and d below 2^60: a floating-point estimate (off by at most
-// one), then corrected by whole multiples.
-uint64_t SmallQuotient(U128 n, uint64_t d) {
-  const double nd = static_cast<double>(static_cast<uint64_t>(n >> 64)) * 18446744073709551616.0 +
-                    static_cast<double>(static_cast<uint64_t>(n));
-  uint64_t q = static_cast<uint64_t>(nd / static_cast<double>(d));
-  while (q > 0 && static_cast<U128>(q) * d > n) --q;
-  while (static_cast<U128>(q + 1) * d <= n) ++q;
-  return q;
-}
-
 // floor(v x m / (c x 10^decimals)) for clean digit texts v and c (c not zero, m < 10^9) when it
 // is below 2^32 and the leading digits decide it; false otherwise. With vt the first digits of
 // v (sv digits after them) and ct the first 18 of c (sc after them), the ratio lies between
@@ -839,6 +885,10 @@ void MyNumber::Multiple(std::string_view b) {
       } else {
         DropFraction(Value, decimals - zeros);
       }
+      return;
+    }
+    if (Value.size() <= 32 && m < 100000000) {
+      MultiplyShort(Value, m, decimals);
       return;
     }
     MultiplySmallInPlace(Value, m);
