@@ -82,7 +82,7 @@ uint64_t Digest(const std::string& r) {
 // ---- the operations, each as one call on one set of operands ----
 
 struct Factor {
-  const char* text;  // as MyNumber takes it
+  const char* text;     // as MyNumber takes it
   unsigned long whole;  // its digits as an integer, for GMP
   unsigned long scale;  // 10^(digits after the point)
 };
@@ -210,8 +210,8 @@ void CheckSameResults() {
         const uint64_t mine = RunOn(n, c, pool[k]);
         const uint64_t gmp = g.Run(c, pool[k]);
         if (mine != gmp) {
-          std::fprintf(stderr, "%s/%zu: MyNumber and GMP differ on operands %zu\n",
-                       c.name.c_str(), digits, k);
+          std::fprintf(stderr, "%s/%zu: MyNumber and GMP differ on operands %zu\n", c.name.c_str(),
+                       digits, k);
           std::exit(1);
         }
         const std::string mineText = n.Value;

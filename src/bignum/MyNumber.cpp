@@ -424,14 +424,25 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   WriteWide(p, top, end + extra);
 }
 
+constexpr size_t kShortProduct = 80;  // digits of v that MultiplyShort takes
+
 // v x m with `decimals` digits dropped from its end and no leading zeros, for a v of at most
-// 32 digits and m < 10^8: the product's chunks of eight digits are worked out in registers and
-// the text is written once.
+// kShortProduct digits and m < 10^8: the product's chunks of eight digits are worked out on the
+// stack and the text is written once.
 void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
   const char* p = v.data();
-  uint64_t chunks[5];  // least significant first
+  uint64_t chunks[kShortProduct / 8 + 2];  // least significant first
   size_t count = 0;
   size_t end = v.size();
+#if defined(__SSE2__)
+  for (; end >= 16; end -= 16) {
+    uint64_t first;
+    uint64_t last;
+    Parse16(p + end - 16, first, last);
+    chunks[count++] = last;
+    chunks[count++] = first;
+  }
+#endif
   for (; end >= 8; end -= 8) chunks[count++] = Parse8(p + end - 8);
   if (end > 0) chunks[count++] = ParseShort(p, end);
   uint64_t high = 0;
@@ -446,9 +457,16 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
   }
   chunks[count++] = high + carry;  // high < m, so below 10^8
   while (count > 1 && chunks[count - 1] == 0) --count;
-  char buf[40];
+  char buf[kShortProduct + 16];
   char* first = buf + sizeof(buf);
-  for (size_t k = 0; k < count; ++k) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 2 <= count; k += 2) {
+    first -= 16;
+    Store16(first, chunks[k + 1], chunks[k]);
+  }
+#endif
+  for (; k < count; ++k) {
     first -= 8;
     Store8(first, Digits8(chunks[k]));
   }
@@ -772,6 +790,22 @@ class FactorDigits {
   size_t decimals_ = 0;
 };
 
+// s = the decimal text of x.
+void AssignWhole(std::string& s, uint64_t x) {
+  if (x < 100000000) {
+    // Eight digits in one word, without the leading zeros.
+    const uint64_t digits = Digits8(x);
+    const size_t n = DigitCount(x);
+    s.resize(n);
+    const uint64_t shifted = digits >> (8 * (8 - n));
+    std::memcpy(s.data(), &shifted, n);
+    return;
+  }
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof(buf), x);
+  s.assign(buf, res.ptr);
+}
+
 // Keeps the whole part of a product text with `drop` fractional digits at its end.
 void DropFraction(std::string& s, size_t drop) {
   if (drop >= s.size()) {
@@ -887,7 +921,7 @@ void MyNumber::Multiple(std::string_view b) {
       }
       return;
     }
-    if (Value.size() <= 32 && m < 100000000) {
+    if (Value.size() <= kShortProduct && m < 100000000) {
       MultiplyShort(Value, m, decimals);
       return;
     }
@@ -948,9 +982,7 @@ void MyNumber::Devide(std::string_view b) {
   }
   uint64_t shortQuotient = 0;
   if (QuotientFromLeadingDigits(Value, b, shortQuotient)) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof(buf), shortQuotient);
-    Value.assign(buf, res.ptr);
+    AssignWhole(Value, shortQuotient);
     return;
   }
   LimbBuffer u(LimbsFor(Value.size()) + 1);
@@ -967,12 +999,10 @@ void MyNumber::MultipleDevide(std::string_view b, std::string_view c) {
   size_t decimals = 0;
   uint64_t q = 0;
   // Clean texts: the two steps are exact arithmetic, floor(floor(v x m / 10^d) / c).
-  if (!Value.empty() && IsClean(Value) && IsClean(c) && c != "0" && SmallFactor(b, m, decimals) &&
-      m != 0 && AllDigits(Value) && AllDigits(c) && !Overlaps(Value, c) &&
-      RatioFromLeadingDigits(Value, m, decimals, c, q)) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof(buf), q);
-    Value.assign(buf, res.ptr);
+  // (c is read in full before Value is written, so c may be a part of Value.)
+  if (IsClean(Value) && !c.empty() && c[0] != '0' && SmallFactor(b, m, decimals) && m != 0 &&
+      AllDigits(Value) && AllDigits(c) && RatioFromLeadingDigits(Value, m, decimals, c, q)) {
+    AssignWhole(Value, q);
     return;
   }
   if (Overlaps(Value, c)) {

@@ -49,6 +49,21 @@ const std::string& BlockRules::CurrentScoreFactor(const TalentEffect& TE, const 
   return cached.text;
 }
 
+const std::string& BlockRules::WoundScore(const std::string& Damage, const std::string& f) {
+  for (const ScoreText& s : scores_) {
+    if (s.written && s.damage == Damage && s.factor == f) return s.score;
+  }
+  ScoreText& s = scores_[nextScore_];
+  nextScore_ = (nextScore_ + 1) % 2;
+  scratch_.Value = Damage;
+  scratch_.Multiple(f);
+  s.score = scratch_.Value;
+  s.damage = Damage;
+  s.factor = f;
+  s.written = true;
+  return s.score;
+}
+
 template <class Block>
 void BlockRules::AtCreation(Block& b) {
   auto texts = b.Object().template GetAllInChildren<eng::Text>();
@@ -98,9 +113,8 @@ void BlockRules::ApplyHit(Block& b, const std::string& Damage, const std::string
   if (b.Durability.Compare(Damage)) {
     // 3. A wound: score for the damage, a shorter bar.
     b.Durability.Minus(Damage);
-    b.Temp.Value = Damage;
-    b.Temp.Multiple(f);
-    GS.Score.Add(b.Temp.Value);
+    BlockRules& rules = b.Rules ? *b.Rules : b.Rt().template Shared<BlockRules>();
+    GS.Score.Add(rules.WoundScore(Damage, f));
     b.Temp.Value = b.Durability.Value;
     b.Temp.MultipleDevide("190", b.OriginalDurability.Value);
     b.CurLength = eng::ParseFloat(b.Temp.Value).value_or(0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bignum/MyNumber.h"
 #include "data/Difficulty.h"
 #include "data/TalentEffect.h"
 #include "platform/engine.h"
@@ -27,6 +28,9 @@ class BlockRules {
 
   // ScoreFactor, written again only when its inputs differ from the last call for that kind.
   const std::string& CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super);
+  // What one wound of Damage pays at factor f (Damage Multiple f), worked out again only for a
+  // pair of texts other than the last two (the projectiles of a run carry one damage text).
+  const std::string& WoundScore(const std::string& Damage, const std::string& f);
 
   // The steps both block kinds share; Block is BlockControl or SuperBlockControl.
   // At creation: the label, the scratch number and the screen size.
@@ -50,4 +54,11 @@ class BlockRules {
     std::string text;
   };
   FactorText factors_[2];  // row block, super block
+  struct ScoreText {
+    bool written = false;
+    std::string damage, factor, score;
+  };
+  ScoreText scores_[2];
+  size_t nextScore_ = 0;  // the entry a new pair replaces
+  MyNumber scratch_;
 };

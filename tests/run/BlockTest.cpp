@@ -94,26 +94,30 @@ TEST(BlockControl, EachHitPaysTheFactorOfItsKindAndOfTheInputsAtThatHit) {
     bool super;
     float rate;       // TE.ScoreMultipleRate
     float spawnRate;  // D.BlockSpawnRate, + 3.0909 to the factor at 1
+    const char* damage;
     const char* score;
   } steps[] = {
-      {false, 0, 0, "3"},        // 1.000 x 3
-      {true, 0, 0, "12"},        // 3.000 x 3: the super kind keeps its own factor
-      {false, 0.625f, 0, "16"},  // 1.625 x 3 = 4.875
-      {false, 0.625f, 1, "30"},  // 4.716 x 3 = 14.148
-      {true, 0.625f, 1, "72"},   // 14.148 x 3 = 42.444
-      {false, 0, 1, "84"},       // 4.091 x 3 = 12.273
-      {false, 0, 0, "87"},       // back to 1.000
+      {false, 0, 0, "3", "3"},        // 1.000 x 3
+      {true, 0, 0, "3", "12"},        // 3.000 x 3: the super kind keeps its own factor
+      {false, 0.625f, 0, "3", "16"},  // 1.625 x 3 = 4.875
+      {false, 0.625f, 1, "3", "30"},  // 4.716 x 3 = 14.148
+      {true, 0.625f, 1, "3", "72"},   // 14.148 x 3 = 42.444
+      {false, 0, 1, "3", "84"},       // 4.091 x 3 = 12.273
+      {false, 0, 0, "3", "87"},       // back to 1.000
+      {false, 0, 0, "5", "92"},       // another damage at the same factor
+      {true, 0, 0, "5", "107"},       // 3.000 x 5
+      {false, 0, 0, "3", "110"},      // the first damage again
   };
   for (const Step& step : steps) {
     w.DM->TE->ScoreMultipleRate = step.rate;
     w.DM->D->BlockSpawnRate = step.spawnRate;
     if (step.super)
-      s->ReceiveAttack("3");
+      s->ReceiveAttack(step.damage);
     else
-      b->ReceiveAttack("3");
+      b->ReceiveAttack(step.damage);
     EXPECT_EQ(w.DM->GS->Score.Value, step.score)
         << (step.super ? "super" : "row") << " block, rate " << step.rate << ", spawn rate "
-        << step.spawnRate;
+        << step.spawnRate << ", damage " << step.damage;
   }
 }
 
