@@ -106,6 +106,16 @@ void CheckProduct(const std::string& a, const std::string& b) {
   t.Value = a;
   t.Multiple(b);
   Expect("Multiple/reference", a, b, n.Value, t.Value);
+  // The ratio step gives what Multiple then Devide give, here by a's own digits.
+  size_t da = 0;
+  const std::string c = Digits(a, da);
+  MyNumber r;
+  MyNumber s;
+  r.Value = s.Value = a;
+  r.MultipleDevide(b, c);
+  s.Multiple(b);
+  s.Devide(c);
+  Expect("MultipleDevide", a, b, r.Value, s.Value);
 }
 
 void CheckExact(Op op, const std::string& a, const std::string& b) {

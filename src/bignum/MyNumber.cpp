@@ -15,9 +15,11 @@
 
 // The arithmetic works on the digit text directly where it can: sums and differences eight
 // digits per machine word (each byte one digit, carries rippling from byte to byte), products
-// and quotients by a short operand eight digits at a time in place in Value, quotients with few
-// digits from the leading digits alone. Long operands are taken to base 10^9 limbs (kept on
-// the stack while they fit), then written back as text.
+// and quotients by a short operand eight or sixteen digits at a time (for values of up to 80
+// digits on the stack, written back once; longer ones in place in Value), a factor that is a
+// power of ten as a shift, quotients with few digits from the leading digits alone (also the
+// ratio of MultipleDevide, without writing out the product). Long operands are taken to base
+// 10^9 limbs (kept on the stack while they fit), then written back as text.
 
 static_assert(std::endian::native == std::endian::little, "the word-wide digit code needs it");
 
