@@ -1,6 +1,7 @@
 #include "services/SqliteCloud.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -244,12 +245,25 @@ struct SqliteCloud::Store {
       else if (!fs::is_regular_file(st))
         MarkDamaged("it is not a file");
       CheckHeader();
-      auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, false);
-      const std::string check = d->QuickCheck();
+      auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Existing);
+      std::string check;
+      try {
+        check = d->QuickCheck();
+      } catch (const SqliteError& e) {
+        if (!OnReadOnlyDisk(e)) throw;
+        // The folder takes no -shm file: read the file as it is (saves then fail as read-only,
+        // and the next call tries to open it for writing again).
+        log.Warn("cloud store " + path + " is on a read-only disk; reading it as it is");
+        d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Frozen);
+        check = d->QuickCheck();
+      }
       if (check != "ok") MarkDamaged(check);
-      d->UseWal();
-      d->Exec(kSchema);
-      if (d->ReadOnly()) log.Warn("cloud store " + path + " can be read but not written");
+      if (d->ReadOnly()) {
+        log.Warn("cloud store " + path + " can be read but not written");
+      } else {
+        d->UseWal();
+        d->Exec(kSchema);
+      }
       db = std::move(d);
       return *db;
     } catch (const Damaged&) {
@@ -267,6 +281,18 @@ struct SqliteCloud::Store {
       log.Warn("cloud store " + path + " cannot be used: " + e.what());
       throw FileError(e);
     }
+  }
+
+  // The read of an existing file failed only because its folder cannot be written, and no log
+  // of unfolded writes lies beside it (reading around one would show older values).
+  bool OnReadOnlyDisk(const SqliteError& e) const {
+    const int primary = e.Code() & 0xff;
+    if (primary != SQLITE_CANTOPEN && WriteErrorCode(e) != kCloudErrorReadOnly) return false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) return false;
+    std::error_code ec;
+    const auto walSize = std::filesystem::file_size(path + "-wal", ec);
+    return ec || walSize == 0;
   }
 
   void CheckHeader() {
@@ -287,7 +313,7 @@ struct SqliteCloud::Store {
     std::error_code ignored;
     try {
       {
-        SqliteDb d(temp, kBusyTimeoutMs, true);
+        SqliteDb d(temp, kBusyTimeoutMs, SqliteDb::Mode::Create);
         d.UseWal();
         d.Exec(kSchema);
       }  // closed: the log is folded into the file and removed

@@ -23,7 +23,8 @@
 // the file's path; the file is never opened for writing again. A missing file is made whole
 // under another name and then put in place, so an existing file is always one the store
 // finished. A write that fails for want of space or permission answers kCloudErrorDiskFull or
-// kCloudErrorReadOnly; such failures, like a busy file, are tried again on the next call.
+// kCloudErrorReadOnly; such failures, like a busy file, are tried again on the next call. A
+// store on a read-only disk is read as it is, so play goes on while its saves fail.
 
 #include <functional>
 #include <memory>

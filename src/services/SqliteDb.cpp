@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace eng {
 
 SqliteDb::Statement::Statement(SqliteDb& db, const std::string& sql) : db_(db) {
@@ -70,9 +72,35 @@ void SqliteDb::Statement::Reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-SqliteDb::SqliteDb(const std::string& path, int busyTimeoutMs, bool create) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+namespace {
+
+// A file path as a "file:" URI (the characters that mean something in one escaped).
+std::string FileUri(const std::string& path, const char* query) {
+  std::string out = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "?" + query;
+}
+
+}  // namespace
+
+SqliteDb::SqliteDb(const std::string& path, int busyTimeoutMs, Mode mode) {
+  int flags = SQLITE_OPEN_NOMUTEX;
+  std::string name = path;
+  if (mode == Mode::Frozen) {
+    flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    name = FileUri(path, "immutable=1");
+  } else {
+    flags |= SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     const int sysErrno = db_ ? sqlite3_system_errno(db_) : 0;

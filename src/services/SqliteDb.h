@@ -51,9 +51,16 @@ class SqliteDb {
     sqlite3_stmt* stmt_ = nullptr;
   };
 
-  // Opens the file (creating it when `create`), with a busy timeout for other processes and
-  // extended result codes. Writes nothing by itself. Throws on failure.
-  SqliteDb(const std::string& path, int busyTimeoutMs, bool create);
+  enum class Mode {
+    Existing,  // read and write an existing file (read only when the file cannot be written)
+    Create,    // the same, creating the file when it is missing
+    Frozen,    // read only, taking the file as unchangeable (a read-only disk: no -shm file)
+  };
+  // Opens the file with a busy timeout for other processes and extended result codes. Writes
+  // nothing by itself. Throws on failure.
+  SqliteDb(const std::string& path, int busyTimeoutMs, Mode mode);
+  SqliteDb(const std::string& path, int busyTimeoutMs, bool create)
+      : SqliteDb(path, busyTimeoutMs, create ? Mode::Create : Mode::Existing) {}
   ~SqliteDb();
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;

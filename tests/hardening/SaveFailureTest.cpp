@@ -1,7 +1,7 @@
-// Saves that cannot reach the disk (the data folder's disk is full, the store file cannot be
-// written): the player is told why with a toast, play goes on with the values in memory, and
-// once the disk takes writes again a retry stores the latest values without another save being
-// asked for.
+// Saves that cannot reach the disk (the data folder's disk is full or read-only, the store
+// file cannot be written): the player is told why with a toast, play goes on with the values in
+// memory, and once the disk takes writes again a retry stores the latest values without another
+// save being asked for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -87,6 +87,12 @@ struct UnwritableFile {
   }
 };
 
+std::string LogText(LocalWorld& w) {
+  std::string all;
+  for (const std::string& line : w.h.rt.Logger().Lines()) all += line + "\n";
+  return all;
+}
+
 std::string StoredText(const eng::CloudObject& o, const char* key) {
   const eng::CloudValue* v = o.Get(key);
   return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "?";
@@ -153,6 +159,33 @@ TEST(SaveFailure, AStoreFileThatCannotBeWrittenIsToldAndSavedOnceItCanBe) {
   EXPECT_EQ(DM.SaveError, eng::kCloudErrorReadOnly);
 
   locked.Undo();
+  ASSERT_TRUE(w.StepUntil([&] { return DM.SaveError == 0; }, 60 * 30)) << "never saved again";
+  EXPECT_EQ(StoredText(Fetch(w, id), "Money"), "999");
+}
+
+TEST(SaveFailure, AReadOnlyDataFolderStillPlaysAndIsSavedOnceWritable) {
+  SmallTmpfs disk("4m");
+  if (!disk.mounted)
+    GTEST_SKIP() << "mounting a small tmpfs needs root (CAP_SYS_ADMIN): " << disk.error;
+  const std::string dir = (disk.dir.path / "data").string();
+  const std::string id = StoreGoodProfile(dir);
+  auto remount = [&](unsigned long ro) {
+    return mount(nullptr, disk.dir.path.c_str(), nullptr, MS_REMOUNT | ro, "size=4m") == 0;
+  };
+  ASSERT_TRUE(remount(MS_RDONLY)) << std::strerror(errno);
+  LocalWorld w(dir);
+  w.SignIn();
+  ASSERT_TRUE(w.Start()) << "a read-only data folder still loads the profile:\n" << LogText(w);
+  DataManager& DM = *w.DM;
+  EXPECT_EQ(DM.PD->Money.Value, "777");
+
+  DM.PD->Money.Value = "999";
+  DM.PlayerDataUpload();
+  ASSERT_TRUE(w.StepUntil([&] { return w.h.HasText("存档失败：存档目录只读"); }, 30))
+      << "no toast for the failed save";
+  EXPECT_EQ(DM.SaveError, eng::kCloudErrorReadOnly);
+
+  ASSERT_TRUE(remount(0)) << std::strerror(errno);
   ASSERT_TRUE(w.StepUntil([&] { return DM.SaveError == 0; }, 60 * 30)) << "never saved again";
   EXPECT_EQ(StoredText(Fetch(w, id), "Money"), "999");
 }
