@@ -118,8 +118,9 @@ TEST(RunEffects, ACaughtItemNamesItselfAndThePauseFreezesIt) {
   eng::GameObject* player = w.rt().Find("Player");
   eng::GameObject* o = w.Spawn("Prefabs/Item", player->WorldPosition());
   o->Get<ItemControl>()->Ini(1, w.DM->TE.get());
-  for (int i = 0; i < 5 && o->IsAlive(); ++i) w.h.Step();
-  ASSERT_FALSE(o->IsAlive()) << "caught";
+  const eng::ObjectId item = o->Id();  // the item is freed once caught
+  for (int i = 0; i < 5 && w.rt().Find(item); ++i) w.h.Step();
+  ASSERT_EQ(w.rt().Find(item), nullptr) << "caught";
   EXPECT_TRUE(w.Shows("攻速"));
   // No touch: time stands still, and so do the effects.
   w.h.Release();
