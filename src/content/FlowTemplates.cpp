@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "content/MenuWidgets.h"
+#include "content/Presentation.h"
 #include "flow/GameEnd.h"
 #include "flow/GameStage.h"
 #include "flow/GameStageReward.h"
@@ -32,34 +33,60 @@ eng::Text& StatLine(eng::GameObject& panel, const std::string& name, const std::
   return Label(panel, name, "", 50, {190, y}, {420, 70}, kInk, true);
 }
 
-void RewardCell(eng::GameObject& panel, GameStage& screen, int id, float y) {
-  eng::GameObject& cell = Node(panel, "Reward" + std::to_string(id), {0, y}, {820, 190});
-  menu::Picture(cell, "Pic/UI/Cell", kCellBack, 40);
+// A reward cell: its own image is the rim that the screen tints (green when chosen, else
+// white), a face inset on it, the reward's icon, the name and value texts (texts 0 and 1) and
+// the chosen badge; beside it on the panel, a hint of which way is better.
+eng::GameObject& RewardCell(eng::GameObject& panel, GameStage& screen, int id, float y) {
+  static const char* const kIcon[3] = {"Pic/Talent/7", "Pic/Talent/5", "Pic/Block/1"};
+  const eng::Vec2 size{820, 190};
+  eng::GameObject& cell = Node(panel, "Reward" + std::to_string(id), {0, y}, size);
+  eng::Image& rim = cell.Add<eng::Image>();
+  rim.cornerRadius = 34;
   auto& reward = cell.Add<GameStageReward>();
   reward.MyGS = &screen;
   reward.Id = id;
   cell.Add<eng::Button>().onClick = [&reward] { reward.ChooseThis(); };
+  eng::GameObject& face = Node(cell, "Face", {0, 0}, {size.x - 16, size.y - 16});
+  eng::Image& faceImg = face.Add<eng::Image>();
+  faceImg.color = kCellBack;
+  faceImg.cornerRadius = 28;
+  faceImg.raycastTarget = false;
+  eng::GameObject& icon = Node(cell, "Icon", {-340, 0}, {120, 120});
+  eng::Image& iconImg = menu::Picture(icon, kIcon[id - 1], {0.6f, 0.6f, 0.8f, 1});
+  iconImg.preserveAspect = true;
+  iconImg.raycastTarget = false;
   // Text 0 names the reward, text 1 shows its factor.
-  Label(cell, "Name", "", 48, {-140, 0}, {480, 90}, kInk, true);
-  Label(cell, "Value", "", 56, {250, 0}, {300, 90}, {0.85f, 0.25f, 0.1f, 1}, true);
+  Label(cell, "Name", "", 46, {-70, 0}, {400, 90}, kInk, true).ellipsis = true;
+  Label(cell, "Value", "", 56, {250, 14}, {300, 80}, {0.85f, 0.25f, 0.1f, 1}, true);
+  // Which way is better, on the panel over the cell: the cell keeps exactly its two texts.
+  const bool higher = id == 1;
+  Label(panel, "Better" + std::to_string(id), higher ? "越高越好" : "越低越好", 32, {250, y - 52},
+        {300, 50}, higher ? eng::Color{0.15f, 0.55f, 0.25f, 1} : eng::Color{0.2f, 0.4f, 0.75f, 1});
+  eng::GameObject& chosen = Node(cell, "Chosen", {size.x / 2 - 30, size.y / 2 - 30}, {72, 72});
+  menu::Picture(chosen, "Pic/UI/Check", {0.2f, 0.75f, 0.3f, 1}).raycastTarget = false;
+  chosen.SetActive(false);
+  return chosen;
 }
 
 void BuildGameStage(eng::GameObject& root) {
   root.SetName("GameStage");
   menu::DimRoot(root);
   auto& screen = root.Add<GameStage>();
+  auto& show = root.Add<menu::StageScreenShow>();
   eng::GameObject& panel = menu::Panel(root, "Panel", {0, 0}, {960, 1540});
+  menu::Pop(panel);
 
-  Label(panel, "Title", "达成目标!", 72, {0, 660}, {800, 100}, kGold, true, true);
+  // The title is written when the screen opens: a reached goal or a revive.
+  show.Title = &Label(panel, "Title", "达成目标！", 72, {0, 660}, {800, 100}, kGold, true, true);
   screen.Score = &StatLine(panel, "Score", "当前分数", 530);
   screen.MultipleRate = &StatLine(panel, "MultipleRate", "仆从生命", 450);
   screen.Damage = &StatLine(panel, "Damage", "玩家伤害", 370);
   screen.BlockMultipleRate = &StatLine(panel, "BlockMultipleRate", "增强速率", 290);
 
   Label(panel, "Hint", "选择一项奖励", 44, {0, 190}, {800, 70}, kInk);
-  RewardCell(panel, screen, 1, 50);
-  RewardCell(panel, screen, 2, -170);
-  RewardCell(panel, screen, 3, -390);
+  show.Chosen[0] = &RewardCell(panel, screen, 1, 50);
+  show.Chosen[1] = &RewardCell(panel, screen, 2, -170);
+  show.Chosen[2] = &RewardCell(panel, screen, 3, -390);
 
   eng::Button& confirm = menu::TextButton(panel, "ConfirmButton", "Pic/UI/ButtonGreen", "确认", 56,
                                           {-220, -630}, {380, 140});
@@ -89,9 +116,20 @@ void BuildGameEnd(eng::GameObject& root) {
   root.SetName("GameEnd");
   menu::DimRoot(root);
   auto& screen = root.Add<GameEnd>();
+  auto& show = root.Add<menu::EndScreenShow>();
   eng::GameObject& panel = menu::Panel(root, "Panel", {0, 0}, {960, 1400});
+  menu::Pop(panel);
 
   Label(panel, "Title", "游戏结束", 76, {0, 590}, {800, 110}, kGold, true, true);
+  // Shown when the run beats the best score (decided when the screen opens).
+  eng::GameObject& best = Node(panel, "NewBest", {0, 505}, {420, 70});
+  eng::Image& ribbon = best.Add<eng::Image>();
+  ribbon.color = {0.9f, 0.25f, 0.2f, 1};
+  ribbon.cornerRadius = 35;
+  ribbon.raycastTarget = false;
+  Label(best, "Text", "新纪录！", 46, {0, 2}, {420, 70}, {1, 1, 1, 1}, true, true);
+  best.SetActive(false);
+  show.NewBest = &best;
   screen.Score = &BadgeLine(panel, screen.ScoreImage, "Score", "分数", 410);
   screen.Exp = &BadgeLine(panel, screen.ExpImage, "Exp", "经验", 245);
   screen.Money = &BadgeLine(panel, screen.MoneyImage, "Money", "灵魂", 80);

@@ -50,7 +50,7 @@ eng::GameObject& BuildPrompt(eng::GameObject& c, PermissionRequest& pr) {
   eng::GameObject& panel = menu::Panel(prompt, "PromptPanel", {0, 0}, {960, 1240});
   menu::Label(panel, "PromptTitle", "用户协议与隐私政策", 60, {0, 515}, {860, 90}, kInk, true);
   menu::Label(panel, "PromptBody",
-              "欢迎来到灵魂爆破!\n\n"
+              "欢迎来到灵魂爆破！\n\n"
               "为了保存你的游戏进度、显示每日排行榜\n"
               "和播放广告，游戏需要使用网络、存储、\n"
               "设备状态等权限。\n\n"

@@ -1,6 +1,8 @@
 // "MainScene": the root UI object "Canvas" with the data hub, the list owners and the ad
 // placements, and under it the main menu with its buttons, the hub's notice label and the
 // loading cover.
+#include <cmath>
+
 #include "ads/AdIni.h"
 #include "ads/AutoBannerAd.h"
 #include "ads/BannerAd.h"
@@ -8,6 +10,7 @@
 #include "ads/RewardAd.h"
 #include "content/Content.h"
 #include "content/MenuWidgets.h"
+#include "content/Presentation.h"
 #include "data/DataManager.h"
 #include "frontend/MainSceneUI.h"
 #include "platform/settings.h"
@@ -21,7 +24,7 @@ using menu::kWhite;
 namespace {
 
 // The player's card: name and level, highest score between its two badges, experience bar.
-void BuildPlayerCard(eng::GameObject& m, MainSceneUI& ui) {
+void BuildPlayerCard(eng::GameObject& m, MainSceneUI& ui, menu::MenuShow& show) {
   eng::GameObject& card = menu::Panel(m, "PlayerCard", {0, 290}, {1040, 420});
   ui.Name = &menu::Label(card, "Name", "", 56, {-170, 140}, {620, 80}, kWhite, true, true);
   ui.Name->align = eng::TextAlign::Left;
@@ -47,14 +50,35 @@ void BuildPlayerCard(eng::GameObject& m, MainSceneUI& ui) {
   eng::GameObject& fill = menu::Node(track, "ExpFill", {-500, 0}, {0, 70});
   menu::Picture(fill, "Pic/UI/BarFill", {0.3f, 0.9f, 0.5f, 1}, 18).raycastTarget = false;
   ui.ChangeTrans = &fill;
+  show.ExpNeed = &menu::Label(track, "ExpNeed", "", 38, {0, 2}, {900, 60}, kWhite, true, true);
+}
+
+// Souls and starlight in two pills above the card (the top-right corner stays free).
+void BuildCurrencyBar(eng::GameObject& m, menu::MenuShow& show) {
+  auto pill = [&m](const std::string& name, const std::string& icon, eng::Color tint, float x) {
+    eng::GameObject& p = menu::Panel(m, name, {x, 575}, {460, 96}, true);
+    eng::Image& i = menu::Picture(menu::Node(p, "Icon", {-180, 0}, {76, 76}), icon, tint);
+    i.preserveAspect = true;
+    i.raycastTarget = false;
+    p.Get<eng::Image>()->raycastTarget = false;
+    eng::Text& t = menu::Label(p, "Value", "", 46, {40, 0}, {340, 80}, kWhite, true, true);
+    t.ellipsis = true;
+    return &t;
+  };
+  show.Souls = pill("Souls", "Pic/UI/Soul", {0.5f, 0.4f, 1, 1}, -265);
+  show.Starlight = pill("Starlight", "Pic/UI/Star", menu::kGold, 265);
 }
 
 // The nine menu buttons, created in the menu's order; laid out as the big start button and
 // a grid of three by three with the notice board.
-void BuildButtons(eng::GameObject& m, MainSceneUI& ui) {
+void BuildButtons(eng::GameObject& m, MainSceneUI& ui, menu::MenuShow& show) {
+  // The start button in the others' style; its play sign takes the menu's cycling colour.
   ui.StartGame =
-      &menu::TextButton(m, "StartGame", "Pic/UI/Button", "开始游戏", 80, {0, -10}, {660, 190});
-  ui.StartGamePic = ui.StartGame->Object().Get<eng::Image>();
+      &menu::TextButton(m, "StartGame", "Pic/UI/ButtonGreen", "开始游戏", 80, {0, -10}, {660, 190});
+  eng::GameObject& play = menu::Node(ui.StartGame->Object(), "Play", {-235, 4}, {96, 96});
+  ui.StartGamePic = &menu::Picture(play, "Pic/UI/Arrow", kWhite);
+  ui.StartGamePic->preserveAspect = true;
+  ui.StartGamePic->raycastTarget = false;
   const eng::Vec2 size{320, 130};
   auto at = [](int col, int row) { return eng::Vec2{(col - 1) * 345.0f, -230 - row * 160.0f}; };
   ui.SearchRank =
@@ -74,6 +98,8 @@ void BuildButtons(eng::GameObject& m, MainSceneUI& ui) {
       &menu::TextButton(m, "OpenRegister", "Pic/UI/ButtonGreen", "每日签到", 48, at(0, 1), size);
   ui.NoticeShow =
       &menu::TextButton(m, "NoticeShow", "Pic/UI/ButtonOrange", "公告", 52, at(1, 2), size);
+  show.RegisterDot = &menu::RedDot(ui.OpenRegister->Object());
+  show.TalentDot = &menu::RedDot(ui.OpenTalentShow->Object());
 }
 
 // Shown until the player's data is ready; says why it waits and offers a way on.
@@ -84,8 +110,19 @@ void BuildLoadingCover(eng::GameObject& m, MainSceneUI& ui) {
       .preserveAspect = true;
   menu::Label(cover, "Title", "灵魂爆破", 110, {0, 120}, {900, 140}, kWhite, true, true);
   eng::GameObject& box = menu::Panel(cover, "Box", {0, -230}, {900, 330}, true);
+  eng::GameObject& spin = menu::Node(box, "Spinner", {0, 92}, {100, 100});
+  menu::Spinner& spinner = spin.Add<menu::Spinner>();
+  for (int i = 0; i < menu::Spinner::Dots; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / menu::Spinner::Dots;
+    eng::GameObject& dot = menu::Node(spin, "Dot", {38 * std::sin(a), 38 * std::cos(a)}, {18, 18});
+    eng::Image& img = dot.Add<eng::Image>();
+    img.color = kWhite;
+    img.cornerRadius = 9;
+    img.raycastTarget = false;
+    spinner.Dot.push_back(&img);
+  }
   ui.LoadingText =
-      &menu::Label(box, "Text", "玩家数据加载中……", 46, {0, 0}, {860, 310}, kWhite, true, true);
+      &menu::Label(box, "Text", "玩家数据加载中……", 46, {0, -45}, {860, 220}, kWhite, true, true);
   ui.RetryLoad = &menu::TextButton(cover, "RetryLoad", "Pic/UI/ButtonGreen", "重试", 56,
                                    {-200, -510}, {340, 140});
   ui.BackToLogin = &menu::TextButton(cover, "BackToLogin", "Pic/UI/ButtonRed", "返回登录", 52,
@@ -119,8 +156,11 @@ void BuildMainScene(eng::Runtime& rt) {
       .preserveAspect = true;
   ui.Others.push_back(
       &menu::Label(m, "Title", "灵魂爆破", 104, {90, 760}, {640, 140}, kWhite, true, true));
-  BuildPlayerCard(m, ui);
-  BuildButtons(m, ui);
+  menu::MenuShow& show = m.Add<menu::MenuShow>();
+  show.UI = &ui;
+  BuildCurrencyBar(m, show);
+  BuildPlayerCard(m, ui, show);
+  BuildButtons(m, ui, show);
   dm.Label = &menu::Label(m, "NoticeLabel", "", 40, {0, -720}, {1000, 60}, {1, 0.35f, 0.3f, 1},
                           true, true);
   BuildLoadingCover(m, ui);

@@ -3,6 +3,7 @@
 // which the pieces are added below is that index order.
 #include "content/Content.h"
 #include "content/MenuWidgets.h"
+#include "content/Presentation.h"
 #include "flow/SetDifficulty.h"
 #include "frontend/UIControl.h"
 #include "progression/CharacterModel.h"
@@ -25,6 +26,7 @@ void BuildSetDifficulty(eng::GameObject& root) {
   menu::DimRoot(root);
   SetDifficulty* sd = &root.Add<SetDifficulty>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 0}, {1000, 1640});
+  menu::Pop(p);
 
   menu::Label(p, "Title", "难度设置", 72, {0, 720}, {800, 100}, kInk, true);  // T0
   // Three setting rows: decrease button, line (T1..T3), increase button (B0..B5).
@@ -54,8 +56,11 @@ void BuildSetDifficulty(eng::GameObject& root) {
   lb.color = {0.86f, 0.84f, 0.8f, 1};  // light plate: black reads on it, the rim carries the rest
   lb.cornerRadius = 30;
   lb.raycastTarget = false;
-  menu::Label(p, "Level", "", 84, {90, -470}, {300, 120}, kInk, true, true);  // T6
-  menu::Label(p, "LevelCaption", "难度:", 56, {-170, -470}, {220, 100}, kInk, true);
+  // T6: its colour is the level's; the rim follows it so that every level reads on the plate.
+  menu::Label(p, "Level", "", 84, {90, -470}, {300, 120}, kInk, true, true)
+      .Object()
+      .Add<menu::ContrastOutline>();
+  menu::Label(p, "LevelCaption", "难度：", 56, {-170, -470}, {220, 100}, kInk, true);
   menu::Label(p, "SuperHint", "最高分达到13位数后可开启超能模式", 40, {0, -580}, {940, 60},
               {0.45f, 0.42f, 0.55f, 1});
   eng::Button& back =
@@ -71,6 +76,7 @@ void BuildTalentShow(eng::GameObject& root) {
   menu::DimRoot(root);
   CreateTalentModel* ctm = &root.Add<CreateTalentModel>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 60}, {1040, 1400});
+  menu::Pop(p);
   menu::Label(p, "Title", "天赋", 72, {0, 610}, {600, 100}, kInk, true);
   eng::GameObject& souls = menu::Panel(p, "Souls", {0, 480}, {520, 100}, true);
   menu::Picture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}), "Pic/UI/Soul", {0.5f, 0.4f, 1, 1});
@@ -94,19 +100,27 @@ void BuildTalentModel(eng::GameObject& root) {
   menu::Picture(root, "Pic/UI/Cell", {1, 1, 1, 1}, 40);  // image 0
   root.Add<eng::Button>();
   root.Add<TalentModel>();
-  eng::GameObject& pic = menu::Node(root, "Picture", {0, 130}, {340, 340});
+  auto& card = root.Add<menu::TalentCardShow>();
+  eng::GameObject& pic = menu::Node(root, "Picture", {0, 150}, {320, 320});
   eng::Image& img = pic.Add<eng::Image>();  // image 1: the talent's picture
   img.raycastTarget = false;
   img.preserveAspect = true;
   img.color = kWhite;
-  menu::Label(root, "Name", "", 50, {0, -140}, {480, 80}, kInk, true);  // text 0
-  menu::Label(root, "Hint", "点击查看", 40, {0, -280}, {480, 60}, {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(root, "Name", "", 50, {0, -80}, {450, 80}, kInk, true).ellipsis = true;  // text 0
+  card.Effect =
+      &menu::Label(root, "Effect", "", 38, {0, -170}, {450, 60}, {0.2f, 0.35f, 0.75f, 1}, true);
+  card.Effect->ellipsis = true;
+  card.Price =
+      &menu::Label(root, "Price", "", 38, {0, -240}, {450, 60}, {0.8f, 0.3f, 0.1f, 1}, true);
+  card.Price->ellipsis = true;
+  menu::Label(root, "Hint", "点击查看", 36, {0, -320}, {450, 60}, {0.45f, 0.42f, 0.55f, 1});
 }
 
 void BuildTalentIntro(eng::GameObject& root) {
   menu::DimRoot(root);  // image 0
   TalentIntro* ti = &root.Add<TalentIntro>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 0}, {900, 1300});  // image 1
+  menu::Pop(p);
   eng::GameObject& pic = menu::Node(p, "Picture", {0, 390}, {300, 300});
   eng::Image& img = pic.Add<eng::Image>();  // image 2: the talent's picture
   img.preserveAspect = true;
@@ -132,6 +146,7 @@ void BuildRobotShow(eng::GameObject& root) {
   menu::DimRoot(root);
   CreateRobotModel* crm = &root.Add<CreateRobotModel>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1060, 1720});
+  menu::Pop(p);
   menu::Label(p, "Title", "机器人", 72, {0, 780}, {600, 100}, kInk, true);
   eng::GameObject& stats = menu::Panel(p, "Stats", {0, 580}, {900, 230}, true);
   crm->T = &menu::Label(stats, "Text", "", 44, {0, 0}, {860, 210}, kWhite, true, true);
@@ -174,7 +189,7 @@ CellParts AddCellParts(eng::GameObject& root, eng::Vec2 size, eng::Vec2 hintPos,
   menu::Picture(padlock, "Pic/UI/Lock", {0.9f, 0.8f, 0.3f, 1}).raycastTarget = false;
 
   eng::Text& hint =
-      menu::Label(root, "UnlockText", "", hintFont, hintPos, {size.x, 110}, kInk, true);
+      menu::Label(root, "UnlockText", "", hintFont, hintPos, {size.x - 30, 110}, kInk, true);
   return {&mark, &lock, &hint};
 }
 
@@ -184,11 +199,12 @@ void BuildRobotModel(eng::GameObject& root) {
   menu::Picture(root, "Pic/UI/Cell", kWhite, 40);  // image 0
   RobotModel* rm = &root.Add<RobotModel>();
   root.Add<eng::Button>().onClick = [rm] { rm->ChooseThis(); };
-  eng::GameObject& pic = menu::Node(root, "Picture", {0, 20}, {220, 220});
+  eng::GameObject& pic = menu::Node(root, "Picture", {0, 55}, {190, 190});
   eng::Image& img = pic.Add<eng::Image>();  // image 1: the robot
   img.preserveAspect = true;
   img.raycastTarget = false;
-  const CellParts parts = AddCellParts(root, size, {0, -80}, 40);
+  // The lock hint sits below the robot, never over it.
+  const CellParts parts = AddCellParts(root, size, {0, -108}, 34);
   rm->Mark = parts.Mark;
   rm->Unlock = parts.Unlock;
   rm->UnlockText = parts.UnlockText;
@@ -199,6 +215,7 @@ void BuildCharacterShow(eng::GameObject& root) {
   menu::DimRoot(root);
   CreateCharacterModel* ccm = &root.Add<CreateCharacterModel>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1060, 1720});
+  menu::Pop(p);
   menu::Label(p, "Title", "角色", 72, {0, 780}, {600, 100}, kInk, true);
   eng::GameObject& star = menu::Panel(p, "Starlight", {0, 650}, {560, 100}, true);
   menu::Picture(menu::Node(star, "Icon", {-220, 0}, {80, 80}), "Pic/UI/Star", menu::kGold);
@@ -221,12 +238,13 @@ void BuildCharacterModel(eng::GameObject& root) {
   menu::Picture(root, "Pic/UI/Cell", kWhite, 40);  // image 0
   root.Add<eng::Button>();
   CharacterModel* cm = &root.Add<CharacterModel>();
-  menu::Label(root, "Name", "", 52, {0, -170}, {460, 80}, kInk, true);  // text 0
-  eng::GameObject& pic = menu::Node(root, "Picture", {0, 70}, {340, 340});
+  menu::Label(root, "Name", "", 52, {0, -115}, {440, 80}, kInk, true).ellipsis = true;  // text 0
+  // The character stands inside the cell's margin; the lock hint goes under the name.
+  eng::GameObject& pic = menu::Node(root, "Picture", {0, 110}, {300, 300});
   eng::Image& img = pic.Add<eng::Image>();  // image 1: the character
   img.preserveAspect = true;
   img.raycastTarget = false;
-  const CellParts parts = AddCellParts(root, size, {0, -90}, 42);
+  const CellParts parts = AddCellParts(root, size, {0, -215}, 38);
   cm->Mark = parts.Mark;
   cm->Unlock = parts.Unlock;
   cm->UnlockText = parts.UnlockText;
@@ -237,6 +255,7 @@ void BuildRegisterShow(eng::GameObject& root) {
   menu::DimRoot(root);
   RegisterManager* rm = &root.Add<RegisterManager>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {940, 1300});
+  menu::Pop(p);
   menu::Label(p, "Title", "每日签到", 72, {0, 560}, {700, 100}, kInk, true);
   menu::Picture(menu::Node(p, "Gift", {0, 380}, {220, 220}), "Pic/UI/Gift", menu::kGold)
       .preserveAspect = true;
@@ -264,6 +283,7 @@ void BuildRanking(eng::GameObject& root) {
   RankingControl* rc = &root.Add<RankingControl>();
   // The panel leaves a margin above it and room for the banner strip below it.
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 70}, {1060, 1720});
+  menu::Pop(p);
   menu::Picture(menu::Node(p, "Trophy", {-250, 780}, {110, 110}), "Pic/UI/Trophy", menu::kGold)
       .preserveAspect = true;
   menu::Label(p, "Title", "每日排行榜", 72, {40, 780}, {520, 100}, kInk, true);
@@ -308,7 +328,7 @@ void BuildRanking(eng::GameObject& root) {
 
   // The player's own line: rank line, name, score.
   eng::GameObject& mine = menu::Panel(p, "PlayerRank", {0, -740}, {1000, 170}, true);
-  menu::Label(mine, "RankLine", "我的排名:未上榜", 46, {-260, 0}, {460, 80}, menu::kGold, true,
+  menu::Label(mine, "RankLine", "我的排名：未上榜", 46, {-260, 0}, {460, 80}, menu::kGold, true,
               true);
   menu::Label(mine, "Name", "最高分超过5万可上榜", 40, {230, 30}, {520, 60}, kWhite);
   menu::Label(mine, "Score", "", 44, {230, -40}, {520, 60}, kWhite, true, true);
@@ -322,6 +342,7 @@ void BuildIntroduction(eng::GameObject& root) {
   menu::DimRoot(root);
   UIControl* ui = &root.Add<UIControl>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1000, 1640});
+  menu::Pop(p);
   menu::Label(p, "Title", "玩法介绍", 72, {0, 720}, {700, 100}, kInk, true);
   const char* body =
       "1. 按住屏幕左右拖动，角色跟随手指移动，\n"

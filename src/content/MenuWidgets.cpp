@@ -1,5 +1,7 @@
 #include "content/MenuWidgets.h"
 
+#include "content/Presentation.h"
+
 namespace menu {
 
 eng::GameObject& Node(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
@@ -47,6 +49,26 @@ eng::GameObject& Panel(eng::GameObject& parent, const std::string& name, eng::Ve
   return o;
 }
 
+eng::GameObject& Pop(eng::GameObject& panel) {
+  panel.Add<PopIn>();
+  return panel;
+}
+
+eng::GameObject& RedDot(eng::GameObject& button) {
+  const eng::Vec2 s = button.Size();
+  eng::GameObject& dot = Node(button, "RedDot", {s.x / 2 - 18, s.y / 2 - 18}, {44, 44});
+  eng::Image& rim = dot.Add<eng::Image>();
+  rim.color = kWhite;
+  rim.cornerRadius = 22;
+  rim.raycastTarget = false;
+  eng::Image& fill = Node(dot, "Fill", {0, 0}, {34, 34}).Add<eng::Image>();
+  fill.color = {0.92f, 0.16f, 0.14f, 1};
+  fill.cornerRadius = 17;
+  fill.raycastTarget = false;
+  dot.SetActive(false);
+  return dot;
+}
+
 eng::Button& TextButton(eng::GameObject& parent, const std::string& name,
                         const std::string& picture, const std::string& label, int fontSize,
                         eng::Vec2 pos, eng::Vec2 size) {
@@ -71,7 +93,8 @@ eng::Button& IconButton(eng::GameObject& parent, const std::string& name, const 
 
 eng::Button& CloseButton(eng::GameObject& panel) {
   const eng::Vec2 s = panel.Size();
-  eng::GameObject& o = Node(panel, "Close", {s.x / 2 - 55, s.y / 2 - 55}, {130, 130});
+  // Inside the panel's corner, clear of its rim.
+  eng::GameObject& o = Node(panel, "Close", {s.x / 2 - 75, s.y / 2 - 75}, {120, 120});
   Picture(o, "Pic/UI/Close", {0.9f, 0.3f, 0.3f, 1});
   o.Get<eng::Image>()->preserveAspect = true;
   return o.Add<eng::Button>();

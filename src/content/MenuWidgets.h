@@ -34,6 +34,12 @@ void DimRoot(eng::GameObject& root);
 eng::GameObject& Panel(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
                        eng::Vec2 size, bool dark = false);
 
+// The panel pops in (scale and fade) when its screen opens; returns the panel.
+eng::GameObject& Pop(eng::GameObject& panel);
+
+// A small red dot at the top-right corner of a button: something waits behind it.
+eng::GameObject& RedDot(eng::GameObject& button);
+
 // A button with a nine-slice picture ("Pic/UI/Button", "Pic/UI/ButtonGreen", ...) and a label.
 // The label is the button's only text.
 eng::Button& TextButton(eng::GameObject& parent, const std::string& name,

@@ -88,15 +88,24 @@ void Renderer::DrawTree(const eng::GameObject& o, State s) {
   if (!o.IsAlive() || !o.ActiveSelf()) return;
   PixelRect r = Place(o, s);
 
+  // A presented object shrinks or grows about its centre and fades with what it holds.
+  if (const auto* pr = o.Get<eng::Presentation>()) {
+    if (pr->scale != 1) {
+      eng::Vec2 pivot{r.x + r.w / 2, r.y + r.h / 2};
+      ScaleAbout(s, pivot, pr->scale);
+      r = Place(o, s);
+    }
+    s.alpha *= std::clamp(pr->alpha, 0.0f, 1.0f);
+    if (s.alpha <= 0) return;
+  }
+
   // Buttons: disabled greys the button and what it holds; pressed shrinks it about its centre.
   if (const auto* b = o.Get<eng::Button>()) {
     if (!b->interactable) {
       s.grey = true;
     } else if (b->pressed) {
       eng::Vec2 pivot{r.x + r.w / 2, r.y + r.h / 2};
-      s.scale *= kPressedScale;
-      s.offset = {s.offset.x * kPressedScale + (pivot.x - shake_.x) * (1 - kPressedScale),
-                  s.offset.y * kPressedScale + (pivot.y - shake_.y) * (1 - kPressedScale)};
+      ScaleAbout(s, pivot, kPressedScale);
       s.dim *= kPressedDim;
       r = Place(o, s);
     }
@@ -114,14 +123,20 @@ void Renderer::DrawTree(const eng::GameObject& o, State s) {
     if (child) DrawTree(*child, s);
 }
 
+void Renderer::ScaleAbout(State& s, eng::Vec2 pivot, float k) const {
+  s.scale *= k;
+  s.offset = {s.offset.x * k + (pivot.x - shake_.x) * (1 - k),
+              s.offset.y * k + (pivot.y - shake_.y) * (1 - k)};
+}
+
 SDL_Color Renderer::Shade(eng::Color c, const State& s) const {
-  float r = c.r * s.dim, g = c.g * s.dim, b = c.b * s.dim, a = c.a;
+  float r = c.r * s.dim, g = c.g * s.dim, b = c.b * s.dim, a = c.a * s.alpha;
   if (s.grey) {
+    // Greyed but as opaque as the enabled button: the picture below never shows through.
     float l = 0.3f * r + 0.59f * g + 0.11f * b;
     r = (r * 0.2f + l * 0.8f) * 0.8f;
     g = (g * 0.2f + l * 0.8f) * 0.8f;
     b = (b * 0.2f + l * 0.8f) * 0.8f;
-    a *= 0.85f;
   }
   return {ToByte(r), ToByte(g), ToByte(b), ToByte(a)};
 }
@@ -157,14 +172,17 @@ void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float d
         dy = std::min(destBorder * by / border, r.h / 2);
   const float sx[4] = {0, bx, tw - bx, float(tw)};
   const float sy[4] = {0, by, th - by, float(th)};
-  const float ox[4] = {r.x, r.x + dx, r.x + r.w - dx, r.x + r.w};
-  const float oy[4] = {r.y, r.y + dy, r.y + r.h - dy, r.y + r.h};
+  // Whole-pixel edges shared by neighbouring pieces: at a fractional place or scale (a pressed
+  // button) the pieces still meet exactly, with no seam between them.
+  auto px = [](float v) { return int(std::lround(v)); };
+  const int ox[4] = {px(r.x), px(r.x + dx), px(r.x + r.w - dx), px(r.x + r.w)};
+  const int oy[4] = {px(r.y), px(r.y + dy), px(r.y + r.h - dy), px(r.y + r.h)};
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       SDL_Rect src{int(sx[i]), int(sy[j]), int(sx[i + 1] - sx[i]), int(sy[j + 1] - sy[j])};
-      SDL_FRect dst{ox[i], oy[j], ox[i + 1] - ox[i], oy[j + 1] - oy[j]};
+      SDL_Rect dst{ox[i], oy[j], ox[i + 1] - ox[i], oy[j + 1] - oy[j]};
       if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-      SDL_RenderCopyF(renderer_, tex, &src, &dst);
+      SDL_RenderCopy(renderer_, tex, &src, &dst);
     }
   }
 }
@@ -252,11 +270,12 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   key.text = t.text;
   key.pixelSize = pixelSize;
   // Lines wrap at the rectangle's width, unless the rectangle is narrower than one character.
-  key.wrapWidth = r.w >= float(pixelSize) ? int(r.w) : 0;
+  key.wrapWidth = r.w >= float(pixelSize) && !t.ellipsis ? int(r.w) : 0;
   key.outlinePx = t.outline ? std::max(1, pixelSize / 14) : 0;
   key.bold = t.bold;
   key.align = t.align;
   const TextImage* im = texts_.Get(key);
+  if (im && t.ellipsis && float(im->w) > r.w) im = Shortened(key, r.w);
   if (!im) return;
   SDL_Color c = Shade(t.color, s);
   if (c.a == 0) return;
@@ -266,7 +285,9 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   if (t.align == eng::TextAlign::Right) x = r.x + r.w - float(im->w);
   float y = r.y + (r.h - float(im->h)) / 2;
   if (im->outline) {
-    SDL_SetTextureAlphaMod(im->outline, c.a);
+    SDL_Color rim = Shade(t.outlineColor, s);
+    SDL_SetTextureColorMod(im->outline, rim.r, rim.g, rim.b);
+    SDL_SetTextureAlphaMod(im->outline, Uint8(int(rim.a) * int(c.a) / 255));
     SDL_FRect d{x, y, float(im->w), float(im->h)};
     SDL_RenderCopyF(renderer_, im->outline, nullptr, &d);
   }
@@ -275,6 +296,31 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   SDL_FRect d{x + float(im->outlinePx), y + float(im->outlinePx), float(im->fillW),
               float(im->fillH)};
   SDL_RenderCopyF(renderer_, im->fill, nullptr, &d);
+}
+
+// The longest start of the key's text that, followed by "…", fits in `width` pixels (found by
+// halving over the code points; each try is a cached texture).
+const TextImage* Renderer::Shortened(TextKey key, float width) {
+  const std::string full = key.text;
+  std::vector<size_t> starts;  // byte offset of every code point
+  for (size_t i = 0; i < full.size(); ++i)
+    if ((static_cast<unsigned char>(full[i]) & 0xC0) != 0x80) starts.push_back(i);
+  size_t lo = 0, hi = starts.size();  // lo code points fit (0 always "fits")
+  const TextImage* best = nullptr;
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    key.text = full.substr(0, mid < starts.size() ? starts[mid] : full.size()) + "…";
+    const TextImage* im = texts_.Get(key);
+    if (im && float(im->w) <= width) {
+      lo = mid;
+      best = im;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  if (best) return best;
+  key.text = "…";
+  return texts_.Get(key);
 }
 
 }  // namespace desk

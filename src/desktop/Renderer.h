@@ -3,7 +3,8 @@
 // the overlay root, each object before its children (later siblings on top). Only active, live
 // objects are drawn. Images are sprites tinted by their colour (stretched, aspect-kept or
 // nine-sliced) or plain rectangles, optionally rounded; texts come from the text cache; a
-// pressed button shrinks and darkens, a disabled one turns grey; a scroll view clips its
+// pressed button shrinks and darkens, a disabled one turns grey (and stays opaque); a
+// Presentation scales and fades its object's tree; a scroll view clips its
 // children to its own rectangle.
 #ifdef SB_HAVE_SDL
 
@@ -37,6 +38,7 @@ class Renderer {
     float scale = 1;  // window pixel x ↦ x * scale + offset (a pressed ancestor shrinks)
     eng::Vec2 offset;
     float dim = 1;
+    float alpha = 1;  // a fading ancestor (Presentation)
     bool grey = false;
     SDL_Rect clip{0, 0, 0, 0};
   };
@@ -50,6 +52,8 @@ class Renderer {
   SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h);
   SDL_Texture* CircleTexture();
   SDL_Color Shade(eng::Color c, const State& s) const;
+  void ScaleAbout(State& s, eng::Vec2 pivot, float k) const;
+  const TextImage* Shortened(TextKey key, float width);
 
   SDL_Renderer* renderer_;
   eng::Log& log_;

@@ -91,7 +91,8 @@ bool TextCache::Render(const TextKey& key, TextImage& out) {
     if (TTF_Font* rim = fonts_.Get(key.pixelSize, key.bold, key.outlinePx)) {
       int ow = 0, oh = 0;
       int rimWrap = wrap > 0 ? wrap + 2 * key.outlinePx : 0;
-      out.outline = RenderLayer(renderer_, rim, key, SDL_Color{20, 20, 30, 255}, rimWrap, &ow, &oh);
+      out.outline =
+          RenderLayer(renderer_, rim, key, SDL_Color{255, 255, 255, 255}, rimWrap, &ow, &oh);
       if (out.outline) {
         out.outlinePx = key.outlinePx;
         out.w = std::max(ow, out.fillW + 2 * key.outlinePx);

@@ -30,7 +30,8 @@ struct TextKeyHash {
   size_t operator()(const TextKey& k) const;
 };
 
-// One rendered text: `fill` (white, to be tinted) and, with an outline, `outline` (black) that
+// One rendered text: `fill` (white, to be tinted) and, with an outline, `outline` (white, tinted
+// by the text's rim colour) that
 // lies under it; `fill` sits at (outlinePx, outlinePx) inside the w × h box.
 struct TextImage {
   SDL_Texture* fill = nullptr;

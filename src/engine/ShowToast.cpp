@@ -18,6 +18,8 @@ size_t CodePoints(const std::string& s) {
 
 void ShowToast(Runtime& rt, const std::string& text, float seconds) {
   constexpr int kFont = 40;
+  constexpr float kBandWidth = 700;  // the toast band's width at most
+  constexpr float kBandTop = 24;     // its distance from the top edge
   GameObject& overlay = rt.Overlay();
   int live = 0;
   for (GameObject* c : overlay.Children())
@@ -28,16 +30,18 @@ void ShowToast(Runtime& rt, const std::string& text, float seconds) {
   for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1, ++lines)
     longest = std::max(longest, CodePoints(text.substr(start, nl - start)));
   longest = std::max(longest, CodePoints(text.substr(start)));
-  const float maxW = static_cast<float>(rt.ScreenWidth()) - 80.0f;
+  // A band at the top of the screen, narrower than the screen so that the corner buttons
+  // (a panel's close button, the menu's settings) and everything lower stay clear.
+  const float maxW = std::min(kBandWidth, static_cast<float>(rt.ScreenWidth()) - 80.0f);
   const float w = std::clamp(60.0f + kFont * static_cast<float>(longest), 200.0f, maxW);
   const float h = 40.0f + kFont * static_cast<float>(lines);
 
   GameObject& toast = overlay.AddChild("Toast");
   toast.SetSize({w, h});
   toast.SetAnchoredPosition(
-      {0, -rt.ScreenHeight() / 2.0f + 240.0f + static_cast<float>(live) * (h + 20.0f)});
+      {0, rt.ScreenHeight() / 2.0f - kBandTop - h / 2 - static_cast<float>(live) * (h + 16.0f)});
   auto& bg = toast.Add<Image>();
-  bg.color = {0, 0, 0, 0.75f};
+  bg.color = {0.06f, 0.07f, 0.12f, 0.9f};
   bg.raycastTarget = false;
   bg.cornerRadius = 20;
   GameObject& label = toast.AddChild("Text");

@@ -94,7 +94,7 @@ void MainSceneUI::UpdateLoading() {
   if (LoadingText) {
     // The technical reason is in the log (PlayerLoadError); the player reads what to do.
     LoadingText->text = failed ? "玩家数据加载失败\n请检查网络后重试"
-                        : LoadWait >= SlowLoadTime ? "玩家数据加载中……\n等待时间较长,请检查网络"
+                        : LoadWait >= SlowLoadTime ? "玩家数据加载中……\n等待时间较长，请检查网络"
                                                    : "玩家数据加载中……";
   }
   if (RetryLoad) RetryLoad->Object().SetActive(failed);

@@ -54,7 +54,7 @@ struct Settings {
 
   // local account
   std::string loginDisplayName;  // empty: the OS user ($USER), else "玩家"
-  std::string noticeText = "欢迎来到灵魂爆破!\n祝你游戏愉快。";
+  std::string noticeText = "欢迎来到灵魂爆破！\n祝你游戏愉快。";
   std::string feedText = "玩家社区\n暂无新动态。";
 
   // fault injection around every service (tests and soak runs)

@@ -6,7 +6,7 @@
 //   Image       a picture tinted by colour; without a sprite, a plain-colour rectangle
 //   Button      click binding and interactable state; a disabled button looks disabled
 //   ScrollView  drag to scroll its content child, clipped to its own rectangle
-//   ShowToast   a short message at the bottom of the screen
+//   ShowToast   a short message in a band at the top of the screen
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,9 @@ class Text final : public Component {
   Color color{0, 0, 0, 1};
   TextAlign align = TextAlign::Center;
   bool bold = false;
-  bool outline = false;  // a dark rim that keeps light text readable on busy pictures
+  bool outline = false;  // a rim that keeps the text readable on busy pictures
+  Color outlineColor{0.08f, 0.08f, 0.12f, 1};  // the rim's colour (dark unless set)
+  bool ellipsis = false;  // one line: a text too wide for its rectangle ends in "…"
 };
 
 class Image final : public Component {
@@ -45,6 +47,14 @@ class Button final : public Component {
   bool interactable = true;
   // Set by the runtime while the pointer is held down on this button (drawn pressed).
   bool pressed = false;
+};
+
+// Presentation of an object and everything under it: drawn scaled about its centre and faded.
+// Only the picture changes; positions, sizes and clicks are those of the layout.
+class Presentation : public Component {
+ public:
+  float scale = 1;
+  float alpha = 1;
 };
 
 // Scrolls `content` (a child object) when the pointer is dragged inside this object's
@@ -74,7 +84,8 @@ struct ViewShake {
   Vec2 At(uint64_t now) const { return frame == now ? offset : Vec2{}; }
 };
 
-// Shows `text` for `seconds` of real time at the bottom of the screen (on the overlay root).
+// Shows `text` for `seconds` of real time in a band at the top of the screen, centred and at
+// most 700 units wide (on the overlay root); later toasts stack below earlier ones.
 void ShowToast(Runtime& rt, const std::string& text, float seconds = 2.0f);
 
 }  // namespace eng

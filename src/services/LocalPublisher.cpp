@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -404,7 +406,7 @@ void LocalPublisher::AntiAddictionStart(const std::string& unionId, bool usePlat
     if (a.unionId == unionId) acc = &a;
   if (!acc) {
     auto onError = onError_;
-    if (onError) PostToMain([onError] { onError("未找到该账号,无法进行实名认证"); });
+    if (onError) PostToMain([onError] { onError("未找到该账号，无法进行实名认证"); });
     return;
   }
   if (acc->verified) {  // verified once: the service remembers it
@@ -418,8 +420,8 @@ void LocalPublisher::AntiAddictionStart(const std::string& unionId, bool usePlat
   GameObject& panel = OverlayUi::Panel(cover, {900, 820});
   OverlayUi::Label(panel, "Title", "实名认证", {0, 320}, {800, 80}, 60).bold = true;
   OverlayUi::Label(panel, "Body",
-                   "根据国家相关规定,进入游戏前\n需要完成实名认证。\n\n玩家:" + acc->displayName +
-                       "\n\n(本地模拟认证,不收集任何个人信息)",
+                   "根据国家相关规定，进入游戏前\n需要完成实名认证。\n\n玩家:" + acc->displayName +
+                       "\n\n（本地模拟认证，不收集任何个人信息）",
                    {0, 60}, {820, 420}, 42);
   OverlayUi::MakeButton(panel, "VerifyConfirm", "确认", {-200, -300}, {340, 120}, "Green", [this] {
     ClosePanel(verifyPanel_);
@@ -449,16 +451,48 @@ void LocalPublisher::AntiAddictionLogOut() {
 }
 
 // ---------------------------------------------------------------- notice board and feed
+namespace {
+
+// Lines that a text of `font` takes in `width` units: every "\n" line, wrapped by its length
+// (a Chinese character is about one font size wide, a Latin one about half).
+int LinesOf(const std::string& text, float width, int font) {
+  int lines = 0;
+  float run = 0;
+  auto endLine = [&] {
+    lines += std::max(1, static_cast<int>(std::ceil(run / width)));
+    run = 0;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      endLine();
+    } else if ((c & 0xC0) != 0x80) {
+      run += c < 0x80 ? font * 0.55f : static_cast<float>(font);
+    }
+  }
+  endLine();
+  return lines;
+}
+
+}  // namespace
+
+// A text panel as tall as its text needs (between a small card and most of the screen), with
+// a close button that stands out from the panel.
 void LocalPublisher::ShowTextPanel(ObjectId& slot, const std::string& name,
                                    const std::string& title, const std::string& body, Vec2 size) {
   ClosePanel(slot);
   GameObject& cover = OverlayUi::Cover(rt_, name, 0.55f);
   slot = cover.Id();
+  constexpr int kFont = 42;
+  const float bodyW = size.x - 120;
+  const float bodyH = static_cast<float>(LinesOf(body, bodyW, kFont)) * kFont * 1.45f;
+  size.y = std::clamp(bodyH + 420, 560.0f, size.y);
   GameObject& panel = OverlayUi::Panel(cover, size);
-  OverlayUi::Label(panel, "Title", title, {0, size.y / 2 - 90}, {size.x - 80, 80}, 58).bold = true;
-  OverlayUi::Label(panel, "Body", body, {0, 20}, {size.x - 100, size.y - 340}, 42);
+  OverlayUi::Label(panel, "Title", title, {0, size.y / 2 - 100}, {size.x - 120, 80}, 58).bold =
+      true;
+  OverlayUi::Label(panel, "Body", body, {0, 10}, {bodyW, size.y - 400}, kFont);
   ObjectId* where = &slot;
-  OverlayUi::MakeButton(panel, name + "Close", "关闭", {0, -size.y / 2 + 110}, {340, 120}, "",
+  OverlayUi::MakeButton(panel, name + "Close", "关闭", {0, -size.y / 2 + 120}, {340, 120}, "Red",
                         [this, where] { ClosePanel(*where); });
 }
 
@@ -467,12 +501,12 @@ void LocalPublisher::OpenNotice(std::function<void(bool ok, const std::string& e
     if (done) PostToMain([done] { done(false, "暂无公告"); });
     return;
   }
-  ShowTextPanel(noticePanel_, "NoticeBoard", "公告", settings_.noticeText, {900, 1100});
+  ShowTextPanel(noticePanel_, "NoticeBoard", "公告", settings_.noticeText, {900, 1500});
   if (done) PostToMain([done] { done(true, ""); });
 }
 
 void LocalPublisher::OpenFeed(bool landscape) {
-  Vec2 size = landscape ? Vec2{1000, 800} : Vec2{900, 1300};
+  Vec2 size = landscape ? Vec2{1000, 800} : Vec2{900, 1500};
   ShowTextPanel(feedPanel_, "PlayerFeed", "玩家社区", settings_.feedText, size);
 }
 

@@ -118,7 +118,7 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
         s->countdown -= dt;
         if (s->countdown <= 0) {
           s->rewarded = true;
-          SetCountdownText(*s, "奖励已获得,可以关闭广告");
+          SetCountdownText(*s, "奖励已获得，可以关闭广告");
           Report(s, [](AdSlot& a) {
             if (auto l = a.video) {
               l->OnCompleted();
@@ -136,7 +136,7 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     s->loading = false;
     if (!s->willFill) {
       Report(s, [](AdSlot& a) {
-        const std::string text = "no fill: 暂无可用广告";
+        const std::string text = "暂无可用广告";
         if (auto l = a.banner) l->OnError(text);
         if (auto l = a.interstitial) l->OnError(text);
         if (auto l = a.video) l->OnError(text);
@@ -188,7 +188,7 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     strip.SetSize({w, h});
     strip.SetAnchoredPosition({0, -static_cast<float>(rt.ScreenHeight()) / 2 + h / 2});
     auto& bg = strip.Add<Image>();
-    bg.color = {0.12f, 0.16f, 0.3f, 0.95f};
+    bg.color = {0.12f, 0.16f, 0.3f, 1};  // opaque: the game does not show through
     OverlayUi::Label(strip, "AdText", "广告 · 灵魂爆破好友推荐", {-60, 0}, {w - 220, h}, 44,
                      {1, 1, 1, 1});
     const float close = std::min(h, 120.0f);  // a finger's size, inside the strip
@@ -219,7 +219,8 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     s->countdown = std::max(0.0f, settings.rewardVideoSeconds);
     s->rewarded = false;
 
-    GameObject& cover = OverlayUi::Cover(rt, video ? "AdRewardVideo" : "AdInterstitial", 0.92f);
+    GameObject& cover = OverlayUi::Cover(rt, video ? "AdRewardVideo" : "AdInterstitial", 1);
+    cover.Get<Image>()->color = {0.07f, 0.08f, 0.16f, 1};  // opaque, like a real ad's screen
     OverlayUi::Label(cover, "AdTitle", video ? "激励视频广告" : "插屏广告", {0, 520}, {900, 100},
                      72, {1, 1, 1, 1})
         .bold = true;
@@ -231,7 +232,7 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
                                .Object();
       s->countdownLabel = label->Id();
     }
-    OverlayUi::MakeButton(cover, "AdClose", "关闭广告", {0, -520}, {420, 130}, "",
+    OverlayUi::MakeButton(cover, "AdClose", "关闭广告", {0, -520}, {420, 130}, "Blue",
                           OnSlot(s, &Core::CloseFullScreen));
     s->screen = cover.Id();
     screens.emplace_back(s, s->screen);

@@ -221,5 +221,79 @@ TEST_F(RendererTest, NineSliceKeepsTheRimAndPreserveAspectKeepsTheShape) {
   EXPECT_FALSE(Near(beside, {0, 255, 0}, 60));
 }
 
+TEST_F(RendererTest, DisabledButtonsAreOpaque) {
+  // A disabled white button over blue: grey, with nothing of the blue showing through.
+  Box(*canvas, {540, 960}, {400, 400}, {0, 0, 1, 1});
+  Box(*canvas, {540, 960}, {200, 200}, {1, 1, 1, 1}).Add<eng::Button>().interactable = false;
+  Draw();
+  Rgb d = At({540, 960});
+  EXPECT_GT(d.r, 100);
+  EXPECT_LE(std::abs(d.b - d.r), 4) << d.r << " " << d.g << " " << d.b;
+}
+
+TEST_F(RendererTest, PressedNineSliceHasNoSeams) {
+  // Pressed buttons draw at fractional places: the nine pieces must still meet.
+  const eng::Sprite* framed = rt.LoadSprite("Pic/Framed");
+  ASSERT_NE(framed, nullptr);
+  Box(*canvas, {540, 960}, {900, 500}, {0, 0, 1, 1});
+  for (float x : {333.3f, 541.7f, 750.1f}) {
+    eng::GameObject& b = Box(*canvas, {x, 960.3f}, {181.7f, 301.3f}, {1, 1, 1, 1});
+    b.Get<eng::Image>()->sprite = framed;
+    b.Get<eng::Image>()->sliceBorder = 4;
+    b.Add<eng::Button>().pressed = true;
+  }
+  Draw();
+  SDL_Surface* s = view.Surface();
+  for (float x : {333.3f, 541.7f, 750.1f}) {
+    // Every pixel well inside the shrunken button is the picture's, never the blue below.
+    eng::Vec2 lo = view.Mapping(rt).ToPixels({x - 70, 960.3f - 120});
+    eng::Vec2 hi = view.Mapping(rt).ToPixels({x + 70, 960.3f + 120});
+    int blue = 0;
+    for (int py = int(std::min(lo.y, hi.y)); py <= int(std::max(lo.y, hi.y)); ++py)
+      for (int px = int(lo.x); px <= int(hi.x); ++px) {
+        Uint32 v = static_cast<Uint32*>(s->pixels)[py * (s->pitch / 4) + px];
+        blue += (v & 0xFF) > 128 && ((v >> 8) & 0xFF) < 100 && ((v >> 16) & 0xFF) < 100;
+      }
+    EXPECT_EQ(blue, 0) << "seam in the button at " << x;
+  }
+}
+
+TEST_F(RendererTest, PresentationFadesAndScalesItsTree) {
+  eng::GameObject& hidden = Box(*canvas, {300, 960}, {200, 200}, {1, 1, 1, 1});
+  Box(hidden, {300, 960}, {100, 100}, {1, 1, 1, 1});
+  hidden.Add<eng::Presentation>().alpha = 0;
+  eng::GameObject& small = Box(*canvas, {780, 960}, {200, 200}, {1, 1, 1, 1});
+  small.Add<eng::Presentation>().scale = 0.5f;
+  Draw();
+  EXPECT_EQ(BrightPixels({300, 960}, {200, 200}, 200), 0);
+  EXPECT_TRUE(Near(At({780, 960}), {255, 255, 255}));
+  EXPECT_FALSE(Near(At({780 - 80, 960}), {255, 255, 255}));  // outside the half-size box
+}
+
+TEST_F(RendererTest, EllipsisKeepsALongTextOnOneLine) {
+  const std::string name = "一个非常非常非常非常长的名字一定放不下";
+  eng::GameObject& wrapped = canvas->AddChild("Wrapped");
+  wrapped.SetSize({300, 300});
+  wrapped.SetWorldPosition({540, 1400, 0});
+  auto& w = wrapped.Add<eng::Text>();
+  w.text = name;
+  w.fontSize = 40;
+  w.color = {1, 1, 1, 1};
+  eng::GameObject& cut = canvas->AddChild("Cut");
+  cut.SetSize({300, 300});
+  cut.SetWorldPosition({540, 600, 0});
+  auto& c = cut.Add<eng::Text>();
+  c.text = name;
+  c.fontSize = 40;
+  c.color = {1, 1, 1, 1};
+  c.ellipsis = true;
+  Draw();
+  // Wrapped: several lines, so ink far above the middle line; cut: one line, none there.
+  EXPECT_GT(BrightPixels({540, 1400 + 70}, {300, 40}, 200), 0);
+  EXPECT_EQ(BrightPixels({540, 600 + 70}, {300, 40}, 200), 0);
+  EXPECT_GT(BrightPixels({540, 600}, {300, 40}, 200), 0);
+  EXPECT_EQ(BrightPixels({540 + 170, 600}, {60, 40}, 200), 0);  // nothing past the rectangle
+}
+
 }  // namespace
 }  // namespace desk

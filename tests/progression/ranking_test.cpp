@@ -199,7 +199,7 @@ TEST(RankingBoard, ANewDaysSmallerBoardShowsNoneOfYesterdaysRows) {
                                   "闲置空位", "闲置空位", "闲置空位"};
   for (int j = 0; j < 13; ++j) EXPECT_EQ(rc->T[2 * j]->text, expect[j]) << "row " << j;
   auto mine = rc->PlayerRankModel->GetAllInChildren<eng::Text>();
-  EXPECT_EQ(mine[0]->text, "我的排名:未上榜");
+  EXPECT_EQ(mine[0]->text, "我的排名：未上榜");
   EXPECT_EQ(mine[1]->text, "最高分超过5万可上榜");
 }
 

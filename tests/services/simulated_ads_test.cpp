@@ -87,7 +87,7 @@ TEST_F(AdsTest, WithFillRateZeroEveryLoadReportsAnError) {
   video->Load();
   h.StepSeconds(1);
   EXPECT_EQ(reports->seen, (std::vector<std::string>{"error", "error"}));
-  EXPECT_FALSE(reports->error.empty());
+  EXPECT_EQ(reports->error, "暂无可用广告");  // the player reads it in a toast: Chinese only
   ad->Show();
   h.Step();
   EXPECT_FALSE(h.rt.Find("AdInterstitial"));
