@@ -51,7 +51,7 @@ class Button final : public Component {
 
 // Presentation of an object and everything under it: drawn scaled about its centre and faded.
 // Only the picture changes; positions, sizes and clicks are those of the layout.
-class Presentation : public Component {
+class Presentation final : public Component {
  public:
   float scale = 1;
   float alpha = 1;
