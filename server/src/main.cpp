@@ -1,9 +1,11 @@
 // soulblast-server: the cloud backend. Usage:
 //   soulblast-server --settings server.toml [--port N]
 //   soulblast-server --hash-token < token.txt     prints the SHA-256 to put in [[apps]]
+//   soulblast-server --version | -h
 // SIGINT / SIGTERM stop it gracefully: idle and slow connections are closed, requests in flight
 // are answered first, and it exits within 5 s.
 
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -14,23 +16,32 @@
 #include "Secrets.h"
 
 int main(int argc, char** argv) {
+  CLI::App app{"soulblast-server: the cloud backend of soulblast (objects, users, daily board)",
+               "soulblast-server"};
   std::string settingsPath;
   int port = -1;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--settings" && i + 1 < argc) {
-      settingsPath = argv[++i];
-    } else if (a == "--port" && i + 1 < argc) {
-      port = std::atoi(argv[++i]);
-    } else if (a == "--hash-token") {
-      std::string token;
-      std::getline(std::cin, token);
-      std::cout << sbs::Secrets::Sha256Hex(token) << "\n";
-      return 0;
-    } else {
-      std::cerr << "usage: soulblast-server --settings FILE [--port N] | --hash-token\n";
-      return 2;
-    }
+  bool hashToken = false, version = false;
+  app.add_option("--settings", settingsPath, "settings file (TOML); none: the defaults")
+      ->check(CLI::ExistingFile);
+  app.add_option("--port", port, "TCP port to listen on, over the settings (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  app.add_flag("--hash-token", hashToken,
+               "read a client token on standard input and print its SHA-256 for [[apps]]");
+  app.add_flag("--version", version, "show the version");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  if (version) {
+    std::cout << "soulblast-server " << SB_VERSION << "\n";
+    return 0;
+  }
+  if (hashToken) {
+    std::string token;
+    std::getline(std::cin, token);
+    std::cout << sbs::Secrets::Sha256Hex(token) << "\n";
+    return 0;
   }
   sbs::ServerSettings settings;
   std::vector<std::string> errors;

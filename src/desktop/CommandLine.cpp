@@ -1,5 +1,6 @@
 #include "desktop/CommandLine.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 
 #include "autoplay/BotConfig.h"
@@ -37,8 +38,10 @@ CommandLine::CommandLine() {
   Add({"--assets", "DIR", "folder of the pictures and sounds",
        [](Options& o, const std::string& v) { return NotEmpty(o.assetsDir = v); }});
   Add({"--mute", "", "no sound", [](Options& o, const std::string&) { return o.mute = true; }});
-  Add({"--help", "", "show this help",
+  Add({"-h,--help", "", "show this help",
        [](Options& o, const std::string&) { return o.help = true; }});
+  Add({"--version", "", "show the version",
+       [](Options& o, const std::string&) { return o.version = true; }});
   Add({"--autoplay", "",
        "the bot plays the game through its UI (with --headless: as fast as it can)",
        [](Options& o, const std::string&) { return o.autoplay = true; }});
@@ -80,37 +83,57 @@ CommandLine::CommandLine() {
 std::optional<Options> CommandLine::Parse(const std::vector<std::string>& args) {
   Options o;
   error_.clear();
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    bool inlineValue = false;
-    if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      inlineValue = true;
+  CLI::App app;
+  app.set_help_flag();  // --help is a row of ours
+  app.allow_windows_style_options(false);
+  // Every option may be given more than once; each value is applied in turn (the last wins,
+  // --click collects them all).
+  std::string bad;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const OptionRow& row = rows_[i];
+    // A later row of the same name replaces this one.
+    bool replaced = false;
+    for (size_t k = i + 1; k < rows_.size(); ++k) replaced = replaced || rows_[k].name == row.name;
+    if (replaced) continue;
+    auto apply = [&o, &row, &bad](const std::string& v) {
+      if (bad.empty() && !row.apply(o, v)) bad = "bad value for " + row.name + ": '" + v + "'";
+    };
+    if (row.arg.empty()) {
+      app.add_flag_callback(row.name, [apply] { apply(""); })
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    } else {
+      app.add_option_function<std::vector<std::string>>(
+             row.name,
+             [apply](const std::vector<std::string>& values) {
+               for (const std::string& v : values) apply(v);
+             })
+          ->type_name(row.arg)
+          ->expected(1)
+          ->allow_extra_args(false)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     }
-    const OptionRow* row = nullptr;
-    for (const auto& s : rows_)
-      if (s.name == name) row = &s;
-    if (!row) {
-      error_ = "unknown option: " + args[i];
-      return std::nullopt;
-    }
-    if (row->arg.empty()) {
-      if (inlineValue) {
-        error_ = name + " takes no value";
+  }
+  // A flag takes no value (CLI11 would read "--mute=yes" as a setting of the flag).
+  for (const std::string& word : args) {
+    const size_t eq = word.find('=');
+    if (word.rfind("--", 0) != 0 || eq == std::string::npos) continue;
+    for (const OptionRow& row : rows_)
+      if (row.arg.empty() && row.name.ends_with(word.substr(0, eq))) {
+        error_ = word.substr(0, eq) + " takes no value";
         return std::nullopt;
       }
-    } else if (!inlineValue) {
-      if (i + 1 >= args.size()) {
-        error_ = name + " needs " + row->arg;
-        return std::nullopt;
-      }
-      value = args[++i];
-    }
-    if (!row->apply(o, value)) {
-      error_ = "bad value for " + name + ": '" + value + "'";
-      return std::nullopt;
-    }
+  }
+  // CLI11 wants the words in reverse order, the way it pops them.
+  std::vector<std::string> words(args.rbegin(), args.rend());
+  try {
+    app.parse(words);
+  } catch (const CLI::ParseError& e) {
+    error_ = e.what();
+    return std::nullopt;
+  }
+  if (!bad.empty()) {
+    error_ = bad;
+    return std::nullopt;
   }
   return o;
 }
@@ -119,7 +142,9 @@ std::string CommandLine::Usage(const std::string& program) const {
   std::string u = "usage: " + program + " [options]\n\n灵魂爆破: a portrait casual shooter.\n\n";
   for (const auto& s : rows_) {
     if (s.help.empty()) continue;
-    std::string left = "  " + s.name + (s.arg.empty() ? "" : " " + s.arg);
+    std::string name = s.name;
+    if (auto comma = name.find(','); comma != std::string::npos) name.replace(comma, 1, ", ");
+    std::string left = "  " + name + (s.arg.empty() ? "" : " " + s.arg);
     if (left.size() < 22) left.resize(22, ' ');
     u += left + " " + s.help + "\n";
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the program. Each option is one row of a table (name, argument, help,
-// what it sets), so a new option is one more row.
+// what it sets), so a new option is one more row; CLI11 reads the words.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +26,7 @@ struct Options {
   int64_t sweepFrames = -1;         // quit this many frames after the clicks (-1: never)
   std::string scene;                // start in this scene instead of the first one
   bool help = false;
+  bool version = false;
 
   // --autoplay: the bot plays (see autoplay/Bot.h); runs, report file, difficulty, super mode
   bool autoplay = false;
@@ -40,7 +41,7 @@ struct Options {
 };
 
 struct OptionRow {
-  std::string name;  // "--frames"
+  std::string name;  // "--frames"; "-h,--help" gives a short form too
   std::string arg;   // "N", or empty for a flag
   std::string help;  // empty: a hidden option for tests and development
   // Applies the option; returns false when the argument is not acceptable.

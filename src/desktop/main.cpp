@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
                  cli.Usage("soulblast").c_str());
     return 2;
   }
+  if (options->version) {
+    std::printf("soulblast %s\n", SB_VERSION);
+    return 0;
+  }
   if (options->help) {
     std::printf("%s", cli.Usage("soulblast").c_str());
     return 0;

@@ -59,5 +59,18 @@ TEST(CommandLine, ANewOptionIsOneRow) {
   EXPECT_EQ(bot, "run");
 }
 
+TEST(CommandLine, ShortHelpVersionAndRepeatedOptions) {
+  CommandLine cli;
+  auto o = cli.Parse({"-h", "--version", "--frames=5", "--frames", "7", "--click", "Agree",
+                      "--click=Canvas/Start"});
+  ASSERT_TRUE(o) << cli.Error();
+  EXPECT_TRUE(o->help);
+  EXPECT_TRUE(o->version);
+  EXPECT_EQ(o->frames, 7) << "the last value wins";
+  EXPECT_EQ(o->clicks, (std::vector<std::string>{"Agree", "Canvas/Start"}));
+  EXPECT_NE(cli.Usage("soulblast").find("-h, --help"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace desk
+
