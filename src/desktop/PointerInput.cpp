@@ -27,6 +27,10 @@ void PointerInput::Apply(eng::Runtime& rt, const ViewMapping& view) {
   EndSample();
 }
 
+void PointerInput::ApplyWheel(eng::Runtime& rt, const ViewMapping& view, float notches) const {
+  if (notches != 0) rt.ScrollWheel(LayoutPosition(view), kWheelStep * notches);
+}
+
 void PointerInput::EndSample() {
   sampledSincePress_ = true;
   if (releasePending_) {

@@ -20,6 +20,11 @@ class PointerInput {
   void Apply(eng::Runtime& rt, const ViewMapping& view);
   // The sample without handing it over: held, and where in layout units.
   eng::Vec2 LayoutPosition(const ViewMapping& view) const { return view.ToLayout(px_); }
+  // Layout units one notch of the mouse wheel scrolls.
+  static constexpr float kWheelStep = 80;
+  // Hands the frame's wheel turn (notches, positive away from the user) over the pointer to the
+  // runtime for the next Step.
+  void ApplyWheel(eng::Runtime& rt, const ViewMapping& view, float notches) const;
   // Ends the frame's sample: a release that came after a press in the same frame lands now.
   void EndSample();
 

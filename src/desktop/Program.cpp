@@ -56,29 +56,6 @@ eng::Settings SettingsOf(const eng::SettingsLoad& load, const Options& o, eng::L
   return s;
 }
 
-#ifdef SB_HAVE_SDL
-// The mouse wheel scrolls the topmost active scroll view under the pointer.
-void ScrollWheel(eng::Runtime& rt, eng::Vec2 at, float notches) {
-  if (notches == 0) return;
-  eng::ScrollView* target = nullptr;
-  auto visit = [&](auto& self, eng::GameObject& o) -> void {
-    if (!o.IsAlive() || !o.ActiveSelf()) return;
-    if (auto* sv = o.Get<eng::ScrollView>()) {
-      eng::Vec3 c = o.WorldPosition();
-      eng::Vec2 s = o.Size();
-      if (std::abs(at.x - c.x) <= s.x / 2 && std::abs(at.y - c.y) <= s.y / 2) target = sv;
-    }
-    for (eng::GameObject* child : o.Children())
-      if (child) self(self, *child);
-  };
-  for (eng::GameObject* root : rt.Roots())
-    if (root) visit(visit, *root);
-  visit(visit, rt.Overlay());
-  // A notch away from the user shows what lies above: the content moves down, as in a drag.
-  if (target) target->ScrollBy({0, -80.0f * notches});
-}
-#endif
-
 class Session {
  public:
   Session(const Options& o, const eng::SettingsLoad& load) : options_(o) {
@@ -250,7 +227,7 @@ int RunWindow(const Options& o, const eng::SettingsLoad& load) {
     WindowEvents ev = window.Poll(pointer);
     if (ev.closed) break;
     ViewMapping view = window.Mapping();
-    ScrollWheel(rt, pointer.LayoutPosition(view), ev.wheel);
+    pointer.ApplyWheel(rt, view, ev.wheel);
     uint64_t now = SDL_GetPerformanceCounter();
     float dt = float(double(now - last) / double(freq));
     last = now;

@@ -59,7 +59,30 @@ void PointerInput::Cancel(Runtime& rt) {
   pressed_ = {};
 }
 
+ScrollView* PointerInput::ScrollViewAt(Runtime& rt, Vec2 p) {
+  GameObject* hit = HitTest(rt, p);
+  if (!hit) return nullptr;
+  ScrollView* sv = hit->GetInParents<ScrollView>();
+  return sv && Contains(sv->Object(), p) ? sv : nullptr;
+}
+
+void PointerInput::ApplyWheel(Runtime& rt) {
+  const float amount = wheel_;
+  wheel_ = 0;
+  if (amount == 0 || !std::isfinite(amount)) return;
+  // The same topmost hit test as a press: a panel on top of a list takes the turn.
+  ScrollView* sv = ScrollViewAt(rt, wheelPos_);
+  if (!sv) return;
+  // Away from the user shows what lies above, or to the left in a list that scrolls only
+  // sideways: the content moves down, or right.
+  if (sv->vertical)
+    sv->ScrollBy({0, -amount});
+  else if (sv->horizontal)
+    sv->ScrollBy({amount, 0});
+}
+
 void PointerInput::Step(Runtime& rt) {
+  ApplyWheel(rt);
   const bool was = held_;
   held_ = sampleHeld_;
   pos_ = samplePos_;
@@ -76,8 +99,7 @@ void PointerInput::Step(Runtime& rt) {
       b->pressed = true;
       pressed_ = hit->Id();
     }
-    if (auto* sv = hit->GetInParents<ScrollView>(); sv && Contains(sv->Object(), pos_))
-      dragView_ = sv->Object().Id();
+    if (ScrollView* sv = ScrollViewAt(rt, pos_)) dragView_ = sv->Object().Id();
     return;
   }
 

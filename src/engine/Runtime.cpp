@@ -498,6 +498,9 @@ float Runtime::RandomFloat(float a, float b) {
 void Runtime::SetPointer(bool held, Vec2 pos) {
   impl_->input.Sample(held, pos);
 }
+void Runtime::ScrollWheel(Vec2 pos, float amount) {
+  impl_->input.Wheel(pos, amount);
+}
 bool Runtime::PointerHeld() const {
   return impl_->input.Held();
 }

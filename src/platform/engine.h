@@ -312,6 +312,11 @@ class Runtime {
 
   // input and screen (screen pixels, origin bottom-left)
   void SetPointer(bool held, Vec2 pos);  // the front end's sample for the next Step
+  // A turn of the mouse wheel for the next Step, over pos: `amount` layout units, positive
+  // away from the user (turns before one Step add up). Like a press, it reaches the topmost
+  // object under pos: it scrolls the ScrollView holding that object (up and down, or sideways
+  // in a view that scrolls only sideways), and nothing when a panel without one lies on top.
+  void ScrollWheel(Vec2 pos, float amount);
   bool PointerHeld() const;
   Vec2 PointerPosition() const;
   int ScreenWidth() const;

@@ -10,5 +10,7 @@
 // Runtime::LastClicked() reports the click on the frame it is delivered (step 2). A press that
 // moves more than 12 units inside a ScrollView scrolls it and cancels the click. The pointer is
 // sampled once per Step: a front end holds a press shorter than a frame for one sample.
+// Runtime::ScrollWheel hands over a wheel turn for the next Step; it goes through the same
+// topmost test as a press, so a panel over a list keeps the list still.
 
 #include "platform/engine.h"

@@ -5,7 +5,7 @@
 //   Text        a label: text, font size in layout units, colour; centred, "\n" breaks lines
 //   Image       a picture tinted by colour; without a sprite, a plain-colour rectangle
 //   Button      click binding and interactable state; a disabled button looks disabled
-//   ScrollView  drag to scroll its content child, clipped to its own rectangle
+//   ScrollView  drag (or turn the wheel) to scroll its content child, clipped to its rectangle
 //   ShowToast   a short message in a band at the top of the screen
 
 #include <cstdint>

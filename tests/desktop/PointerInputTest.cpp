@@ -111,6 +111,27 @@ TEST_F(ButtonHit, ADragFollowsThePointerInLayoutUnits) {
   EXPECT_NEAR(rt.PointerPosition().y, 300, 0.5);
 }
 
+TEST_F(ButtonHit, TheWheelScrollsTheListUnderTheWindowPixelThroughTheRuntime) {
+  eng::GameObject& box = rt.Find("Canvas")->AddChild("List");
+  box.SetAnchoredPosition({0, 500});
+  box.SetSize({600, 400});
+  eng::GameObject& content = box.AddChild("Content");
+  content.SetSize({600, 1000});
+  auto& list = box.Add<eng::ScrollView>();
+  list.content = &content;
+  list.OnCreate();
+  // A notch and a half toward the user over the list (the wheel of a touchpad comes in parts).
+  pointer.Move(view.ToPixels({540, 1460}));
+  pointer.ApplyWheel(rt, view, -1.5f);
+  rt.Step(1 / 60.0f);
+  EXPECT_FLOAT_EQ(list.offset.y, 1.5f * PointerInput::kWheelStep);
+  // Over a button outside the list, the same turn scrolls nothing.
+  pointer.Move(view.ToPixels({540 - 150, 960}));
+  pointer.ApplyWheel(rt, view, -1.5f);
+  rt.Step(1 / 60.0f);
+  EXPECT_FLOAT_EQ(list.offset.y, 1.5f * PointerInput::kWheelStep);
+}
+
 TEST_F(ButtonHit, TheScriptClicksThroughTheRealInputAndRetriesWhenCovered) {
   // A cover over the "Under" button swallows the first attempts, as a loading cover does.
   eng::GameObject& cover = rt.Find("Canvas")->AddChild("Cover");

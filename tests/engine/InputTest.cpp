@@ -152,6 +152,57 @@ TEST(Input, DragInsideAScrollViewScrollsAndCancelsTheClick) {
   EXPECT_FLOAT_EQ(sv.offset.x, 0);
 }
 
+TEST(Input, TheWheelScrollsTheScrollViewOfTheTopmostObjectUnderThePointer) {
+  // A list on the left (up and down) with a button in view and one scrolled out above it, a
+  // panel over the list's lower part, and a list on the right that scrolls only sideways.
+  struct Case {
+    const char* where;
+    Vec2 at;
+    std::vector<float> turns;  // layout units each, positive away from the user
+    float left, right;         // offset.y of the left list, offset.x of the right one
+  } cases[] = {
+      {"left list", {240, 1000}, {-80}, 80, 0},
+      {"a button in the left list", {240, 1100}, {-80}, 80, 0},
+      {"turns before a step add up", {240, 1000}, {-80, -40}, 120, 0},
+      {"away from the user at the top", {240, 1000}, {80}, 0, 0},
+      {"the panel over the left list", {240, 800}, {-80}, 0, 0},
+      {"a button clipped out of the left list", {240, 1460}, {-80}, 0, 0},
+      {"right list, sideways", {840, 960}, {-80}, 0, -80},
+      {"nothing there", {540, 1700}, {-80}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    auto list = [&](const std::string& name, Vec2 pos, Vec2 extent) -> ScrollView& {
+      GameObject& view = s.canvas->AddChild(name);
+      view.SetAnchoredPosition(pos);
+      view.SetSize({400, 400});
+      GameObject& content = view.AddChild("Content");
+      content.SetSize(extent);
+      auto& sv = view.Add<ScrollView>();
+      sv.content = &content;
+      sv.horizontal = extent.x > 400;
+      sv.vertical = extent.y > 400;
+      sv.OnCreate();
+      return sv;
+    };
+    ScrollView& left = list("Left", {-300, 0}, {400, 1400});
+    s.MakeButton(*left.content, "InView", {0, 140});
+    s.MakeButton(*left.content, "Clipped", {0, 500});
+    ScrollView& right = list("Right", {300, 0}, {1400, 400});
+    GameObject& panel = s.canvas->AddChild("Panel");
+    panel.SetAnchoredPosition({-300, -130});
+    panel.SetSize({400, 140});
+    panel.Add<Image>();
+    for (float t : c.turns) s.h.rt.ScrollWheel(c.at, t);
+    s.h.Step();
+    EXPECT_FLOAT_EQ(left.offset.y, c.left) << c.where;
+    EXPECT_FLOAT_EQ(right.offset.x, c.right) << c.where;
+    EXPECT_FLOAT_EQ(left.content->AnchoredPosition().y, c.left) << c.where;
+    s.h.Step();
+    EXPECT_FLOAT_EQ(left.offset.y, c.left) << c.where << ": a turn scrolls once";
+  }
+}
+
 TEST(Input, ToastShowsOnTheOverlayForItsRealTime) {
   Harness h;
   h.rt.SetTimeScale(0);  // toasts ignore the time scale

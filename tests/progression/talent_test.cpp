@@ -151,6 +151,24 @@ TEST_F(TalentScreen, TopLevelAndPierceTalent) {
   EXPECT_EQ(Intro().T[3]->text, "数值:100.0%") << "talent 9 shows its count as a percentage";
 }
 
+TEST_F(TalentScreen, TheWheelScrollsTheListButNotThroughAnOpenPanel) {
+  eng::ScrollView& list = *w.Find(screen, "View")->Get<eng::ScrollView>();
+  const eng::Vec2 middle{540, 960};  // the list's centre, on a cell
+  w.h.rt.ScrollWheel(middle, -80);
+  w.h.Step();
+  EXPECT_FLOAT_EQ(list.offset.x, -80) << "a turn toward the user shows the talents further right";
+
+  OpenPanel(1);
+  w.h.rt.ScrollWheel(middle, -80);
+  w.h.Step();
+  EXPECT_FLOAT_EQ(list.offset.x, -80) << "the panel covers the list";
+
+  ASSERT_TRUE(w.h.Press(*w.Find(panel, "Close")));
+  w.h.rt.ScrollWheel(middle, -80);
+  w.h.Step();
+  EXPECT_FLOAT_EQ(list.offset.x, -160);
+}
+
 TEST_F(TalentScreen, PanelOutlivesItsScreen) {
   OpenPanel(3);
   screen->Get<CreateTalentModel>()->DoClose();
