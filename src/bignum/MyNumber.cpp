@@ -53,12 +53,30 @@ void Store8(char* p, uint64_t v) {
 }
 
 // Eight digit characters (most significant first) to their value.
-inline uint32_t Parse8(const char* p) {
-  uint64_t v = Load8(p) - kZeros;
+// Eight digit characters in one word (the first in the lowest byte) to their value.
+inline uint32_t Parse8Word(uint64_t w) {
+  uint64_t v = w - kZeros;
   v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
   v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
   return static_cast<uint32_t>(v);
+}
+
+inline uint32_t Parse8(const char* p) {
+  return Parse8Word(Load8(p));
+}
+
+// The n (1..7) digits at p, with eight bytes readable from p: "0"s take the place of the bytes
+// after them.
+inline uint32_t ParseLeading(const char* p, size_t n) {
+  return Parse8Word((Load8(p) << (8 * (8 - n))) | (kZeros >> (8 * n)));
+}
+
+// The n (1..7) digits at p, with eight bytes readable up to p + n: "0"s take the place of the
+// bytes before them.
+inline uint32_t ParseTrailing(const char* p, size_t n) {
+  const uint64_t before = (uint64_t{1} << (8 * (8 - n))) - 1;  // the bytes to replace
+  return Parse8Word((Load8(p + n - 8) & ~before) | (kZeros & before));
 }
 
 // n < 8 digit characters to their value.
@@ -446,7 +464,7 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
   }
 #endif
   for (; end >= 8; end -= 8) chunks[count++] = Parse8(p + end - 8);
-  if (end > 0) chunks[count++] = ParseShort(p, end);
+  if (end > 0) chunks[count++] = v.size() >= 8 ? ParseLeading(p, end) : ParseShort(p, end);
   uint64_t high = 0;
   uint64_t carry = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -587,6 +605,7 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
 template <typename T>
 T ParseWhole(const char* p, size_t n) {
   T v = 0;
+  const char* start = p;
 #if defined(__SSE2__)
   if (n >= 16) {
     uint64_t first;
@@ -598,7 +617,7 @@ T ParseWhole(const char* p, size_t n) {
   }
 #endif
   for (; n >= 8; n -= 8, p += 8) v = v * 100000000 + Parse8(p);
-  if (n > 0) v = v * kPow10[n] + ParseShort(p, n);
+  if (n > 0) v = v * kPow10[n] + (p - start >= 8 ? ParseTrailing(p, n) : ParseShort(p, n));
   return v;
 }
 
