@@ -394,34 +394,6 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   v.resize(len + extra);
   char* p = v.data();
   size_t end = len;
-  if (m < 100000000) {
-    // Each chunk's product splits into its low eight digits and the part above them, which
-    // goes to the next chunk; the sum of the two and the carry stays below 2 x 10^8, so the
-    // carry is 0 or 1 and the chunks hardly wait for each other.
-    uint64_t high = 0;
-    uint64_t carry = 0;
-    auto chunk = [&](uint64_t digits) {
-      const uint64_t product = digits * m;
-      const uint64_t up = product / 100000000;
-      const uint64_t sum = product - up * 100000000 + high + carry;
-      high = up;
-      carry = sum >= 100000000 ? 1 : 0;
-      return sum - carry * 100000000;
-    };
-#if defined(__SSE2__)
-    for (; end >= 16; end -= 16) {
-      uint64_t first;
-      uint64_t last;
-      Parse16(p + end - 16, first, last);
-      const uint64_t low = chunk(last);
-      Store16(p + end - 16 + extra, chunk(first), low);
-    }
-#endif
-    for (; end >= 8; end -= 8) Store8(p + end - 8 + extra, Digits8(chunk(Parse8(p + end - 8))));
-    const uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + high + carry;
-    WriteWide(p, top, end + extra);
-    return;
-  }
   uint64_t carry = 0;
 #if defined(__SSE2__)
   for (; end >= 16; end -= 16) {
@@ -447,11 +419,11 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
 constexpr size_t kShortProduct = 80;  // digits of v that MultiplyShort takes
 
 // v x m with `decimals` digits dropped from its end and no leading zeros, for a v of at most
-// kShortProduct digits and m < 10^8: the product's chunks of eight digits are worked out on the
+// kShortProduct digits and m < 10^9: the product's chunks of eight digits are worked out on the
 // stack and the text is written once.
 void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
   const char* p = v.data();
-  uint64_t chunks[kShortProduct / 8 + 2];  // least significant first
+  uint64_t chunks[kShortProduct / 8 + 3];  // least significant first
   size_t count = 0;
   size_t end = v.size();
 #if defined(__SSE2__)
@@ -465,19 +437,16 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
 #endif
   for (; end >= 8; end -= 8) chunks[count++] = Parse8(p + end - 8);
   if (end > 0) chunks[count++] = v.size() >= 8 ? ParseLeading(p, end) : ParseShort(p, end);
-  uint64_t high = 0;
   uint64_t carry = 0;
   for (size_t k = 0; k < count; ++k) {
-    const uint64_t product = chunks[k] * m;
-    const uint64_t up = product / 100000000;
-    const uint64_t sum = product - up * 100000000 + high + carry;
-    high = up;
-    carry = sum >= 100000000 ? 1 : 0;
-    chunks[k] = sum - carry * 100000000;
+    const uint64_t x = chunks[k] * m + carry;
+    carry = x / 100000000;
+    chunks[k] = x - carry * 100000000;
   }
-  chunks[count++] = high + carry;  // high < m, so below 10^8
+  chunks[count++] = carry % 100000000;  // below 10^9: one more chunk for a ninth digit
+  chunks[count++] = carry / 100000000;
   while (count > 1 && chunks[count - 1] == 0) --count;
-  char buf[kShortProduct + 16];
+  char buf[(kShortProduct / 8 + 3) * 8];
   char* first = buf + sizeof(buf);
   size_t k = 0;
 #if defined(__SSE2__)
@@ -942,7 +911,7 @@ void MyNumber::Multiple(std::string_view b) {
       }
       return;
     }
-    if (Value.size() <= kShortProduct && m < 100000000) {
+    if (Value.size() <= kShortProduct) {
       MultiplyShort(Value, m, decimals);
       return;
     }
