@@ -44,7 +44,10 @@ Renderer::~Renderer() {
   texts_.Clear();
   for (auto& [file, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
-  if (circle_) SDL_DestroyTexture(circle_);
+  for (auto& [rad, c] : corners_)
+    for (SDL_Texture* t : c.quarter)
+      if (t) SDL_DestroyTexture(t);
+  if (circle_) SDL_FreeSurface(circle_);
 }
 
 void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) {
@@ -188,30 +191,33 @@ void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float d
 }
 
 void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   // Whole pixels, so the pieces of a rounded rectangle meet without seams.
   const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
   const int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
   const int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return;
+  // An opaque colour covers what lies below whatever the blend: filled without blending, which
+  // gives the same pixels at a fraction of the cost.
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int rad = std::min({int(std::lround(radius)), w / 2, h / 2});
-  SDL_Texture* circle = rad >= 1 ? CircleTexture() : nullptr;
-  if (!circle) {
+  const Corners* corners = rad >= 1 ? CornerTextures(rad) : nullptr;
+  if (!corners) {
     SDL_Rect f{x0, y0, w, h};
     SDL_RenderFillRect(renderer_, &f);
     return;
   }
   // Four quarter circles in the corners and three rectangles between them (no overlap, so a
   // translucent colour stays even).
-  SDL_SetTextureColorMod(circle, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(circle, c.a);
-  const int R = kCircleRadius;
-  const SDL_Rect quarter[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
   const SDL_Rect corner[4] = {{x0, y0, rad, rad},
                               {x1 - rad, y0, rad, rad},
                               {x0, y1 - rad, rad, rad},
                               {x1 - rad, y1 - rad, rad, rad}};
-  for (int i = 0; i < 4; ++i) SDL_RenderCopy(renderer_, circle, &quarter[i], &corner[i]);
+  for (int i = 0; i < 4; ++i) {
+    SDL_SetTextureColorMod(corners->quarter[i], c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(corners->quarter[i], c.a);
+    SDL_RenderCopy(renderer_, corners->quarter[i], nullptr, &corner[i]);
+  }
   const SDL_Rect middle[3] = {{x0 + rad, y0, w - 2 * rad, h},
                               {x0, y0 + rad, rad, h - 2 * rad},
                               {x1 - rad, y0 + rad, rad, h - 2 * rad}};
@@ -219,26 +225,51 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
     if (m.w > 0 && m.h > 0) SDL_RenderFillRect(renderer_, &m);
 }
 
-SDL_Texture* Renderer::CircleTexture() {
+SDL_Surface* Renderer::CircleSurface() {
   if (circle_) return circle_;
   const int R = kCircleRadius, D = 2 * R;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  auto* px = static_cast<Uint32*>(s->pixels);
+  circle_ = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!circle_) return nullptr;
+  auto* px = static_cast<Uint32*>(circle_->pixels);
   for (int y = 0; y < D; ++y) {
     for (int x = 0; x < D; ++x) {
       float dx = x + 0.5f - R, dy = y + 0.5f - R;
       float cover = std::clamp(R - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-      px[y * (s->pitch / 4) + x] = (Uint32(cover * 255.0f + 0.5f) << 24) | 0x00FFFFFFu;
+      px[y * (circle_->pitch / 4) + x] = (Uint32(cover * 255.0f + 0.5f) << 24) | 0x00FFFFFFu;
     }
   }
-  circle_ = SDL_CreateTextureFromSurface(renderer_, s);
-  SDL_FreeSurface(s);
-  if (circle_) {
-    SDL_SetTextureBlendMode(circle_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(circle_, SDL_ScaleModeLinear);
-  }
   return circle_;
+}
+
+// The four quarters of the large circle, each shrunk once to `rad` pixels with the same linear
+// filter a scaled copy would use: a corner is then a plain copy, not a stretch every frame.
+const Renderer::Corners* Renderer::CornerTextures(int rad) {
+  auto it = corners_.find(rad);
+  if (it != corners_.end()) return it->second.quarter[3] ? &it->second : nullptr;
+  Corners& out = corners_[rad];
+  SDL_Surface* circle = CircleSurface();
+  if (!circle) return nullptr;
+  const int R = kCircleRadius;
+  const SDL_Rect quarter[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, rad, rad, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!small) return nullptr;
+  for (int i = 0; i < 4; ++i) {
+    SDL_Rect dst{0, 0, rad, rad};
+    SDL_Texture* tex = nullptr;
+    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) == 0)
+      tex = SDL_CreateTextureFromSurface(renderer_, small);
+    if (!tex) {
+      log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
+      for (SDL_Texture*& t : out.quarter)
+        if (t) SDL_DestroyTexture(t), t = nullptr;
+      SDL_FreeSurface(small);
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    out.quarter[i] = tex;
+  }
+  SDL_FreeSurface(small);
+  return &out;
 }
 
 SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {

@@ -50,7 +50,11 @@ class Renderer {
   void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
                  const PixelRect& r);
   SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h);
-  SDL_Texture* CircleTexture();
+  struct Corners {
+    SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
+  };
+  SDL_Surface* CircleSurface();
+  const Corners* CornerTextures(int rad);
   SDL_Color Shade(eng::Color c, const State& s) const;
   void ScaleAbout(State& s, eng::Vec2 pivot, float k) const;
   const TextImage* Shortened(TextKey key, float width);
@@ -65,7 +69,8 @@ class Renderer {
     int w = 0, h = 0;
   };
   std::unordered_map<std::string, LoadedSprite> sprites_;
-  SDL_Texture* circle_ = nullptr;
+  SDL_Surface* circle_ = nullptr;             // a white disc, alpha = cover
+  std::unordered_map<int, Corners> corners_;  // by corner radius in pixels
   static constexpr int kCircleRadius = 64;
 };
 
