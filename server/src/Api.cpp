@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <regex>
+#include <unordered_set>
 
 #include "Secrets.h"
 #include "TypedKeys.h"
@@ -23,11 +24,38 @@ Api::Reply Fail(int status, const std::string& code, const std::string& message)
   return {status, {{"error", code}, {"message", message}}};
 }
 
-// The request body as a JSON object, or nullopt (then `why` says what is wrong).
+// The request body as a JSON object, or nullopt (then `why` says what is wrong). A key given
+// twice in one object is refused (which one counts would be up to the parser), and so is a
+// NUL character in any text (no storage keeps it whole).
 std::optional<json> BodyObject(const HttpRequest& req, std::string& why) {
-  json j = json::parse(req.body, nullptr, false);
+  std::vector<std::unordered_set<std::string>> open;  // the keys seen in each open object
+  std::string bad;
+  auto check = [&](int, json::parse_event_t event, json& parsed) {
+    using E = json::parse_event_t;
+    auto hasNul = [](const std::string& t) { return t.find('\0') != std::string::npos; };
+    if (event == E::object_start) {
+      open.emplace_back();
+    } else if (event == E::object_end) {
+      if (!open.empty()) open.pop_back();
+    } else if (event == E::key && bad.empty()) {
+      const auto& k = parsed.get_ref<const std::string&>();
+      if (hasNul(k))
+        bad = "a key holds a NUL character";
+      else if (!open.empty() && !open.back().insert(k).second)
+        bad = "the key \"" + k + "\" is given twice";
+    } else if (event == E::value && bad.empty() && parsed.is_string() &&
+               hasNul(parsed.get_ref<const std::string&>())) {
+      bad = "a text holds a NUL character";
+    }
+    return true;
+  };
+  json j = json::parse(req.body, check, false);
   if (j.is_discarded()) {
     why = "the body is not JSON";
+    return std::nullopt;
+  }
+  if (!bad.empty()) {
+    why = bad;
     return std::nullopt;
   }
   if (!j.is_object()) {
@@ -92,8 +120,13 @@ Api::Api(const ServerSettings& settings, Store& store, Board& board, const DayCl
       clock_(clock),
       log_(log),
       metrics_(metrics),
-      scoreLimiter_(settings.scorePostsPerSecond, settings.scoreBurst) {
-  for (auto& a : settings.apps) appTokens_[a.clientId] = a.tokenSha256;
+      scoreLimiter_(settings.scorePostsPerSecond, settings.scoreBurst),
+      loginLimiter_(settings.loginsPerMinute / 60, settings.loginsPerMinute),
+      newUserLimiter_(settings.newUsersPerMinute / 60, settings.newUsersPerMinute) {
+  for (auto& a : settings.apps) {
+    appTokens_[a.clientId] = a.tokenSha256;
+    publicKeys_[a.clientId] = {a.publicKeys.begin(), a.publicKeys.end()};
+  }
   AddRoutes();
 }
 
@@ -217,6 +250,16 @@ void Api::MaybeSweep(int64_t nowMs) {
   store_.Sweep(nowMs, nowMs - kRequestAnswerMs);
 }
 
+ObjectLimits Api::Limits() const {
+  return {settings_.objectsPerPlayer, settings_.objectBytes, settings_.keysPerObject};
+}
+
+Api::Reply Api::TooLarge() const {
+  return Fail(429, "quota_exceeded",
+              "an object may hold at most " + std::to_string(settings_.keysPerObject) +
+                  " keys and " + std::to_string(settings_.objectBytes) + " bytes");
+}
+
 json Api::NewSession(const std::string& app, const std::string& user) {
   std::string token = Secrets::RandomToken();
   int64_t expires = clock_.NowMs() + settings_.sessionSeconds * 1000;
@@ -256,12 +299,20 @@ Api::Reply Api::Login(const HttpRequest& req, Caller& c) {
   if (unionId->get_ref<const std::string&>().size() > 128 ||
       name->get_ref<const std::string&>().size() > 256)
     return Fail(400, "bad_request", "unionId or displayName is too long");
+  // Per client address: logins, and of them the ones that make a new user.
+  int64_t now = clock_.NowMs();
+  const std::string& address = req.remoteAddress;
+  if (!loginLimiter_.Allow(address, now))
+    return Fail(429, "rate_limited", "too many logins from this address; try again in a minute");
   UserRecord user;
-  LoginOutcome outcome =
-      store_.Login(c.app, unionId->get<std::string>(), name->get<std::string>(),
-                   Secrets::Sha256Hex(account->get<std::string>()), clock_.NowMs(), user);
+  LoginOutcome outcome = store_.Login(c.app, unionId->get<std::string>(), name->get<std::string>(),
+                                      Secrets::Sha256Hex(account->get<std::string>()), now,
+                                      newUserLimiter_.Peek(address, now), user);
   if (outcome == LoginOutcome::kWrongAccountToken)
     return Fail(403, "forbidden", "the account token does not prove this account");
+  if (outcome == LoginOutcome::kNotCreated)
+    return Fail(429, "rate_limited", "too many new users from this address; try again in a minute");
+  if (outcome == LoginOutcome::kCreated) newUserLimiter_.Allow(address, now);
   json out = NewSession(c.app, user.id);
   out["user"] = {{"id", user.id}, {"keys", user.keys}};
   return {200, out};
@@ -320,8 +371,17 @@ Api::Reply Api::CreateObject(const HttpRequest& req, Caller& c) {
     id = Secrets::RandomToken().substr(0, 32);
   }
   std::string className = req.matches[1];
+  ObjectLimits limits = Limits();
+  if (static_cast<int64_t>(keys.size()) > limits.maxKeys ||
+      static_cast<int64_t>(keys.dump().size()) > limits.maxBytes)
+    return TooLarge();
   int64_t version = 0;
-  switch (store_.CreateObject(c.app, c.user, className, id, keys, clock_.NowMs(), version)) {
+  switch (
+      store_.CreateObject(c.app, c.user, className, id, keys, limits, clock_.NowMs(), version)) {
+    case CreateOutcome::kTooMany:
+      return Fail(
+          429, "quota_exceeded",
+          "this player has " + std::to_string(limits.maxObjects) + " objects, the most allowed");
     case CreateOutcome::kExistsOther:
       return Fail(409, "conflict", "the id is taken");
     case CreateOutcome::kExistsOwn:  // a retried create: answer what the first one made
@@ -361,8 +421,10 @@ Api::Reply Api::PatchObject(const HttpRequest& req, Caller& c) {
   }
   if (!IsId(id)) return Fail(404, "not_found", "no such object");
   int64_t version = 0;
-  switch (
-      store_.SaveObject(c.app, c.user, className, id, keys, expected, clock_.NowMs(), version)) {
+  switch (store_.SaveObject(c.app, c.user, className, id, keys, expected, Limits(), clock_.NowMs(),
+                            version)) {
+    case SaveOutcome::kTooLarge:
+      return TooLarge();
     case SaveOutcome::kNotFound:
       return Fail(404, "not_found", "no such object");
     case SaveOutcome::kForbidden:
@@ -396,8 +458,9 @@ Api::Reply Api::PostScore(const HttpRequest& req, Caller& c) {
   if (!body) return bad(why);
   auto value = body->find("value");
   auto requestId = body->find("requestId");
-  if (value == body->end() || !value->is_number() || !std::isfinite(value->get<double>()))
-    return bad("\"value\" must be a finite number");
+  if (value == body->end() || !value->is_number() || !std::isfinite(value->get<double>()) ||
+      value->get<double>() < 0 || value->get<double>() > settings_.maxScore)
+    return bad("\"value\" must be a number from 0 to " + json(settings_.maxScore).dump());
   if (requestId == body->end() || !requestId->is_string() ||
       !IsRequestId(requestId->get<std::string>()))
     return bad("\"requestId\" must be 8 to 128 letters, digits, - or _");
@@ -480,7 +543,7 @@ Api::Reply Api::PostScore(const HttpRequest& req, Caller& c) {
 
 json Api::RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
                    const std::vector<std::string>& keys) {
-  std::unordered_map<std::string, json> keysOf;  // user -> its stored keys
+  std::unordered_map<std::string, json> keysOf;  // user -> its stored keys (public ones)
   if (!keys.empty()) {
     std::vector<std::string> ids;
     for (auto& r : rows) ids.push_back(r.user);
@@ -512,12 +575,13 @@ Api::Reply Api::GetTop(const HttpRequest& req, Caller& c) {
       std::string k =
           list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       if (!TypedKeys::IsName(k)) return Fail(400, "bad_request", "bad key name in keys");
-      keys.push_back(k);
+      if (auto pub = publicKeys_.find(c.app); pub != publicKeys_.end() && pub->second.count(k))
+        keys.push_back(k);  // others are never shown
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
-    if (keys.size() > 16) return Fail(400, "bad_request", "at most 16 keys");
   }
+  if (keys.size() > 16) return Fail(400, "bad_request", "at most 16 keys");
   auto rows =
       board_.Top(c.app, req.matches[1], day, static_cast<int>(skip), static_cast<int>(limit));
   json out = DayJson(day);

@@ -18,12 +18,14 @@
 //
 // Answers are JSON; failures are {"error": code, "message": text} with 400 (bad input,
 // nothing changed), 401 (no or expired session), 403 (not allowed), 404, 409 (version
-// conflict), 429 (rate limit) or 503 (storage unavailable, retry).
+// conflict), 429 (rate limit or quota: "rate_limited" passes with time, "quota_exceeded"
+// does not) or 503 (storage unavailable, retry).
 
 #include <memory>
 #include <regex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Board.h"
 #include "DayClock.h"
@@ -97,6 +99,8 @@ class Api {
   nlohmann::json RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
                           const std::vector<std::string>& keys);
   void MaybeSweep(int64_t nowMs);
+  ObjectLimits Limits() const;
+  Reply TooLarge() const;  // an object past the limits of its keys
 
   const ServerSettings& settings_;
   Store& store_;
@@ -105,8 +109,12 @@ class Api {
   JsonLog& log_;
   Metrics& metrics_;
   RateLimiter scoreLimiter_;
+  RateLimiter loginLimiter_;    // per client address
+  RateLimiter newUserLimiter_;  // per client address
   std::vector<Route> routes_;
   std::unordered_map<std::string, std::string> appTokens_;  // client id -> token SHA-256
+  // client id -> the user keys its leaderboard shows
+  std::unordered_map<std::string, std::unordered_set<std::string>> publicKeys_;
   std::mutex sweepMutex_;
   int64_t lastSweepMs_ = 0;
 };

@@ -15,6 +15,7 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> params;   // the query, decoded, in order
   std::vector<std::pair<std::string, std::string>> headers;  // as sent, in order
   std::string body;
+  std::string remoteAddress;         // the client's IP address, as text
   std::vector<std::string> matches;  // the route's captures: [0] the whole path, then groups
 
   // The first header of that name (names compare without case); "" when absent.

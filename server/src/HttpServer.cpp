@@ -306,6 +306,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     req->headers.reserve(static_cast<size_t>(std::distance(msg.begin(), msg.end())));
     for (const auto& f : msg) req->headers.emplace_back(Text(f.name_string()), Text(f.value()));
     req->body = std::move(msg.body());
+    req->remoteAddress = address_;
     net::post(server_.work, [self = this->shared_from_this(), req] {
       auto res = std::make_shared<HttpResponse>();
       try {

@@ -46,9 +46,10 @@ const Statement kStatements[] = {
     {"session_delete", "DELETE FROM sessions WHERE token_hash = $1", 1},
     {"object_insert",
      "INSERT INTO objects(app, class, id, owner, version, keys, updated) "
-     "VALUES($1, $2, $3, $4, 1, $5::jsonb, $6) ON CONFLICT (app, class, id) DO NOTHING "
-     "RETURNING version",
-     6},
+     "SELECT $1::text, $2::text, $3::text, $4::text, 1, $5::jsonb, $6::bigint "
+     "WHERE (SELECT count(*) FROM objects WHERE app = $1 AND owner = $4) < $7::bigint "
+     "ON CONFLICT (app, class, id) DO NOTHING RETURNING version",
+     7},
     {"object_head", "SELECT owner, version FROM objects WHERE app = $1 AND class = $2 AND id = $3",
      3},
     {"object_get",
@@ -56,8 +57,10 @@ const Statement kStatements[] = {
     {"object_save",
      "UPDATE objects SET keys = keys || $4::jsonb, version = version + 1, updated = $7 "
      "WHERE app = $1 AND class = $2 AND id = $3 AND owner = $5 "
-     "AND ($6::bigint IS NULL OR version = $6::bigint) RETURNING version",
-     7},
+     "AND ($6::bigint IS NULL OR version = $6::bigint) "
+     "AND (SELECT count(*) FROM jsonb_object_keys(keys || $4::jsonb)) <= $8::bigint "
+     "AND octet_length((keys || $4::jsonb)::text) <= $9::bigint RETURNING version",
+     9},
     {"request_claim",
      "INSERT INTO requests(app, user_id, request_id, answer, created) VALUES($1, $2, $3, NULL, $4) "
      "ON CONFLICT DO NOTHING RETURNING 1",
@@ -249,7 +252,7 @@ PgStore::Rows PgStore::Exec(const char* name,
 
 LoginOutcome PgStore::Login(const std::string& app, const std::string& unionId,
                             const std::string& displayName, const std::string& accountHash,
-                            int64_t nowMs, UserRecord& out) {
+                            int64_t nowMs, bool mayCreate, UserRecord& out) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     Rows found = Exec("user_find", {app, unionId});
     if (!found.empty()) {
@@ -259,13 +262,14 @@ LoginOutcome PgStore::Login(const std::string& app, const std::string& unionId,
       out.keys = Keys(found[0][2]);
       return LoginOutcome::kOk;
     }
+    if (!mayCreate) return LoginOutcome::kNotCreated;
     std::string id = Secrets::RandomToken().substr(0, 32);
     Rows made =
         Exec("user_insert", {app, id, unionId, displayName, accountHash, std::to_string(nowMs)});
     if (!made.empty()) {
       out.id = id;
       out.keys = json::object();
-      return LoginOutcome::kOk;
+      return LoginOutcome::kCreated;
     }
     // Another server created the user at the same moment: read it.
   }
@@ -316,14 +320,16 @@ bool PgStore::SaveUserKeys(const std::string& app, const std::string& id, const 
 
 CreateOutcome PgStore::CreateObject(const std::string& app, const std::string& owner,
                                     const std::string& className, const std::string& id,
-                                    const json& keys, int64_t nowMs, int64_t& version) {
-  Rows made = Exec("object_insert", {app, className, id, owner, Text(keys), std::to_string(nowMs)});
+                                    const json& keys, const ObjectLimits& limits, int64_t nowMs,
+                                    int64_t& version) {
+  Rows made = Exec("object_insert", {app, className, id, owner, Text(keys), std::to_string(nowMs),
+                                     std::to_string(limits.maxObjects)});
   if (!made.empty()) {
     version = 1;
     return CreateOutcome::kCreated;
   }
   Rows head = Exec("object_head", {app, className, id});
-  if (head.empty()) throw StoreError("an object id was taken and then vanished");
+  if (head.empty()) return CreateOutcome::kTooMany;  // not inserted, and not taken
   version = Int(head[0][1]);
   return head[0][0].value_or("") == owner ? CreateOutcome::kExistsOwn : CreateOutcome::kExistsOther;
 }
@@ -337,12 +343,13 @@ std::optional<ObjectRecord> PgStore::Object(const std::string& app, const std::s
 
 SaveOutcome PgStore::SaveObject(const std::string& app, const std::string& owner,
                                 const std::string& className, const std::string& id,
-                                const json& keys, std::optional<int64_t> expected, int64_t nowMs,
-                                int64_t& version) {
+                                const json& keys, std::optional<int64_t> expected,
+                                const ObjectLimits& limits, int64_t nowMs, int64_t& version) {
   std::optional<std::string> exp;
   if (expected) exp = std::to_string(*expected);
   Rows saved =
-      Exec("object_save", {app, className, id, Text(keys), owner, exp, std::to_string(nowMs)});
+      Exec("object_save", {app, className, id, Text(keys), owner, exp, std::to_string(nowMs),
+                           std::to_string(limits.maxKeys), std::to_string(limits.maxBytes)});
   if (!saved.empty()) {
     version = Int(saved[0][0]);
     return SaveOutcome::kSaved;
@@ -351,6 +358,8 @@ SaveOutcome PgStore::SaveObject(const std::string& app, const std::string& owner
   if (head.empty()) return SaveOutcome::kNotFound;
   if (head[0][0].value_or("") != owner) return SaveOutcome::kForbidden;
   version = Int(head[0][1]);
+  // The owner's save at the expected version was not made: the keys would pass the limits.
+  if (!expected || *expected == version) return SaveOutcome::kTooLarge;
   return SaveOutcome::kConflict;
 }
 

@@ -25,4 +25,12 @@ bool RateLimiter::Allow(const std::string& key, int64_t nowMs) {
   return true;
 }
 
+bool RateLimiter::Peek(const std::string& key, int64_t nowMs) {
+  std::lock_guard lock(m_);
+  auto it = buckets_.find(key);
+  if (it == buckets_.end()) return burst_ >= 1;
+  double elapsed = std::max<int64_t>(0, nowMs - it->second.lastMs) / 1000.0;
+  return std::min(burst_, it->second.tokens + elapsed * rate_) >= 1;
+}
+
 }  // namespace sbs

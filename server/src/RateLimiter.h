@@ -14,6 +14,8 @@ class RateLimiter {
   RateLimiter(double perSecond, double burst) : rate_(perSecond), burst_(burst) {}
   // Takes one token for `key` at `nowMs`; false when the bucket is empty.
   bool Allow(const std::string& key, int64_t nowMs);
+  // Whether `key` has a token at `nowMs`, taking none (for a cost known only afterwards).
+  bool Peek(const std::string& key, int64_t nowMs);
 
  private:
   struct Bucket {

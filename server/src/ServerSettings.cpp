@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,25 +23,71 @@ template <class T>
 void Read(const toml::table& root, const char* path, T& into, std::vector<std::string>& errors,
           const std::string& name) {
   auto n = root.at_path(path);
-  if (!n) return;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (auto v = n.value<std::string>(); v && n.is_string()) {
-      into = *v;
-      return;
+  if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    if (!n) return;
+    auto* list = n.as_array();
+    std::vector<std::string> out;
+    for (size_t i = 0; list && i < list->size(); ++i) {
+      auto v = (*list)[i].value<std::string>();
+      if (!v || !(*list)[i].is_string()) {
+        list = nullptr;
+        break;
+      }
+      out.push_back(*v);
     }
-    errors.push_back(name + ": key \"" + path + "\" must be a text");
-  } else if constexpr (std::is_same_v<T, double>) {
-    if (auto v = n.value<double>(); v && n.is_number()) {
-      into = *v;
-      return;
-    }
-    errors.push_back(name + ": key \"" + path + "\" must be a number");
+    if (list)
+      into = std::move(out);
+    else
+      errors.push_back(name + ": key \"" + path + "\" must be a list of texts");
+    return;
   } else {
-    if (auto v = n.value<int64_t>(); v && n.is_integer()) {
-      into = static_cast<T>(*v);
-      return;
+    if (!n) return;
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (auto v = n.value<std::string>(); v && n.is_string()) {
+        into = *v;
+        return;
+      }
+      errors.push_back(name + ": key \"" + path + "\" must be a text");
+    } else if constexpr (std::is_same_v<T, double>) {
+      if (auto v = n.value<double>(); v && n.is_number()) {
+        into = *v;
+        return;
+      }
+      errors.push_back(name + ": key \"" + path + "\" must be a number");
+    } else {
+      if (auto v = n.value<int64_t>(); v && n.is_integer()) {
+        into = static_cast<T>(*v);
+        return;
+      }
+      errors.push_back(name + ": key \"" + path + "\" must be a whole number");
     }
-    errors.push_back(name + ": key \"" + path + "\" must be a whole number");
+  }
+}
+
+// Every key of the file that is not in `known` (sections' keys as "section.key"), so that a
+// misspelt key or section is an error rather than a default silently kept.
+void Unknown(const toml::table& root, const std::set<std::string>& known,
+             const std::set<std::string>& appKeys, std::vector<std::string>& errors,
+             const std::string& name) {
+  auto unknown = [&](const std::string& key) {
+    errors.push_back(name + ": unknown key \"" + key + "\"");
+  };
+  for (auto& [k, v] : root) {
+    std::string section(k.str());
+    if (section == "apps" && v.is_array_of_tables()) {
+      for (auto& entry : *v.as_array())
+        for (auto& [ak, av] : *entry.as_table())
+          if (!appKeys.count(std::string(ak.str()))) unknown("apps." + std::string(ak.str()));
+    } else if (auto* t = v.as_table(); t && !known.count(section)) {
+      auto inSection = known.lower_bound(section + ".");
+      if (t->empty() && (inSection == known.end() || inSection->rfind(section + ".", 0) != 0))
+        unknown(section);
+      for (auto& [sk, sv] : *t)
+        if (!known.count(section + "." + std::string(sk.str())))
+          unknown(section + "." + std::string(sk.str()));
+    } else if (!known.count(section)) {
+      unknown(section);
+    }
   }
 }
 
@@ -70,35 +117,46 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
     return false;
   }
   size_t before = errors.size();
-  Read(root, "server.host", s.host, errors, name);
-  Read(root, "server.port", s.port, errors, name);
-  Read(root, "server.threads", s.threads, errors, name);
-  Read(root, "server.workers", s.workers, errors, name);
-  Read(root, "server.backlog", s.backlog, errors, name);
-  Read(root, "server.max_connections_per_address", s.maxConnectionsPerAddress, errors, name);
-  Read(root, "server.header_timeout_seconds", s.headerTimeoutSeconds, errors, name);
-  Read(root, "server.body_min_bytes_per_second", s.bodyMinBytesPerSecond, errors, name);
-  Read(root, "server.idle_timeout_seconds", s.idleTimeoutSeconds, errors, name);
-  Read(root, "server.write_timeout_seconds", s.writeTimeoutSeconds, errors, name);
-  Read(root, "server.stop_seconds", s.stopSeconds, errors, name);
-  Read(root, "server.max_header_count", s.maxHeaderCount, errors, name);
-  Read(root, "server.max_header_bytes", s.maxHeaderBytes, errors, name);
-  Read(root, "server.max_body_bytes", s.maxBodyBytes, errors, name);
-  Read(root, "storage.mode", s.storage, errors, name);
-  Read(root, "storage.sqlite_path", s.sqlitePath, errors, name);
-  Read(root, "storage.postgres", s.postgres, errors, name);
-  Read(root, "storage.redis_host", s.redisHost, errors, name);
-  Read(root, "storage.redis_port", s.redisPort, errors, name);
-  Read(root, "storage.connections", s.storeConnections, errors, name);
-  Read(root, "storage.redis_connections", s.redisConnections, errors, name);
-  Read(root, "day.utc_offset_minutes", s.utcOffsetMinutes, errors, name);
-  Read(root, "day.time_zone", s.timeZone, errors, name);
-  Read(root, "day.retention_days", s.boardRetentionDays, errors, name);
-  Read(root, "sessions.lifetime_seconds", s.sessionSeconds, errors, name);
-  Read(root, "limits.score_posts_per_second", s.scorePostsPerSecond, errors, name);
-  Read(root, "limits.score_burst", s.scoreBurst, errors, name);
-  Read(root, "tls.cert_file", s.tlsCertFile, errors, name);
-  Read(root, "tls.key_file", s.tlsKeyFile, errors, name);
+  std::set<std::string> known;
+  auto read = [&](const char* path, auto& into) {
+    known.insert(path);
+    Read(root, path, into, errors, name);
+  };
+  read("server.host", s.host);
+  read("server.port", s.port);
+  read("server.threads", s.threads);
+  read("server.workers", s.workers);
+  read("server.backlog", s.backlog);
+  read("server.max_connections_per_address", s.maxConnectionsPerAddress);
+  read("server.header_timeout_seconds", s.headerTimeoutSeconds);
+  read("server.body_min_bytes_per_second", s.bodyMinBytesPerSecond);
+  read("server.idle_timeout_seconds", s.idleTimeoutSeconds);
+  read("server.write_timeout_seconds", s.writeTimeoutSeconds);
+  read("server.stop_seconds", s.stopSeconds);
+  read("server.max_header_count", s.maxHeaderCount);
+  read("server.max_header_bytes", s.maxHeaderBytes);
+  read("server.max_body_bytes", s.maxBodyBytes);
+  read("storage.mode", s.storage);
+  read("storage.sqlite_path", s.sqlitePath);
+  read("storage.postgres", s.postgres);
+  read("storage.redis_host", s.redisHost);
+  read("storage.redis_port", s.redisPort);
+  read("storage.connections", s.storeConnections);
+  read("storage.redis_connections", s.redisConnections);
+  read("day.utc_offset_minutes", s.utcOffsetMinutes);
+  read("day.time_zone", s.timeZone);
+  read("day.retention_days", s.boardRetentionDays);
+  read("sessions.lifetime_seconds", s.sessionSeconds);
+  read("limits.score_posts_per_second", s.scorePostsPerSecond);
+  read("limits.score_burst", s.scoreBurst);
+  read("limits.max_score", s.maxScore);
+  read("limits.objects_per_player", s.objectsPerPlayer);
+  read("limits.object_bytes", s.objectBytes);
+  read("limits.keys_per_object", s.keysPerObject);
+  read("limits.logins_per_minute", s.loginsPerMinute);
+  read("limits.new_users_per_minute", s.newUsersPerMinute);
+  read("tls.cert_file", s.tlsCertFile);
+  read("tls.key_file", s.tlsKeyFile);
 
   if (auto* apps = root["apps"].as_array()) {
     s.apps.clear();
@@ -112,9 +170,19 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
                          "(64 lower-case hex digits)");
         continue;
       }
-      s.apps.push_back({*id, *hash});
+      AppEntry app{*id, *hash};
+      if (auto keys = (*t)["public_keys"]) {
+        toml::table one;
+        one.insert("public_keys", *keys.node());
+        Read(one, "public_keys", app.publicKeys, errors, name + ": [[apps]] " + *id);
+        for (auto& k : app.publicKeys)
+          if (k.empty() || k.size() > 64)
+            errors.push_back(name + ": [[apps]] " + *id + ": public_keys holds a bad key name");
+      }
+      s.apps.push_back(std::move(app));
     }
   }
+  Unknown(root, known, {"client_id", "token_sha256", "public_keys"}, errors, name);
 
   if (s.port < 0 || s.port > 65535) errors.push_back(name + ": server.port must be 0..65535");
   if (s.threads < 0 || s.threads > 256) errors.push_back(name + ": server.threads must be 0..256");
@@ -153,6 +221,14 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   if (s.sessionSeconds < 60) errors.push_back(name + ": sessions.lifetime_seconds must be >= 60");
   if (!(s.scorePostsPerSecond > 0) || !(s.scoreBurst >= 1))
     errors.push_back(name + ": limits must be positive (burst >= 1)");
+  if (!(s.maxScore >= 0 && s.maxScore <= 9007199254740992.0))
+    errors.push_back(name + ": limits.max_score must be within 0..9007199254740992");
+  if (s.objectsPerPlayer < 1 || s.objectBytes < 1024 || s.keysPerObject < 1)
+    errors.push_back(name +
+                     ": limits.objects_per_player and keys_per_object must be >= 1, "
+                     "object_bytes >= 1024");
+  if (!(s.loginsPerMinute >= 1) || !(s.newUsersPerMinute >= 1))
+    errors.push_back(name + ": limits.logins_per_minute and new_users_per_minute must be >= 1");
   if (!s.timeZone.empty()) {
     std::string why;
     s.zone = TimeZone::Load(s.timeZone, why);

@@ -15,6 +15,8 @@ namespace sbs {
 struct AppEntry {
   std::string clientId;
   std::string tokenSha256;  // lower-case hex
+  // The user keys any player may read on the leaderboard (?keys=); others are never shown.
+  std::vector<std::string> publicKeys{"username"};
 };
 
 struct ServerSettings {
@@ -52,6 +54,15 @@ struct ServerSettings {
   int64_t sessionSeconds = 7 * 86400;
   double scorePostsPerSecond = 0.5;  // sustained rate per player
   double scoreBurst = 10;            // posts a player may make at once
+  double maxScore = 1e12;            // a posted value is within 0..maxScore
+  // A player's share of the storage (far above what the game makes: one profile object of
+  // about 40 keys).
+  int64_t objectsPerPlayer = 100;
+  int64_t objectBytes = 256 * 1024;  // the object's keys as stored JSON text
+  int64_t keysPerObject = 1000;
+  // Per client address, each a burst of that many refilled over a minute.
+  double loginsPerMinute = 600;
+  double newUsersPerMinute = 120;
 
   // HTTPS: PEM files of the server's certificate (chain) and private key; both or neither.
   std::string tlsCertFile;

@@ -33,6 +33,7 @@ CREATE TABLE IF NOT EXISTS board(
   app TEXT NOT NULL, statistic TEXT NOT NULL, day INTEGER NOT NULL, user TEXT NOT NULL,
   value REAL NOT NULL, posted INTEGER NOT NULL, expires INTEGER NOT NULL,
   PRIMARY KEY(app, statistic, day, user));
+CREATE INDEX IF NOT EXISTS objects_owner ON objects(app, owner);
 CREATE INDEX IF NOT EXISTS board_rank ON board(app, statistic, day, value DESC, posted, user);
 )";
 
@@ -78,7 +79,7 @@ auto SqliteStore::Locked(const char* what, F&& f) -> decltype(f()) {
 
 LoginOutcome SqliteStore::Login(const std::string& app, const std::string& unionId,
                                 const std::string& displayName, const std::string& accountHash,
-                                int64_t nowMs, UserRecord& out) {
+                                int64_t nowMs, bool mayCreate, UserRecord& out) {
   return Locked("login", [&] {
     SqliteDb::Transaction tx(*db_);
     auto& find =
@@ -92,6 +93,7 @@ LoginOutcome SqliteStore::Login(const std::string& app, const std::string& union
       return LoginOutcome::kOk;
     }
     find.Reset();
+    if (!mayCreate) return LoginOutcome::kNotCreated;
     out.id = Secrets::RandomToken().substr(0, 32);
     out.keys = json::object();
     db_->Prepare(
@@ -105,7 +107,7 @@ LoginOutcome SqliteStore::Login(const std::string& app, const std::string& union
         .Bind(6, nowMs)
         .Run();
     tx.Commit();
-    return LoginOutcome::kOk;
+    return LoginOutcome::kCreated;
   });
 }
 
@@ -170,7 +172,8 @@ bool SqliteStore::SaveUserKeys(const std::string& app, const std::string& id, co
 
 CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::string& owner,
                                         const std::string& className, const std::string& id,
-                                        const json& keys, int64_t nowMs, int64_t& version) {
+                                        const json& keys, const ObjectLimits& limits, int64_t nowMs,
+                                        int64_t& version) {
   return Locked("create object", [&] {
     SqliteDb::Transaction tx(*db_);
     auto& st = db_->Prepare(
@@ -183,6 +186,11 @@ CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::strin
       return own ? CreateOutcome::kExistsOwn : CreateOutcome::kExistsOther;
     }
     st.Reset();
+    auto& count = db_->Prepare("SELECT count(*) FROM objects WHERE app = ?1 AND owner = ?2");
+    count.Bind(1, app).Bind(2, owner);
+    int64_t owned = count.Step() ? count.Int(0) : 0;
+    count.Reset();
+    if (owned >= limits.maxObjects) return CreateOutcome::kTooMany;
     db_->Prepare(
            "INSERT INTO objects(app, class, id, owner, version, keys, updated) "
            "VALUES(?1, ?2, ?3, ?4, 1, ?5, ?6)")
@@ -216,7 +224,7 @@ std::optional<ObjectRecord> SqliteStore::Object(const std::string& app,
 SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& owner,
                                     const std::string& className, const std::string& id,
                                     const json& keys, std::optional<int64_t> expected,
-                                    int64_t nowMs, int64_t& version) {
+                                    const ObjectLimits& limits, int64_t nowMs, int64_t& version) {
   return Locked("save object", [&] {
     SqliteDb::Transaction tx(*db_);
     auto& st = db_->Prepare(
@@ -233,6 +241,10 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
       return SaveOutcome::kConflict;
     }
     TypedKeys::Merge(stored, keys);
+    std::string text = KeysText(stored);
+    if (static_cast<int64_t>(stored.size()) > limits.maxKeys ||
+        static_cast<int64_t>(text.size()) > limits.maxBytes)
+      return SaveOutcome::kTooLarge;
     version = storedVersion + 1;
     db_->Prepare(
            "UPDATE objects SET keys = ?4, version = ?5, updated = ?6 "
@@ -240,7 +252,7 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
         .Bind(1, app)
         .Bind(2, className)
         .Bind(3, id)
-        .Bind(4, KeysText(stored))
+        .Bind(4, text)
         .Bind(5, version)
         .Bind(6, nowMs)
         .Run();

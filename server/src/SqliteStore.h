@@ -23,7 +23,7 @@ class SqliteStore : public Store, public Board {
 
   LoginOutcome Login(const std::string& app, const std::string& unionId,
                      const std::string& displayName, const std::string& accountHash, int64_t nowMs,
-                     UserRecord& out) override;
+                     bool mayCreate, UserRecord& out) override;
   void CreateSession(const std::string& tokenHash, const SessionRecord& s) override;
   std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) override;
   void DeleteSession(const std::string& tokenHash) override;
@@ -32,13 +32,14 @@ class SqliteStore : public Store, public Board {
                     const nlohmann::json& keys) override;
   CreateOutcome CreateObject(const std::string& app, const std::string& owner,
                              const std::string& className, const std::string& id,
-                             const nlohmann::json& keys, int64_t nowMs, int64_t& version) override;
+                             const nlohmann::json& keys, const ObjectLimits& limits, int64_t nowMs,
+                             int64_t& version) override;
   std::optional<ObjectRecord> Object(const std::string& app, const std::string& className,
                                      const std::string& id) override;
   SaveOutcome SaveObject(const std::string& app, const std::string& owner,
                          const std::string& className, const std::string& id,
-                         const nlohmann::json& keys, std::optional<int64_t> expected, int64_t nowMs,
-                         int64_t& version) override;
+                         const nlohmann::json& keys, std::optional<int64_t> expected,
+                         const ObjectLimits& limits, int64_t nowMs, int64_t& version) override;
   ClaimOutcome ClaimRequest(const std::string& app, const std::string& user,
                             const std::string& requestId, int64_t nowMs,
                             std::string& answer) override;

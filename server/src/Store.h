@@ -34,20 +34,30 @@ struct ObjectRecord {
   nlohmann::json keys = nlohmann::json::object();
 };
 
-enum class LoginOutcome { kOk, kWrongAccountToken };
-enum class SaveOutcome { kSaved, kNotFound, kForbidden, kConflict };
-enum class CreateOutcome { kCreated, kExistsOwn, kExistsOther };
+// kCreated: a new user; kNotCreated: none existed and `mayCreate` was false.
+enum class LoginOutcome { kOk, kCreated, kNotCreated, kWrongAccountToken };
+// kTooLarge: the object's keys, with the given ones set, would pass the limits.
+enum class SaveOutcome { kSaved, kNotFound, kForbidden, kConflict, kTooLarge };
+// kTooMany: the owner already has `maxObjects` objects.
+enum class CreateOutcome { kCreated, kExistsOwn, kExistsOther, kTooMany };
+
+// A player's share of the store. Bytes are those of the keys as stored JSON text.
+struct ObjectLimits {
+  int64_t maxObjects = 0;  // per player, all classes
+  int64_t maxBytes = 0;    // per object
+  int64_t maxKeys = 0;     // per object
+};
 enum class ClaimOutcome { kClaimed, kAnswered, kInFlight };
 
 class Store {
  public:
   virtual ~Store() = default;
 
-  // The user bound to (app, unionId), created on first use and bound to `accountHash`; a
-  // later login must present the same account token.
+  // The user bound to (app, unionId), created on first use (when `mayCreate`) and bound to
+  // `accountHash`; a later login must present the same account token.
   virtual LoginOutcome Login(const std::string& app, const std::string& unionId,
                              const std::string& displayName, const std::string& accountHash,
-                             int64_t nowMs, UserRecord& out) = 0;
+                             int64_t nowMs, bool mayCreate, UserRecord& out) = 0;
   virtual void CreateSession(const std::string& tokenHash, const SessionRecord& s) = 0;
   virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) = 0;
   virtual void DeleteSession(const std::string& tokenHash) = 0;
@@ -67,19 +77,21 @@ class Store {
                             const nlohmann::json& keys) = 0;
 
   // Creates the object `id` at version 1. An id already taken is kExistsOwn when `owner`
-  // made it (a retried create: `version` is its current version) or kExistsOther.
+  // made it (a retried create: `version` is its current version) or kExistsOther; a new
+  // one past `limits.maxObjects` of the owner is kTooMany.
   virtual CreateOutcome CreateObject(const std::string& app, const std::string& owner,
                                      const std::string& className, const std::string& id,
-                                     const nlohmann::json& keys, int64_t nowMs,
-                                     int64_t& version) = 0;
+                                     const nlohmann::json& keys, const ObjectLimits& limits,
+                                     int64_t nowMs, int64_t& version) = 0;
   virtual std::optional<ObjectRecord> Object(const std::string& app, const std::string& className,
                                              const std::string& id) = 0;
   // Sets the given keys when `owner` owns the object and (when given) its version is
-  // `expected`; the version then goes up by one into `version`.
+  // `expected`, and the merged keys stay within `limits`; the version then goes up by one
+  // into `version`.
   virtual SaveOutcome SaveObject(const std::string& app, const std::string& owner,
                                  const std::string& className, const std::string& id,
                                  const nlohmann::json& keys, std::optional<int64_t> expected,
-                                 int64_t nowMs, int64_t& version) = 0;
+                                 const ObjectLimits& limits, int64_t nowMs, int64_t& version) = 0;
 
   // Idempotent requests: the first claim of (app, user, requestId) wins; its answer is kept
   // for later claims (`answer` is filled for kAnswered).

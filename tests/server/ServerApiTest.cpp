@@ -307,6 +307,32 @@ TEST_P(ApiTest, BadInputIsRefusedWithoutSideEffects) {
       {"login without token", "POST", "/v1/sessions", R"({"unionId": "x", "displayName": "y"})"},
       {"limit out of range", "GET", "/v1/leaderboards/DailyScore?limit=1000", ""},
       {"skip not a number", "GET", "/v1/leaderboards/DailyScore?skip=abc", ""},
+      {"negative score", "POST", scores, R"({"value": -1, "requestId": "bad-score-3"})"},
+      {"score over the maximum", "POST", scores, R"({"value": 1e13, "requestId": "bad-score-4"})"},
+      // Which of two same-named keys counts is up to the parser: refused on every route.
+      {"score given twice", "POST", scores,
+       R"({"value": 1, "value": 2, "requestId": "bad-score-5"})"},
+      {"keys given twice", "PATCH", obj,
+       R"({"keys": {"Level": {"type": "int32", "value": 4}}, "keys": {}})"},
+      {"a key given twice", "PATCH", obj,
+       R"({"keys": {"Level": {"type": "int32", "value": 4}, "Level": {"type": "int32", "value": 5}}})"},
+      {"a type given twice", "POST", "/v1/objects/PlayerData",
+       R"({"keys": {"Level": {"type": "string", "type": "int32", "value": 4}}})"},
+      {"user key given twice", "PATCH", "/v1/users/me",
+       R"({"keys": {"username": {"type": "string", "value": "a"}, "username": {"type": "string", "value": "b"}}})"},
+      {"login field given twice", "POST", "/v1/sessions",
+       R"({"unionId": "dup", "unionId": "dup2", "displayName": "y", "accountToken": "t"})"},
+      // No storage keeps a NUL whole (PostgreSQL refuses it in JSON, cuts texts at it).
+      {"NUL in a key's text", "PATCH", obj,
+       R"({"keys": {"Name": {"type": "string", "value": "a\u0000b"}}})"},
+      {"NUL in a created object", "POST", "/v1/objects/PlayerData",
+       R"({"keys": {"Name": {"type": "string", "value": "\u0000"}}})"},
+      {"NUL in a user key", "PATCH", "/v1/users/me",
+       R"({"keys": {"username": {"type": "string", "value": "名\u0000字"}}})"},
+      {"NUL in a display name", "POST", "/v1/sessions",
+       R"({"unionId": "nul-name", "displayName": "甲\u0000乙", "accountToken": "t"})"},
+      {"NUL in a union id", "POST", "/v1/sessions",
+       R"({"unionId": "nul\u0000id", "displayName": "甲", "accountToken": "t"})"},
   };
   for (auto& c : cases) {
     Reply r = Call(c.method, c.path, c.body, p.session);
@@ -318,6 +344,82 @@ TEST_P(ApiTest, BadInputIsRefusedWithoutSideEffects) {
   EXPECT_EQ(got.body["keys"], (json{{"Level", Int(3)}}));
   EXPECT_TRUE(Call("GET", "/v1/leaderboards/DailyScore", "", p.session).body["rows"].empty());
   EXPECT_EQ(Call("GET", "/v1/users/me", "", p.session).body["keys"], json::object());
+}
+
+TEST_P(ApiTest, TheBoardShowsOnlyTheAppsPublicUserKeys) {
+  Player alice = Login("public-a"), bob = Login("public-b");
+  json keys{{"username", Str("甲")}, {"DataObjectId", Str(std::string(32, 'a'))}};
+  ASSERT_EQ(Send("PATCH", "/v1/users/me", json{{"keys", keys}}, alice.session).status, 200);
+  ASSERT_EQ(Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
+                 json{{"value", 2.0}, {"requestId", "public-1"}}, alice.session)
+                .status,
+            200);
+  std::string top = "/v1/leaderboards/DailyScore?keys=username,DataObjectId";
+  Reply r = Call("GET", top, "", bob.session);
+  ASSERT_EQ(r.status, 200);
+  ASSERT_EQ(r.body["rows"].size(), 1u);
+  EXPECT_EQ(r.body["rows"][0]["userKeys"], (json{{"username", Str("甲")}}));
+  // Another key only once the app declares it public; then not username unless listed too.
+  StartServer([&](sbs::ServerSettings& s) { s.apps[0].publicKeys = {"DataObjectId"}; });
+  r = Call("GET", top, "", bob.session);
+  ASSERT_EQ(r.body["rows"].size(), 1u);
+  EXPECT_EQ(r.body["rows"][0]["userKeys"], (json{{"DataObjectId", keys["DataObjectId"]}}));
+}
+
+TEST_P(ApiTest, QuotasPerPlayerAndPerAddress) {
+  StartServer([](sbs::ServerSettings& s) {
+    s.objectsPerPlayer = 2;
+    s.keysPerObject = 3;
+    s.objectBytes = 1024;
+    s.loginsPerMinute = 4;
+    s.newUsersPerMinute = 2;
+  });
+  auto login = [&](const std::string& unionId) {
+    json body{{"unionId", unionId}, {"displayName", "玩家"}, {"accountToken", "acct-" + unionId}};
+    return Call("POST", "/v1/sessions", body.dump());
+  };
+  Reply a = login("quota-a");
+  ASSERT_EQ(a.status, 200);
+  ASSERT_EQ(login("quota-b").status, 200);
+  Reply third = login("quota-c");  // a third new user from this address within the minute
+  EXPECT_EQ(third.status, 429);
+  EXPECT_EQ(third.body["error"], "rate_limited");
+  EXPECT_EQ(login("quota-a").status, 200);  // a known player still logs in
+  EXPECT_EQ(login("quota-a").status, 429);  // the fifth login within the minute
+  now += 60 * 1000;
+  Reply c = login("quota-c");
+  ASSERT_EQ(c.status, 200);
+  std::string session = a.body["session"];
+
+  // Objects: two per player; a retried create is still answered.
+  json first{{"id", std::string(32, '1')}, {"keys", {{"Level", Int(1)}}}};
+  ASSERT_EQ(Send("POST", "/v1/objects/PlayerData", first, session).status, 201);
+  ASSERT_EQ(Send("POST", "/v1/objects/Other", json::object(), session).status, 201);
+  Reply many = Send("POST", "/v1/objects/PlayerData", json::object(), session);
+  EXPECT_EQ(many.status, 429);
+  EXPECT_EQ(many.body["error"], "quota_exceeded");
+  EXPECT_EQ(Send("POST", "/v1/objects/PlayerData", first, session).status, 200);
+  EXPECT_EQ(Send("POST", "/v1/objects/PlayerData", json::object(), c.body["session"]).status, 201);
+
+  // Keys and bytes per object, counted with the stored keys the save keeps.
+  std::string obj = "/v1/objects/PlayerData/" + std::string(32, '1');
+  EXPECT_EQ(Send("PATCH", obj, json{{"keys", {{"A", Int(1)}, {"B", Int(2)}}}}, session).status,
+            200);
+  Reply keys = Send("PATCH", obj, json{{"keys", {{"C", Int(3)}}}, {"version", 2}}, session);
+  EXPECT_EQ(keys.status, 429);
+  EXPECT_EQ(keys.body["error"], "quota_exceeded");
+  EXPECT_EQ(
+      Send("PATCH", obj, json{{"keys", {{"A", Str(std::string(1100, 'x'))}}}}, session).status,
+      429);
+  EXPECT_EQ(Send("PATCH", obj, json{{"keys", {{"A", Int(7)}}}, {"version", 2}}, session).status,
+            200);  // a save within the limits still goes through
+  Reply stale = Send("PATCH", obj, json{{"keys", {{"A", Int(8)}}}, {"version", 2}}, session);
+  EXPECT_EQ(stale.status, 409);  // and a stale one is still a conflict
+  Reply got = Call("GET", obj, "", session);
+  EXPECT_EQ(got.body["version"], 3);
+  EXPECT_EQ(got.body["keys"], (json{{"Level", Int(1)}, {"A", Int(7)}, {"B", Int(2)}}));
+  json four{{"keys", {{"A", Int(1)}, {"B", Int(1)}, {"C", Int(1)}, {"D", Int(1)}}}};
+  EXPECT_EQ(Send("POST", "/v1/objects/Big", four, c.body["session"]).status, 429);
 }
 
 TEST_P(ApiTest, SessionsAreProvedByTheAccountExpireAndRefresh) {
@@ -428,11 +530,11 @@ TEST_P(ApiTest, HealthAndMetrics) {
 INSTANTIATE_TEST_SUITE_P(Storage, ApiTest, ::testing::Values("sqlite", "cluster"), ModeName);
 
 TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
+  std::string hash(64, 'a');
   struct Case {
-    const char* text;
+    std::string text;
     bool ok;
   };
-  std::string hash(64, 'a');
   std::vector<Case> cases = {
       {"[server]\nport = 8080\n[day]\nutc_offset_minutes = -300\n", true},
       {"[server]\nport = \"8080\"\n", false},
@@ -456,6 +558,23 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
       {"[server]\nstop_seconds = 10\n", false},
       {"[server]\nmax_header_bytes = 100\n", false},
       {"[server]\nmax_connections_per_address = 0\n", false},
+      // A misspelt key or section is an error, not a default kept.
+      {"[storge]\nmode = \"cluster\"\n", false},
+      {"[storage]\nmdoe = \"cluster\"\n", false},
+      {"[limits]\n", true},
+      {"[nothing]\n", false},
+      {"port = 8080\n", false},
+      {"[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash + "\"\ntoken = \"x\"\n", false},
+      {"[limits]\nmax_score = 1000000\nobjects_per_player = 10\nobject_bytes = 65536\n"
+       "keys_per_object = 100\nlogins_per_minute = 30\nnew_users_per_minute = 5.5\n",
+       true},
+      {"[limits]\nmax_score = -1\n", false},
+      {"[limits]\nobjects_per_player = 0\n", false},
+      {"[limits]\nlogins_per_minute = 0\n", false},
+      {"[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash +
+           "\"\npublic_keys = [\"username\", \"Level\"]\n",
+       true},
+      {"[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash + "\"\npublic_keys = [1]\n", false},
   };
   for (auto& c : cases) {
     sbs::ServerSettings s;
@@ -469,6 +588,13 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
       "[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash + "\"\n", "t", s, errors));
   ASSERT_EQ(s.apps.size(), 1u);
   EXPECT_EQ(s.apps[0].tokenSha256, hash);
+  EXPECT_EQ(s.apps[0].publicKeys, std::vector<std::string>{"username"});
+  // The error names the key.
+  sbs::ServerSettings typo;
+  errors.clear();
+  sbs::ServerSettings::LoadText("[storge]\nmode = \"cluster\"\n", "t.toml", typo, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"storge.mode\""), std::string::npos) << errors[0];
   // Threads 0: one I/O thread per core, capped.
   EXPECT_GE(s.IoThreads(), 1);
   EXPECT_LE(s.IoThreads(), 16);
