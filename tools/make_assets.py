@@ -1069,6 +1069,87 @@ def place(buf, xs, at, gain=1.0):
         buf[i0 + i] += v * gain
 
 
+# ----------------------------------------------------------------------------------------
+# Music: two seamless loops (mono, 22.05 kHz), the menu's calm and the run's driving one
+# ----------------------------------------------------------------------------------------
+
+MUSIC_RATE = 22050
+
+
+def write_loop(name, buf, peak_db=-3.0):
+    peak = max(1e-9, max(abs(v) for v in buf))
+    gain = 10 ** (peak_db / 20) / peak
+    path = os.path.join(SOUND, "Music", name + ".wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(MUSIC_RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(round(v * gain * 32767))) for v in buf))
+    print("  %-28s %7d bytes" % ("Sound/Music/" + name + ".wav", os.path.getsize(path)))
+
+
+def loop_note(buf, freq, at, dur, decay, shape, level):
+    """Adds a note to the loop; what runs past the end wraps round to the start."""
+    n, i0, two_pi_f = len(buf), int(at * MUSIC_RATE), 2 * math.pi * freq / MUSIC_RATE
+    length = int(dur * MUSIC_RATE)
+    attack = max(1, int(0.004 * MUSIC_RATE))
+    for i in range(length):
+        e = math.exp(-i / MUSIC_RATE * decay) * min(1.0, i / attack, (length - i) / attack)
+        buf[(i0 + i) % n] += level * e * shape(two_pi_f * i)
+
+
+def loop_noise(buf, rnd, at, dur, decay, level, smooth):
+    n, i0, y = len(buf), int(at * MUSIC_RATE), 0.0
+    for i in range(int(dur * MUSIC_RATE)):
+        y += smooth * (rnd.uniform(-1, 1) - y)
+        buf[(i0 + i) % n] += level * y * math.exp(-i / MUSIC_RATE * decay)
+
+
+def make_music():
+    print("Music")
+    sine = math.sin
+    warm = lambda ph: math.sin(ph) + 0.3 * math.sin(2 * ph) + 0.1 * math.sin(3 * ph)
+    pluck = lambda ph: math.tanh(2.0 * math.sin(ph))
+
+    # Menu: 90 BPM, eight bars of a calm I-vi-IV-V in C, pads, soft bass and a bell arpeggio
+    beat = 60.0 / 90
+    chords = [(60, 64, 67), (57, 60, 64), (53, 57, 60), (55, 59, 62)] * 2
+    buf = [0.0] * int(len(chords) * 4 * beat * MUSIC_RATE)
+    for bar, ch in enumerate(chords):
+        t0 = bar * 4 * beat
+        for n in ch:
+            loop_note(buf, note_hz(n), t0, 4 * beat, 0.6, warm, 0.12)
+        loop_note(buf, note_hz(ch[0] - 24), t0, 2 * beat, 1.5, warm, 0.35)
+        loop_note(buf, note_hz(ch[0] - 24), t0 + 2 * beat, 2 * beat, 1.5, warm, 0.3)
+        for k in range(8):
+            n = ch[k % 3] + (12 if k >= 3 else 0) + (12 if k == 7 else 0)
+            loop_note(buf, note_hz(n + 12), t0 + k * beat / 2, 0.9, 5.0, sine, 0.16)
+    write_loop("Menu", lowpass(buf, 0.5))
+
+    # Run: 132 BPM, twelve bars in A minor, a pulsing bass, plucked chords, a kick and hats
+    rnd = random.Random(11)
+    beat = 60.0 / 132
+    roots = [57, 57, 53, 53, 48, 48, 55, 55, 57, 53, 55, 52]
+    buf = [0.0] * int(len(roots) * 4 * beat * MUSIC_RATE)
+    for bar, r in enumerate(roots):
+        t0 = bar * 4 * beat
+        minor = r in (57, 52)
+        third = 3 if minor else 4
+        for k in range(8):
+            loop_note(buf, note_hz(r - 24 + (12 if k % 2 else 0)), t0 + k * beat / 2, beat / 2, 6, warm, 0.3)
+        for k in (0, 3, 6):
+            for n in (r, r + third, r + 7):
+                loop_note(buf, note_hz(n + 12), t0 + k * beat / 2, beat, 7, pluck, 0.07)
+        for k in range(4):
+            loop_note(buf, 55.0, t0 + k * beat, 0.18, 22, lambda ph: math.sin(ph * (1 + 2 * math.exp(-ph / 30))), 0.5)
+            loop_noise(buf, rnd, t0 + k * beat + beat / 2, 0.06, 60, 0.12, 0.9)
+        lead = [r + 12 + d for d in (0, 7, third + 12, 7)]
+        for k, n in enumerate(lead):
+            loop_note(buf, note_hz(n), t0 + k * beat, beat * 0.9, 3, sine, 0.1)
+    write_loop("Run", lowpass(buf, 0.6))
+
+
 def make_sounds():
     print("Sounds")
     rnd = random.Random(7)
@@ -2243,7 +2324,7 @@ def make_cover():
 
 def main():
     only = sys.argv[1:]
-    steps = [("ui", make_ui), ("blocks", make_blocks), ("items", make_items), ("sounds", make_sounds), ("robots", make_robots), ("characters", make_characters), ("talents", make_talents), ("marks", make_marks), ("backgrounds", make_backgrounds), ("logo", make_logo), ("cover", make_cover)]
+    steps = [("ui", make_ui), ("blocks", make_blocks), ("items", make_items), ("sounds", make_sounds), ("music", make_music), ("robots", make_robots), ("characters", make_characters), ("talents", make_talents), ("marks", make_marks), ("backgrounds", make_backgrounds), ("logo", make_logo), ("cover", make_cover)]
     for name, fn in steps:
         if not only or name in only:
             fn()

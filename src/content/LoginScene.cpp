@@ -87,6 +87,7 @@ void RegisterLoginScene(eng::Runtime& rt) {
     Login& login = c.Add<Login>();
     login.TestMode = r.Shared<eng::Settings>().loginTestMode;
     PermissionRequest& pr = c.Add<PermissionRequest>();
+    AddMusic(c);
 
     BuildBackground(c);
     BuildLoginControls(c, login);

@@ -145,6 +145,7 @@ void BuildMainScene(eng::Runtime& rt) {
   canvas.Add<TalentManager>();
   canvas.Add<RobotManager>();
   canvas.Add<CharacterManager>();
+  AddMusic(canvas);
 
   eng::GameObject& m = menu::Node(canvas, "Menu", {0, 0}, {1080, 1920});
   MainSceneUI& ui = m.Add<MainSceneUI>();
@@ -161,6 +162,7 @@ void BuildMainScene(eng::Runtime& rt) {
   BuildCurrencyBar(m, show);
   BuildPlayerCard(m, ui, show);
   BuildButtons(m, ui, show);
+  AddSettingsButton(m);
   dm.Label = &menu::Label(m, "NoticeLabel", "", 40, {0, -720}, {1000, 60}, {1, 0.35f, 0.3f, 1},
                           true, true);
   BuildLoadingCover(m, ui);

@@ -16,6 +16,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "services/LocalServices.h"
+#include "services/PreferencesFile.h"
 #include "services/SettingsFile.h"
 #ifdef SB_HAVE_SDL
 #include <SDL.h>
@@ -85,6 +86,9 @@ class Session {
     D& d = *device;
     device_ = std::move(device);
     rt_->Svc().device = &d;
+    d.SetOptions(eng::OptionsOf(settings_));
+    preferences_ = std::make_unique<eng::PreferencesFile>(eng::SettingsFile::UserFilePath());
+    rt_->Svc().preferences = preferences_.get();
     services_ = std::make_unique<eng::LocalServices>(*rt_, settings_);
     rt_->Logger().Info("desktop: data in " + services_->DataDir());
     RegisterContent(*rt_);
@@ -103,6 +107,7 @@ class Session {
   eng::Settings settings_;
   std::unique_ptr<eng::Device> device_;
   std::unique_ptr<eng::LocalServices> services_;
+  std::unique_ptr<eng::PreferencesFile> preferences_;
 };
 
 autoplay::BotConfig BotConfigOf(const Options& o) {

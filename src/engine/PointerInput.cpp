@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 
+#include "engine/RuntimeImpl.h"
 #include "platform/ui.h"
 
 namespace eng {
@@ -132,6 +133,7 @@ void PointerInput::Step(Runtime& rt) {
     if (!b || !b->interactable || HitTest(rt, pos_) != o) return;
     lastClicked_ = o->Id();
     if (!b->onClick) return;
+    if (!rt.In().clickSound.empty()) rt.PlaySound(rt.In().clickSound);
     const std::function<void()> onClick = b->onClick;  // the handler may replace itself
     try {
       onClick();

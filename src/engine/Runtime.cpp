@@ -469,6 +469,12 @@ const Sprite* Runtime::LoadSprite(const std::string& path) {
 const Sound* Runtime::LoadSound(const std::string& path) {
   return impl_->assets.FindSound(path);
 }
+void Runtime::PlaySound(const std::string& path) {
+  if (const Sound* s = LoadSound(path)) Dev().PlaySound(*s);
+}
+void Runtime::SetClickSound(const std::string& path) {
+  impl_->clickSound = path;
+}
 void Runtime::RegisterSprite(const std::string& path, int width, int height) {
   impl_->assets.AddSprite(path, width, height);
 }

@@ -90,6 +90,7 @@ struct Runtime::Impl {
   Rng rng;
   std::function<DateTime()> clockSource;
   Device silentDevice;
+  std::string clickSound;  // played on every delivered click
 
   // object table
   GameObject& NewObject(std::string name, GameObject* parent);

@@ -37,6 +37,7 @@ int GameEnd::MoneyMark(int digits) {
 
 void GameEnd::OnCreate() {
   eng::Runtime& rt = Rt();
+  rt.PlaySound("Sound/Lose");
   // 1. Hub, template, canvas.
   DM = Object().GetInParents<DataManager>();
   GameStagePre = rt.LoadTemplate("Prefabs/GameStage");
@@ -151,6 +152,7 @@ void GameEnd::DoClose() {
   if (GS->Score.Compare(PD.HighestScore)) PD.HighestScore.Value = GS->Score.Value;
   // 3. Souls.
   PD.Money.Add(GS->Money.Value);
+  Rt().PlaySound("Sound/Coin");
   // 4. Experience; this also saves the profile with the new best score and souls.
   DM->AddExp(std::to_string(ExpValue));
   // 5. The run summary.

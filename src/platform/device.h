@@ -11,11 +11,22 @@
 
 namespace eng {
 
+// The player's choices from the settings panel, applied by the device at once.
+struct DeviceOptions {
+  bool sound = true;    // sound effects
+  bool music = true;    // the music loops
+  bool vibrate = true;  // Vibrate() does something
+  float volume = 1;     // 0..1, over sounds and music
+};
+
 class Device {
  public:
   virtual ~Device() = default;
   virtual void PlaySound(const Sound& s) { (void)s; }
+  // Loops `s` as the music (nullptr: no music). The track already playing keeps playing.
+  virtual void PlayMusic(const Sound* s) { (void)s; }
   virtual void Vibrate() {}
+  virtual void SetOptions(const DeviceOptions& o) { (void)o; }
   virtual void Quit() {}
   virtual bool HasPermission(const std::string& name) {
     (void)name;

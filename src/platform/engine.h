@@ -238,6 +238,7 @@ class Device;
 class Publisher;
 class Cloud;
 class Ads;
+class Preferences;
 class TaskQueue;
 
 // Services the runtime hands to components; owned by whoever composes the program.
@@ -246,6 +247,7 @@ struct Services {
   Publisher* publisher = nullptr;
   Cloud* cloud = nullptr;
   Ads* ads = nullptr;
+  Preferences* preferences = nullptr;  // null: the settings panel cannot save
 };
 
 struct RuntimeConfig {
@@ -299,6 +301,10 @@ class Runtime {
   GameObject* Spawn(Template& t, GameObject* parent);
   const Sprite* LoadSprite(const std::string& path);
   const Sound* LoadSound(const std::string& path);
+  // Plays the store's sound at `path` through the device; a missing path stays silent.
+  void PlaySound(const std::string& path);
+  // The sound every delivered button click plays ("" : none).
+  void SetClickSound(const std::string& path);
   void RegisterSprite(const std::string& path, int width, int height);  // in-memory (tests)
   const std::string& AssetsDir() const;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/cloud.h"
+#include "platform/device.h"
 
 namespace eng {
 
@@ -65,16 +66,38 @@ struct Settings {
   uint64_t faultSeed = 1;
 
   // program
-  bool muted = false;
+  bool muted = false;  // no sound at all (also --mute), whatever the switches below say
+
   // run effects: hit flashes, bursts, popups, trails, the goal and death moments, screen shake;
   // off for players who prefer less motion (the game plays the same either way)
   bool effectsEnabled = true;
+
+  // the player's switches (the settings panel writes them to the user file)
+  bool soundOn = true;
+  bool musicOn = true;
+  bool vibrate = true;
+  float volume = 1.0f;  // 0..1
+
   std::string dataDir;  // empty: $XDG_DATA_HOME/soulblast or ~/.local/share/soulblast
 
   // The active credential set for a TestMode switch.
   const CloudCredentials& Credentials(bool testMode) const {
     return testMode ? testCredentials : releaseCredentials;
   }
+};
+
+// The device's options from the player's switches.
+inline DeviceOptions OptionsOf(const Settings& s) {
+  return {s.soundOn, s.musicOn, s.vibrate, s.volume};
+}
+
+// Keeps the player's switches (audio.sound, audio.music, audio.volume, device.vibrate) in the
+// user settings file. Save writes only those keys and keeps the rest of the file; a file that
+// does not parse is left as it is. False with a reason for the log when nothing was written.
+class Preferences {
+ public:
+  virtual ~Preferences() = default;
+  virtual bool Save(const Settings& s, std::string& error) = 0;
 };
 
 }  // namespace eng

@@ -66,6 +66,7 @@ void RegisterManager::UpdateButton() {
 void RegisterManager::GetReward() {
   PD->Money.Add(Money.Value);
   PD->AdExp.Add(AdExp.Value);
+  Rt().PlaySound("Sound/Coin");
   MyRegister->HasRegistered += 1;
   DM->PlayerDataUpload();
   StartRegister = false;

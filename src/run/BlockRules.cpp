@@ -132,6 +132,7 @@ void BlockRules::ApplyHit(Block& b, const std::string& Damage, const std::string
   GS.Score.Add(b.Temp.Value);
   GS.Money.Add(std::to_string(Souls(GS.StageTimes)));
   b.GC->BreakBlock(b.Object().WorldPosition(), b.MyColor);
+  b.Rt().PlaySound("Sound/Break");
   b.Durability.Value = "0";
   b.GC->BigScoreText();
   b.Rt().Destroy(b.Object());

@@ -85,6 +85,7 @@ void GameControl::ReachGoal() {
   const float f = (static_cast<float>(GS->StageTimes) / 6.0f + 1.0f) * 20.0f;
   GS->Goal.Multiple(eng::FormatGeneral(f));
   rt.Dev().Vibrate();
+  rt.PlaySound("Sound/Stage");
   HandOver(GameStagePre, "GameControl: no \"Prefabs/GameStage\"; the run cannot continue",
            ScreenFx::Kind::Goal);
 }

@@ -68,5 +68,6 @@ void ItemControl::OnContact(eng::GameObject& other) {
       break;
   }
   if (GC->Fx) GC->Fx->PickUp(Object().WorldPosition(), T ? T->text : "");
+  Rt().PlaySound("Sound/Item");
   Rt().Destroy(Object());
 }

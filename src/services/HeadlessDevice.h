@@ -12,7 +12,12 @@ namespace eng {
 class HeadlessDevice : public Device {
  public:
   void PlaySound(const Sound& s) override { Record("PlaySound " + s.path); }
+  void PlayMusic(const Sound* s) override { Record("PlayMusic " + (s ? s->path : "none")); }
   void Vibrate() override { Record("Vibrate"); }
+  void SetOptions(const DeviceOptions& o) override {
+    options = o;
+    Record("SetOptions");
+  }
   void Quit() override {
     Record("Quit");
     quit = true;
@@ -33,6 +38,7 @@ class HeadlessDevice : public Device {
   // long session that plays a sound on every hit stays in constant memory.
   std::vector<std::string> calls;
   bool quit = false;
+  DeviceOptions options;  // the latest SetOptions
 
  private:
   static constexpr size_t kKeep = 1000;

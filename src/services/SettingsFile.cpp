@@ -111,6 +111,10 @@ const std::vector<std::pair<std::string, Field>>& Fields() {
       {"faults.seed", SeedField{&Settings::faultSeed}},
       {"audio.mute", BoolField{&Settings::muted}},
       {"effects.enabled", BoolField{&Settings::effectsEnabled}},
+      {"audio.sound", BoolField{&Settings::soundOn}},
+      {"audio.music", BoolField{&Settings::musicOn}},
+      {"audio.volume", FloatField{&Settings::volume, 0, 1}},
+      {"device.vibrate", BoolField{&Settings::vibrate}},
       {"data.dir", StringField{&Settings::dataDir, {}}},
   };
   return fields;

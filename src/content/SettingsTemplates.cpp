@@ -1,0 +1,60 @@
+// The settings panel ("Prefabs/SettingsShow"), the gear that opens it from the main menu, and
+// the music of the scenes.
+#include "content/Content.h"
+#include "content/MenuWidgets.h"
+#include "frontend/MusicControl.h"
+#include "frontend/SettingsPanel.h"
+
+namespace {
+
+using menu::kInk;
+
+// One row of the panel: its name on the left, its control on the right.
+eng::Text& Switch(eng::GameObject& panel, SettingsPanel& p, const std::string& name,
+                  const std::string& label, float y, void (SettingsPanel::*toggle)()) {
+  menu::Label(panel, name + "Name", label, 56, {-200, y}, {300, 90}, kInk, true);
+  eng::Button& b =
+      menu::TextButton(panel, name, "Pic/UI/ButtonGreen", "", 52, {170, y}, {260, 120});
+  b.onClick = [&p, toggle] { (p.*toggle)(); };
+  return *b.Object().GetAllInChildren<eng::Text>().front();
+}
+
+void BuildSettingsShow(eng::GameObject& root) {
+  menu::DimRoot(root);
+  SettingsPanel& p = root.Add<SettingsPanel>();
+  eng::GameObject& panel = menu::Panel(root, "Panel", {0, 60}, {860, 1060});
+  menu::Label(panel, "Title", "设置", 72, {0, 420}, {600, 110}, kInk, true);
+  p.SoundText = &Switch(panel, p, "Sound", "音效", 250, &SettingsPanel::ToggleSound);
+  p.MusicText = &Switch(panel, p, "Music", "音乐", 100, &SettingsPanel::ToggleMusic);
+  p.VibrateText = &Switch(panel, p, "Vibrate", "振动", -50, &SettingsPanel::ToggleVibrate);
+  menu::Label(panel, "VolumeName", "音量", 56, {-200, -200}, {300, 90}, kInk, true);
+  menu::TextButton(panel, "VolumeDown", "Pic/UI/ButtonBlue", "-", 64, {20, -200}, {110, 110})
+      .onClick = [&p] { p.VolumeDown(); };
+  p.VolumeText = &menu::Label(panel, "Volume", "", 52, {160, -200}, {170, 90}, kInk, true);
+  menu::TextButton(panel, "VolumeUp", "Pic/UI/ButtonBlue", "+", 64, {300, -200}, {110, 110})
+      .onClick = [&p] { p.VolumeUp(); };
+  menu::TextButton(panel, "CloseSettings", "Pic/UI/ButtonRed", "关闭", 56, {0, -400}, {360, 130})
+      .onClick = [&p] { p.DoClose(); };
+}
+
+}  // namespace
+
+void RegisterSettingsTemplates(eng::Runtime& rt) {
+  rt.RegisterTemplate("Prefabs/SettingsShow", BuildSettingsShow);
+}
+
+void AddSettingsButton(eng::GameObject& menuObject) {
+  eng::Button& gear = menu::TextButton(menuObject, "OpenSettings", "Pic/UI/ButtonBlue", "设置", 40,
+                                       {455, 885}, {140, 110});
+  eng::GameObject* m = &menuObject;
+  gear.onClick = [m] {
+    eng::Runtime& rt = m->Rt();
+    if (eng::Template* t = rt.LoadTemplate("Prefabs/SettingsShow")) rt.Spawn(*t, m);
+  };
+}
+
+void AddMusic(eng::GameObject& canvas) {
+  MusicControl& music = canvas.Add<MusicControl>();
+  music.MenuMusic = canvas.Rt().LoadSound("Sound/Music/Menu");
+  music.RunMusic = canvas.Rt().LoadSound("Sound/Music/Run");
+}
