@@ -53,6 +53,7 @@ HeadlessSession::HeadlessSession(SessionConfig config)
   }
   eng::LocalServicesOptions options;
   options.dataDir = dataDir_;
+  options.cloudFaults = config_.cloudFaults;
   services_ = std::make_unique<eng::LocalServices>(*rt_, config_.settings, options);
 
   const float step = config_.step;
@@ -80,6 +81,10 @@ HeadlessSession::~HeadlessSession() {
 
 void HeadlessSession::Frame() {
   bot_.Drive(*rt_);
+  Idle();
+}
+
+void HeadlessSession::Idle() {
   rt_->Step(config_.step);
   // Every answer of the store is queued before the next frame, whatever the worker's pace.
   services_->Store().WaitIdle();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "autoplay/Bot.h"
@@ -20,6 +21,7 @@
 #include "autoplay/RunReport.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
+#include "services/FaultPlan.h"
 
 namespace eng {
 class LocalServices;
@@ -38,6 +40,7 @@ struct SessionConfig {
   int64_t maxFrames = -1;     // stop after this many frames; -1: when the bot is done
   bool echoLog = false;       // print the game's log to stderr
   bool saveAtExit = true;     // after the last run, one more profile save (see SaveAtExit)
+  std::optional<eng::FaultPlan> cloudFaults;  // misbehaviour of the cloud store, when given
 };
 
 class HeadlessSession {
@@ -52,6 +55,8 @@ class HeadlessSession {
   int Play(std::function<void(const RunReport&)> onReport = {});
   // One frame: the bot's pointer, the step, and the wait for the cloud's answers.
   void Frame();
+  // One frame as Frame, with the pointer left as it is and the bot not asked.
+  void Idle();
   // As a player quitting: with the injected cloud faults switched off, the hub saves the
   // profile once more and the store takes it, so the stored profile holds every booked change
   // even when the session's last save failed (a failed save leaves its keys to the next one).
@@ -59,6 +64,7 @@ class HeadlessSession {
 
   eng::Runtime& Rt() { return *rt_; }
   Bot& Player() { return bot_; }
+  eng::LocalServices& Services() { return *services_; }
   const std::string& DataDir() const { return dataDir_; }
 
  private:

@@ -58,11 +58,14 @@ CommandLine::CommandLine() {
        [](Options& o, const std::string&) { return o.superMode = true; }});
   Add({"--no-talents", "", "autoplay: buy no talents between runs",
        [](Options& o, const std::string&) { return o.noTalents = true; }});
+  Add({"--tour", "DIR",
+       "play through every screen and save a picture of each into DIR, with DIR/index.html",
+       [](Options& o, const std::string& v) { return NotEmpty(o.tourDir = v); }});
   // Hidden: development and test aids.
   Add({"--demo", "", "", [](Options& o, const std::string&) { return o.demo = true; }});
   Add({"--demo-pointer", "", "",
        [](Options& o, const std::string&) { return o.demoPointer = true; }});
-  Add({"--click", "NAME", "", [](Options& o, const std::string& v) {
+  Add({"--click", "PATH", "", [](Options& o, const std::string& v) {
          o.clicks.push_back(v);
          return o.demoPointer = !v.empty();
        }});

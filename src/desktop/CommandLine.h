@@ -38,6 +38,7 @@ struct Options {
   // --screenshot-every N DIR: headless autoplay saves a PNG every N frames into DIR
   int64_t shotEvery = 0;
   std::string shotDir;
+  std::string tourDir;  // --tour DIR: a picture of every screen and state, and an index
 };
 
 struct OptionRow {

@@ -18,6 +18,10 @@
 #include "services/LocalServices.h"
 #include "services/PreferencesFile.h"
 #include "services/SettingsFile.h"
+#include "services/SqliteCloud.h"
+#ifdef SB_HAVE_HTTP_CLOUD
+#include "services/HttpCloud.h"
+#endif
 #ifdef SB_HAVE_SDL
 #include <SDL.h>
 
@@ -27,6 +31,7 @@
 #include "desktop/Renderer.h"
 #include "desktop/Screenshot.h"
 #include "desktop/SdlDevice.h"
+#include "desktop/Tour.h"
 #endif
 
 namespace desk {
@@ -79,6 +84,15 @@ class Session {
 
   eng::Runtime& Rt() { return *rt_; }
   const eng::Settings& Settings() const { return settings_; }
+  // Headless: every answer of the cloud is in before the next frame, as in the bot's session,
+  // so a frame count shows the same state whatever the worker's pace (a time-out counted in
+  // game time would otherwise fire long before the answer in real time).
+  void Settle() {
+    services_->Store().WaitIdle();
+#ifdef SB_HAVE_HTTP_CLOUD
+    if (eng::HttpCloud* server = services_->Http()) server->WaitIdle();
+#endif
+  }
 
   // Content and the first scene; the device is in place before the scene is built.
   template <class D>
@@ -179,6 +193,7 @@ int RunHeadless(const Options& o, const eng::SettingsLoad& load) {
       rt.SetPointer(p.held, p.position);
     }
     rt.Step(kHeadlessStep);
+    session.Settle();
     if (device.QuitRequested() || SweepOver(o, script)) break;
   }
   if (!o.screenshot.empty()) {
@@ -274,6 +289,15 @@ int Program::Run() {
     std::fprintf(stderr,
                  "soulblast: not started: the settings file above must be mended or removed\n");
     return 2;
+  }
+  if (!options_.tourDir.empty()) {
+#ifdef SB_HAVE_SDL
+    eng::Log log;
+    return RunTour(options_.tourDir, AssetsDir(options_), SettingsOf(load, options_, log));
+#else
+    std::fprintf(stderr, "soulblast: --tour needs the window build (SDL2)\n");
+    return 1;
+#endif
   }
   if (options_.autoplay && options_.headless) return RunAutoplayHeadless(options_, load);
 #ifdef SB_HAVE_SDL

@@ -17,6 +17,11 @@ struct PointerSample {
   eng::Vec2 position;  // layout units
 };
 
+// The live, active object a click names: a plain name ("Confirm", as Runtime::Find), or a path
+// of names from a root or overlay panel down ("Canvas/Menu/StartGame"), each name matched at any
+// depth under the one before; "Plus#2" takes the second match in hierarchy order.
+eng::GameObject* FindByPath(eng::Runtime& rt, const std::string& path);
+
 class ScriptedPointer {
  public:
   static constexpr int kWaitFrames = 20;  // between clicks, and before a retry
