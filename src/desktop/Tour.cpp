@@ -323,12 +323,15 @@ class Tour {
       for (int i = 0; i < 3 && !BareMenu(rt); ++i) Idle(S, 1), S.Frame();
       Idle(S, 30);
     }
-    if (Shows(rt, "Canvas/Menu/Settings") || Shows(rt, "Canvas/Menu/OpenSettings")) {
-      if (Press(S, Shows(rt, "Canvas/Menu/OpenSettings") ? "Canvas/Menu/OpenSettings"
-                                                         : "Canvas/Menu/Settings"))
-        Take(S, "settings", "设置", "settings panel");
+    // The settings panel behind the menu's gear (looked at only: nothing is switched, so the
+    // user settings file is not written).
+    if (Shows(rt, "Canvas/Menu/OpenSettings")) {
+      if (Press(S, "Canvas/Menu/OpenSettings")) Take(S, "settings", "设置", "settings panel");
+      if (Shows(rt, "Canvas/Menu/SettingsShow/CloseSettings"))
+        Press(S, "Canvas/Menu/SettingsShow/CloseSettings");
     } else {
-      std::fprintf(stderr, "soulblast: tour: no settings button on the menu; left out\n");
+      std::fprintf(stderr, "soulblast: tour: no settings button on the menu\n");
+      ++failures_;
     }
     // A best score of 13 digits offers super mode on the difficulty screen (set as a test
     // would, instead of a long run).
