@@ -305,6 +305,8 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   key.outlinePx = t.outline ? std::max(1, pixelSize / 14) : 0;
   key.bold = t.bold;
   key.align = t.align;
+  const SDL_Color rim = Shade(t.outlineColor, s);
+  if (key.outlinePx > 0) key.outlineRgb = (Uint32(rim.r) << 16) | (Uint32(rim.g) << 8) | rim.b;
   const TextImage* im = texts_.Get(key);
   if (im && t.ellipsis && float(im->w) > r.w) im = Shortened(key, r.w);
   if (!im) return;
@@ -316,8 +318,6 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   if (t.align == eng::TextAlign::Right) x = r.x + r.w - float(im->w);
   float y = r.y + (r.h - float(im->h)) / 2;
   if (im->outline) {
-    SDL_Color rim = Shade(t.outlineColor, s);
-    SDL_SetTextureColorMod(im->outline, rim.r, rim.g, rim.b);
     SDL_SetTextureAlphaMod(im->outline, Uint8(int(rim.a) * int(c.a) / 255));
     SDL_FRect d{x, y, float(im->w), float(im->h)};
     SDL_RenderCopyF(renderer_, im->outline, nullptr, &d);

@@ -13,6 +13,7 @@ size_t TextKeyHash::operator()(const TextKey& k) const {
   mix(size_t(k.pixelSize));
   mix(size_t(k.wrapWidth));
   mix(size_t(k.outlinePx));
+  mix(size_t(k.outlineRgb));
   mix(size_t(k.bold) | (size_t(k.align) << 1));
   return h;
 }
@@ -91,8 +92,9 @@ bool TextCache::Render(const TextKey& key, TextImage& out) {
     if (TTF_Font* rim = fonts_.Get(key.pixelSize, key.bold, key.outlinePx)) {
       int ow = 0, oh = 0;
       int rimWrap = wrap > 0 ? wrap + 2 * key.outlinePx : 0;
-      out.outline =
-          RenderLayer(renderer_, rim, key, SDL_Color{255, 255, 255, 255}, rimWrap, &ow, &oh);
+      const SDL_Color colour{Uint8(key.outlineRgb >> 16), Uint8(key.outlineRgb >> 8),
+                             Uint8(key.outlineRgb), 255};
+      out.outline = RenderLayer(renderer_, rim, key, colour, rimWrap, &ow, &oh);
       if (out.outline) {
         out.outlinePx = key.outlinePx;
         out.w = std::max(ow, out.fillW + 2 * key.outlinePx);

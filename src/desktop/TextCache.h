@@ -21,6 +21,9 @@ struct TextKey {
   int pixelSize = 0;
   int wrapWidth = 0;  // pixels; 0 = break lines only at "\n"
   int outlinePx = 0;  // 0 = no outline
+  // The outline's colour (0xRRGGBB), rendered into it: drawing a tinted layer costs a software
+  // renderer several times a plain blended copy, and a rim's colour seldom changes.
+  Uint32 outlineRgb = 0xFFFFFF;
   bool bold = false;
   eng::TextAlign align = eng::TextAlign::Center;
   bool operator==(const TextKey&) const = default;
@@ -30,9 +33,8 @@ struct TextKeyHash {
   size_t operator()(const TextKey& k) const;
 };
 
-// One rendered text: `fill` (white, to be tinted) and, with an outline, `outline` (white, tinted
-// by the text's rim colour) that
-// lies under it; `fill` sits at (outlinePx, outlinePx) inside the w × h box.
+// One rendered text: `fill` (white, to be tinted) and, with an outline, `outline` (in the key's
+// outline colour) that lies under it; `fill` sits at (outlinePx, outlinePx) inside the w × h box.
 struct TextImage {
   SDL_Texture* fill = nullptr;
   SDL_Texture* outline = nullptr;

@@ -184,6 +184,30 @@ TEST_F(RendererTest, TextsAreDrawnInTheirColourAndReusedWhileUnchanged) {
   EXPECT_EQ(view.Drawer().Texts().GetStats().renders, renders + 1);
 }
 
+// The rim is rendered in its colour (kept with the cached text): a new rim colour shows at once.
+TEST_F(RendererTest, AnOutlineTakesItsRimColour) {
+  eng::GameObject& label = Box(*canvas, {540, 960}, {800, 200}, {0, 0, 0, 1});
+  auto& t = label.Add<eng::Text>();
+  t.text = "灵魂爆破 12345";
+  t.fontSize = 80;
+  t.color = {0, 0, 0, 1};
+  t.outline = true;
+  auto rimPixels = [&](Rgb want) {
+    int n = 0;
+    for (float y = 860; y < 1060; y += 2)
+      for (float x = 140; x < 940; x += 2) n += Near(At({x, y}), want, 40);
+    return n;
+  };
+  t.outlineColor = {0, 1, 0, 1};
+  Draw();
+  EXPECT_GT(rimPixels({0, 255, 0}), 50);
+  EXPECT_EQ(rimPixels({255, 0, 0}), 0);
+  t.outlineColor = {1, 0, 0, 1};
+  Draw();
+  EXPECT_EQ(rimPixels({0, 255, 0}), 0);
+  EXPECT_GT(rimPixels({255, 0, 0}), 50);
+}
+
 TEST_F(RendererTest, SpritesAreTintedAndAMissingFileIsAPlainRectangle) {
   const eng::Sprite* white = rt.LoadSprite("Pic/White");
   ASSERT_NE(white, nullptr);
