@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/RuntimeImpl.h"
+#include "platform/assert.h"
 #include "platform/ui.h"
 
 namespace eng {
@@ -323,10 +324,7 @@ Runtime::~Runtime() {
 
 void Runtime::Step(float realDt) {
   Impl& in = *impl_;
-  if (in.inFrame) {
-    log_.Error("Step called from inside a frame; ignored");
-    return;
-  }
+  if (!SB_ASSERT(log_, !in.inFrame, "Step called from inside a frame; ignored")) return;
   in.inFrame = true;
   ++in.frame;
   const float real = std::isfinite(realDt) && realDt > 0 ? std::min(realDt, 0.1f) : 0.0f;
@@ -413,10 +411,7 @@ GameObject* Runtime::Find(ObjectId id) const {
 
 void Runtime::Destroy(GameObject& o) {
   if (!o.alive_) return;
-  if (&o == impl_->overlay) {
-    log_.Error("The Overlay root cannot be destroyed");
-    return;
-  }
+  if (!SB_ASSERT(log_, &o != impl_->overlay, "The Overlay root cannot be destroyed")) return;
   impl_->MarkDead(o);
   impl_->destroyed.push_back(o.id_);
 }

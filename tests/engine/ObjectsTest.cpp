@@ -1,9 +1,11 @@
 // Objects, lookups, frame order, creation and destruction.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/assert.h"
 #include "platform/device.h"
 #include "platform/ui.h"
 #include "support/Harness.h"
@@ -233,7 +235,8 @@ TEST(Objects, ExceptionInAHookIsLoggedWithTheObjectNameAndTheFrameGoesOn) {
   GameObject& r = h.rt.CreateRoot("Bad");
   r.Add<Thrower>();
   r.Add<Probe>(&j, "after");
-  EXPECT_NO_THROW(h.Step(2));
+  h.Step(2);
+  EXPECT_EQ(h.rt.FrameCount(), 2u);
   EXPECT_TRUE(h.rt.Logger().Contains("OnFrame of Bad: boom"));
   EXPECT_EQ(std::count(j.begin(), j.end(), "after:frame"), 2);
 }
@@ -307,8 +310,60 @@ TEST(Runtime, LogKeepsTheLastLinesAndDeviceHasASilentDefault) {
   Device mine;
   h.rt.Svc().device = &mine;
   EXPECT_EQ(&h.rt.Dev(), &mine);
+}
 
-  h.rt.Destroy(h.rt.Overlay());  // refused: the Overlay outlives every scene
-  h.Step();
-  EXPECT_TRUE(h.rt.Overlay().IsAlive());
+// A call the runtime's contract forbids aborts at the check in debug and sanitizer builds; a
+// release build logs it, ignores the call and goes on.
+TEST(Runtime, ProgrammerErrorsAbortOrAreLoggedAndIgnored) {
+  struct NestedStep : Component {
+    void OnFrame() override { Rt().Step(1 / 60.0f); }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Harness&)> misuse;
+    const char* logged;
+    std::function<bool(Harness&)> recovered;
+  };
+  const auto overlayAlive = [](Harness& h) { return h.rt.Overlay().IsAlive(); };
+  const Case cases[] = {
+      {"destroying the Overlay",
+       [](Harness& h) {
+         h.rt.Destroy(h.rt.Overlay());
+         h.Step();
+       },
+       "The Overlay root cannot be destroyed", overlayAlive},
+      {"destroying the Overlay later",
+       [](Harness& h) {
+         h.rt.Destroy(h.rt.Overlay(), 0.05f);
+         h.Step(10);
+       },
+       "The Overlay root cannot be destroyed", overlayAlive},
+      {"Step from inside a frame",
+       [](Harness& h) {
+         h.rt.CreateRoot("Nested").Add<NestedStep>();
+         h.Step();
+       },
+       "Step called from inside a frame",
+       [](Harness& h) { return h.rt.FrameCount() == 1; }},  // the nested Step did not run
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if constexpr (kAssertAborts) {
+      EXPECT_DEATH(
+          {
+            Harness h;
+            c.misuse(h);
+          },
+          c.logged);
+    } else {
+      Harness h;
+      c.misuse(h);
+      EXPECT_TRUE(h.rt.Logger().Contains(c.logged));
+      EXPECT_TRUE(c.recovered(h));
+      const uint64_t frames = h.rt.FrameCount();
+      h.Step();  // the runtime goes on
+      EXPECT_EQ(h.rt.FrameCount(), frames + 1);
+    }
+  }
 }

@@ -102,8 +102,9 @@ TEST(Tasks, ExceptionIsLoggedAndRuntimeGoneBeforeTheAnswerIsSafe) {
     w.j = &j;
     w.framesFreed = &freed;
     StartTask(w, w.Fail());
-    EXPECT_NO_THROW(h.Step(2));
+    h.Step(2);
     EXPECT_TRUE(h.rt.Logger().Contains("lost connection"));
+    EXPECT_EQ(j, (std::vector<std::string>{"frame", "frame"}));  // its owner goes on
 
     auto [p, a] = MakeAsync<int>();
     late = p;

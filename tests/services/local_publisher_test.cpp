@@ -443,6 +443,10 @@ TEST(PrivateAccountsFile, IsWrittenWith0600InA0700Folder) {
     EXPECT_EQ(file.st_mode & 0777, 0600u) << folder;
     EXPECT_EQ(dir.st_mode & 0777, 0700u) << folder;
     EXPECT_FALSE(std::filesystem::exists(folder / "accounts.json.tmp"));
-    EXPECT_NO_THROW(json::parse(ReadText(folder / "accounts.json")));
+    // the file written is whole: it holds the account just created
+    const json stored = json::parse(ReadText(folder / "accounts.json"), nullptr, false);
+    ASSERT_TRUE(stored.contains("accounts")) << stored.dump();
+    ASSERT_EQ(stored["accounts"].size(), 1u);
+    EXPECT_EQ(stored["accounts"][0].value("displayName", ""), "小明");
   }
 }
