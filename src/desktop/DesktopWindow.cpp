@@ -70,7 +70,7 @@ eng::Vec2 DesktopWindow::ToDrawable(float x, float y) const {
   return {x * float(dw) / float(std::max(1, ww)), y * float(dh) / float(std::max(1, wh))};
 }
 
-WindowEvents DesktopWindow::Poll(PointerInput& pointer) {
+WindowEvents DesktopWindow::Poll(WindowPointer& pointer) {
   WindowEvents out;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "desktop/PointerInput.h"
 #include "desktop/ViewMapping.h"
+#include "desktop/WindowPointer.h"
 #include "platform/engine.h"
 
 namespace desk {
@@ -30,7 +30,7 @@ class DesktopWindow {
   bool Ok() const { return renderer_ != nullptr; }
   SDL_Renderer* Sdl() const { return renderer_; }
   // Handles every pending event, feeding the pointer.
-  WindowEvents Poll(PointerInput& pointer);
+  WindowEvents Poll(WindowPointer& pointer);
   ViewMapping Mapping() const;  // the logical screen in the drawable's pixels right now
   // Shows the frame; without vsync, waits out the rest of the display's frame time.
   void Present();

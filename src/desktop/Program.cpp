@@ -27,11 +27,11 @@
 
 #include "desktop/DesktopWindow.h"
 #include "desktop/OffscreenView.h"
-#include "desktop/PointerInput.h"
 #include "desktop/Renderer.h"
 #include "desktop/Screenshot.h"
 #include "desktop/SdlDevice.h"
 #include "desktop/Tour.h"
+#include "desktop/WindowPointer.h"
 #endif
 
 namespace desk {
@@ -224,7 +224,7 @@ int RunWindow(const Options& o, const eng::SettingsLoad& load) {
   SdlDevice& device = session.Start(std::make_unique<SdlDevice>(rt.Logger(), settings.muted));
   FontLibrary fonts(rt.Logger());
   Renderer renderer(window.Sdl(), rt.Logger(), fonts);
-  PointerInput pointer;
+  WindowPointer pointer;
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
   // --autoplay: the bot holds the pointer instead of the mouse, so a person can watch it play.
   std::unique_ptr<autoplay::ReportWriter> report;

@@ -335,7 +335,7 @@ void Runtime::Step(float realDt) {
     in.queue->Drain(
         [this](const std::string& what) { log_.Error("Exception in a task: " + what); });
     try {
-      in.input.Step(*this);
+      in.pointer.Step(*this);
     } catch (const std::exception& e) {
       log_.Error(std::string("Exception in input: ") + e.what());
     }
@@ -497,16 +497,16 @@ float Runtime::RandomFloat(float a, float b) {
 }
 
 void Runtime::SetPointer(bool held, Vec2 pos) {
-  impl_->input.Sample(held, pos);
+  impl_->pointer.Sample(held, pos);
 }
 void Runtime::ScrollWheel(Vec2 pos, float amount) {
-  impl_->input.Wheel(pos, amount);
+  impl_->pointer.Wheel(pos, amount);
 }
 bool Runtime::PointerHeld() const {
-  return impl_->input.Held();
+  return impl_->pointer.Held();
 }
 Vec2 Runtime::PointerPosition() const {
-  return impl_->input.Position();
+  return impl_->pointer.Position();
 }
 int Runtime::ScreenWidth() const {
   return impl_->cfg.screenWidth;
@@ -515,10 +515,10 @@ int Runtime::ScreenHeight() const {
   return impl_->cfg.screenHeight;
 }
 GameObject* Runtime::LastClicked() const {
-  return Find(impl_->input.LastClicked());
+  return Find(impl_->pointer.LastClicked());
 }
 ObjectId Runtime::LastClickedId() const {
-  return impl_->input.LastClicked();
+  return impl_->pointer.LastClicked();
 }
 
 Device& Runtime::Dev() {

@@ -11,7 +11,7 @@
 
 #include "engine/AssetIndex.h"
 #include "engine/ContactSolver.h"
-#include "engine/PointerInput.h"
+#include "engine/PointerRouter.h"
 #include "engine/Rng.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -82,7 +82,7 @@ struct Runtime::Impl {
 
   ContactSolver contacts;
   std::vector<ContactSolver::Pair> began;
-  PointerInput input;
+  PointerRouter pointer;
 
   std::shared_ptr<TaskQueue> queue = std::make_shared<TaskQueue>();
   std::vector<TaskRec> tasks;

@@ -1,19 +1,19 @@
-#include "desktop/PointerInput.h"
+#include "desktop/WindowPointer.h"
 
 namespace desk {
 
-void PointerInput::Press(eng::Vec2 windowPx) {
+void WindowPointer::Press(eng::Vec2 windowPx) {
   px_ = windowPx;
   held_ = true;
   releasePending_ = false;
   sampledSincePress_ = false;
 }
 
-void PointerInput::Move(eng::Vec2 windowPx) {
+void WindowPointer::Move(eng::Vec2 windowPx) {
   px_ = windowPx;
 }
 
-void PointerInput::Release() {
+void WindowPointer::Release() {
   if (!held_) return;
   if (!sampledSincePress_) {
     releasePending_ = true;  // keep it held for the frame that has not seen the press yet
@@ -22,16 +22,16 @@ void PointerInput::Release() {
   held_ = false;
 }
 
-void PointerInput::Apply(eng::Runtime& rt, const ViewMapping& view) {
+void WindowPointer::Apply(eng::Runtime& rt, const ViewMapping& view) {
   rt.SetPointer(held_, LayoutPosition(view));
   EndSample();
 }
 
-void PointerInput::ApplyWheel(eng::Runtime& rt, const ViewMapping& view, float notches) const {
+void WindowPointer::ApplyWheel(eng::Runtime& rt, const ViewMapping& view, float notches) const {
   if (notches != 0) rt.ScrollWheel(LayoutPosition(view), kWheelStep * notches);
 }
 
-void PointerInput::EndSample() {
+void WindowPointer::EndSample() {
   sampledSincePress_ = true;
   if (releasePending_) {
     releasePending_ = false;

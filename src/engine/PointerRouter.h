@@ -1,5 +1,6 @@
 #pragma once
-// The primary pointer and what it does to the UI: button presses and clicks, scroll drags.
+// The runtime's pointer router: each frame's pointer sample, delivered to the UI as button presses
+// and clicks, scroll drags and wheel turns.
 //
 // On the frame the pointer goes down, the topmost drawn element under it decides (reverse
 // drawing order, the Overlay on top): the first live, active object whose rectangle holds the
@@ -17,7 +18,7 @@ namespace eng {
 
 class ScrollView;
 
-class PointerInput {
+class PointerRouter {
  public:
   static constexpr float kDragStart = 12.0f;
 

@@ -1,4 +1,4 @@
-#include "engine/PointerInput.h"
+#include "engine/PointerRouter.h"
 
 #include <cmath>
 #include <exception>
@@ -34,7 +34,7 @@ bool InsideClips(const GameObject& o, Vec2 p) {
 
 }  // namespace
 
-GameObject* PointerInput::HitTest(Runtime& rt, Vec2 p) {
+GameObject* PointerRouter::HitTest(Runtime& rt, Vec2 p) {
   drawn_.clear();
   stack_.clear();
   stack_.push_back(&rt.Overlay());
@@ -54,20 +54,20 @@ GameObject* PointerInput::HitTest(Runtime& rt, Vec2 p) {
   return nullptr;
 }
 
-void PointerInput::Cancel(Runtime& rt) {
+void PointerRouter::Cancel(Runtime& rt) {
   if (GameObject* o = rt.Find(pressed_))
     if (auto* b = o->Get<Button>()) b->pressed = false;
   pressed_ = {};
 }
 
-ScrollView* PointerInput::ScrollViewAt(Runtime& rt, Vec2 p) {
+ScrollView* PointerRouter::ScrollViewAt(Runtime& rt, Vec2 p) {
   GameObject* hit = HitTest(rt, p);
   if (!hit) return nullptr;
   ScrollView* sv = hit->GetInParents<ScrollView>();
   return sv && Contains(sv->Object(), p) ? sv : nullptr;
 }
 
-void PointerInput::ApplyWheel(Runtime& rt) {
+void PointerRouter::ApplyWheel(Runtime& rt) {
   const float amount = wheel_;
   wheel_ = 0;
   if (amount == 0 || !std::isfinite(amount)) return;
@@ -82,7 +82,7 @@ void PointerInput::ApplyWheel(Runtime& rt) {
     sv->ScrollBy({amount, 0});
 }
 
-void PointerInput::Step(Runtime& rt) {
+void PointerRouter::Step(Runtime& rt) {
   ApplyWheel(rt);
   const bool was = held_;
   held_ = sampleHeld_;

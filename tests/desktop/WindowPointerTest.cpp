@@ -1,4 +1,4 @@
-#include "desktop/PointerInput.h"
+#include "desktop/WindowPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ class ButtonHit : public ::testing::Test {
   }
   eng::Runtime rt;
   ViewMapping view{1080, 1920, 1600, 1000};
-  PointerInput pointer;
+  WindowPointer pointer;
   eng::GameObject *under = nullptr, *over = nullptr, *disabled = nullptr, *corner = nullptr;
   std::vector<std::string> clicks;
 };
@@ -124,12 +124,12 @@ TEST_F(ButtonHit, TheWheelScrollsTheListUnderTheWindowPixelThroughTheRuntime) {
   pointer.Move(view.ToPixels({540, 1460}));
   pointer.ApplyWheel(rt, view, -1.5f);
   rt.Step(1 / 60.0f);
-  EXPECT_FLOAT_EQ(list.offset.y, 1.5f * PointerInput::kWheelStep);
+  EXPECT_FLOAT_EQ(list.offset.y, 1.5f * WindowPointer::kWheelStep);
   // Over a button outside the list, the same turn scrolls nothing.
   pointer.Move(view.ToPixels({540 - 150, 960}));
   pointer.ApplyWheel(rt, view, -1.5f);
   rt.Step(1 / 60.0f);
-  EXPECT_FLOAT_EQ(list.offset.y, 1.5f * PointerInput::kWheelStep);
+  EXPECT_FLOAT_EQ(list.offset.y, 1.5f * WindowPointer::kWheelStep);
 }
 
 TEST_F(ButtonHit, TheScriptClicksThroughTheRealInputAndRetriesWhenCovered) {

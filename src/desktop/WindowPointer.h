@@ -8,7 +8,7 @@
 
 namespace desk {
 
-class PointerInput {
+class WindowPointer {
  public:
   void Press(eng::Vec2 windowPx);
   void Move(eng::Vec2 windowPx);
