@@ -15,6 +15,7 @@
 #include "desktop/OffscreenView.h"
 #include "desktop/ScriptedPointer.h"
 #include "platform/ui.h"
+#include "run/GameControl.h"
 
 namespace desk {
 namespace {
@@ -72,9 +73,30 @@ bool BareMenu(eng::Runtime& rt) {
   for (const char* s : {"Ranking", "Introduction"})
     if (Shows(rt, std::string("Canvas/Menu/") + s)) return false;
   for (eng::GameObject* c : rt.Overlay().Children())
-    if (c && UiScan::Visible(*c) && c->Name() != "AdBanner" && c->Name() != "AdNetwork")
+    if (c && UiScan::Visible(*c) && c->Name() != "AdBanner" && c->Name() != "AdNetwork" &&
+        c->Name() != "FaultClock")
       return false;
   return true;
+}
+
+// Blocks on the field now.
+int Blocks(eng::Runtime& rt) {
+  int n = 0;
+  if (eng::GameObject* field = FindByPath(rt, "Canvas/GameField"))
+    UiScan::Each(*field, [&n](eng::GameObject& o) { n += o.Name() == "Block"; });
+  return n;
+}
+
+// The word an item leaves rising where it was caught ("攻击", "攻速", "弹道").
+bool ItemPopup(eng::Runtime& rt) {
+  bool seen = false;
+  if (eng::GameObject* field = FindByPath(rt, "Canvas/GameField"))
+    UiScan::Each(*field, [&seen](eng::GameObject& o) {
+      if (o.Name() != "Popup") return;
+      const std::string t = UiScan::LabelOf(o);
+      seen = seen || t == "攻击" || t == "攻速" || t == "弹道";
+    });
+  return seen;
 }
 
 bool Playing(eng::Runtime& rt) {
@@ -195,7 +217,11 @@ class Tour {
     bot.superMode = true;
     // Stronger blocks from the start: the run ends sooner and shows big numbers.
     bot.ParseDifficulty("1,1,256");
-    auto s = NewSession(bot);
+    // The ranking's queries answer a second and a half late, so that its search shows.
+    eng::FaultPlan slowRanking;
+    for (const char* query : {"GetResults", "GetResultsAroundUser"})
+      slowRanking.Add({eng::FaultRule::Action::Delay, query, 0, 1, 90});
+    auto s = NewSession(bot, slowRanking);
     ViewOf part(view_);
     autoplay::HeadlessSession& S = *s;
     eng::Runtime& rt = S.Rt();
@@ -241,18 +267,26 @@ class Tour {
            return Playing(r) && Hub(r)->GS->TotalTime > 1.5f && Hub(r)->GS->StageTimes == 0;
          },
          0},
+        // The field pauses after 3.5 s without a touch; the wait is set as run out (blocks would
+        // reach the player in a real wait of that length).
         {"pause", "暂停", "pause",
          [&](eng::Runtime& r) { return Playing(r) && Hub(r)->GS->TotalTime > 6; }, 20,
-         [&rt] { rt.SetPointer(false, rt.PointerPosition()); }},
-        {"item", "道具", "an item on the field",
-         [&](eng::Runtime& r) { return Playing(r) && Shows(r, "Canvas/GameField/Item"); }, 0},
+         [&rt] {
+           rt.SetPointer(false, rt.PointerPosition());
+           if (eng::GameObject* field = FindByPath(rt, "Canvas/GameField"))
+             if (auto* gc = field->Get<GameControl>()) gc->NoTouchTime = 3.5f;
+         }},
+        {"item-pick-up", "拾取道具", "an item picked up", ItemPopup, 4},
         {"stage-reward", "阶段奖励", "stage reward",
          [](eng::Runtime& r) { return Shows(r, "Canvas/GameStage"); }},
         {"stage-chosen", "阶段奖励(已选择)", "stage reward, after a choice",
          [](eng::Runtime& r) { return Shows(r, "Canvas/GameStage"); }, 10,
          [this, &S] { Press(S, "Canvas/GameStage/Reward1", 0); }},
         {"run-mid", "游戏中段", "a run, mid",
-         [&](eng::Runtime& r) { return Playing(r) && Hub(r)->GS->StageTimes >= 1; }, 60},
+         [&](eng::Runtime& r) {
+           return Playing(r) && Hub(r)->GS->StageTimes >= 1 && Blocks(r) >= 4;
+         },
+         0},
         {"end-first", "结算(首次死亡)", "end screen, first death",
          [&](eng::Runtime& r) { return Shows(r, "Canvas/GameEnd") && revives(0); }, 90},
         {"revive-interstitial", "复活(插屏广告)", "revive through an interstitial",
@@ -272,9 +306,8 @@ class Tour {
          [](eng::Runtime& r) { return OverlayShows(r, "AdInterstitial"); }, 6},
         {"reward-video", "激励视频", "rewarded video",
          [](eng::Runtime& r) { return OverlayShows(r, "AdRewardVideo"); }, 6},
-        {"run-late", "游戏后段", "a run, late (after three revives)",
-         [&](eng::Runtime& r) { return Playing(r) && revives(4) && Hub(r)->GS->TotalTime > 20; },
-         0},
+        {"run-late", "游戏后段", "a run, late (after the last revive)",
+         [&](eng::Runtime& r) { return Playing(r) && revives(4) && Blocks(r) >= 6; }, 0},
         {"end-all-revives", "结算(复活已用完)", "end screen, all revives used",
          [&](eng::Runtime& r) { return Shows(r, "Canvas/GameEnd") && revives(4); }, 90},
         {"menu-progress", "主菜单(有进度)", "main menu with progress",
@@ -300,9 +333,9 @@ class Tour {
          "Canvas/Menu/RobotShow/Close"},
         {"Canvas/Menu/OpenCharacterShow", "characters", "角色", "characters", kSettle,
          "Canvas/Menu/CharacterShow/Close"},
-        {"Canvas/Menu/SearchRank", "ranking-searching", "排行榜(查询中)", "ranking, searching", 16,
-         nullptr},
-        {nullptr, "ranking", "排行榜", "ranking, filled", 120, "Canvas/Menu/Ranking/Close"},
+        {"Canvas/Menu/SearchRank", "ranking-searching", "排行榜(查询中)", "ranking, searching",
+         kSettle, nullptr},
+        {nullptr, "ranking", "排行榜", "ranking, filled", 240, "Canvas/Menu/Ranking/Close"},
         {"Canvas/Menu/IntroductionShow", "introduction", "玩法介绍", "introduction", kSettle,
          "Canvas/Menu/Introduction/Close"},
         {"Canvas/Menu/NoticeShow", "notice-board", "公告", "notice board", kSettle, nullptr},

@@ -159,6 +159,36 @@ TEST_F(ButtonHit, TheScriptClicksThroughTheRealInputAndRetriesWhenCovered) {
   EXPECT_LT(second.position.y, 960);  // in the lower half, where the player's piece is
 }
 
+TEST_F(ButtonHit, TheScriptTellsSameNamedButtonsApartByPath) {
+  // Two rows with a "Plus" each, as on the difficulty screen; a lone name finds the first.
+  eng::GameObject& canvas = *rt.Find("Canvas");
+  for (const char* row : {"Spawn", "Growth"}) {
+    eng::GameObject& r = canvas.AddChild(row);
+    r.SetAnchoredPosition({0, row[0] == 'S' ? 300.0f : 500.0f});
+    r.SetSize({600, 150});
+    AddButton(r, "Plus", {200, 0}, {100, 100}).Get<eng::Button>()->onClick = [this, row] {
+      clicks.push_back(std::string(row) + "/Plus");
+    };
+  }
+  EXPECT_EQ(FindByPath(rt, "Canvas/Growth/Plus")->Parent()->Name(), "Growth");
+  EXPECT_EQ(FindByPath(rt, "Canvas/Plus#2")->Parent()->Name(), "Growth");
+  EXPECT_EQ(FindByPath(rt, "Plus")->Parent()->Name(), "Spawn");
+  EXPECT_EQ(FindByPath(rt, "Canvas/Spawn/Under"), nullptr);  // not under that row
+  EXPECT_EQ(FindByPath(rt, "Canvas/Plus#3"), nullptr);
+  canvas.FindChild("Spawn")->SetActive(false);  // a hidden row is passed over
+  EXPECT_EQ(FindByPath(rt, "Canvas/Plus")->Parent()->Name(), "Growth");
+  canvas.FindChild("Spawn")->SetActive(true);
+
+  ScriptedPointer script(1080, 1920, {"Canvas/Growth/Plus", "Canvas/Spawn/Plus"});
+  for (int i = 0; i < 6 * ScriptedPointer::kWaitFrames && !script.ClicksDone(); ++i) {
+    PointerSample p = script.Next(rt, 1 / 60.0f);
+    rt.SetPointer(p.held, p.position);
+    rt.Step(1 / 60.0f);
+  }
+  EXPECT_TRUE(script.ClicksDone());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Growth/Plus", "Spawn/Plus"}));
+}
+
 TEST(SdlDevice, OpensOnlyWebAddresses) {
   const std::pair<const char*, bool> cases[] = {
       {"https://soulblast.local/privacy.html", true},
