@@ -180,9 +180,15 @@ void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float d
   auto px = [](float v) { return int(std::lround(v)); };
   const int ox[4] = {px(r.x), px(r.x + dx), px(r.x + r.w - dx), px(r.x + r.w)};
   const int oy[4] = {px(r.y), px(r.y + dy), px(r.y + r.h - dy), px(r.y + r.h)};
+  // The texture may be smaller than the picture (shrunk when loaded): its pieces scale with it.
+  int texW = tw, texH = th;
+  SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+  const float kx = float(texW) / float(tw), ky = float(texH) / float(th);
+  auto tx = [kx](float v) { return int(std::lround(v * kx)); };
+  auto ty = [ky](float v) { return int(std::lround(v * ky)); };
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
-      SDL_Rect src{int(sx[i]), int(sy[j]), int(sx[i + 1] - sx[i]), int(sy[j + 1] - sy[j])};
+      SDL_Rect src{tx(sx[i]), ty(sy[j]), tx(sx[i + 1]) - tx(sx[i]), ty(sy[j + 1]) - ty(sy[j])};
       SDL_Rect dst{ox[i], oy[j], ox[i + 1] - ox[i], oy[j + 1] - oy[j]};
       if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
       SDL_RenderCopy(renderer_, tex, &src, &dst);
@@ -275,13 +281,20 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
 SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {
   if (s.file.empty()) return nullptr;  // registered in memory: drawn as a plain rectangle
   auto it = sprites_.find(s.file);
+  // A window grown past the size a picture was shrunk for loads it again, sharper.
+  if (it != sprites_.end() && it->second.tex && it->second.scale < 1 &&
+      view_.Scale() > it->second.scale * 1.01f) {
+    SDL_DestroyTexture(it->second.tex);
+    sprites_.erase(it);
+    it = sprites_.end();
+  }
   if (it == sprites_.end()) {
     LoadedSprite loaded;
-    loaded.tex = IMG_LoadTexture(renderer_, s.file.c_str());
+    loaded.scale = std::min(1.0f, view_.Scale());
+    loaded.tex = LoadPicture(s.file, &loaded.w, &loaded.h);
     if (loaded.tex) {
       SDL_SetTextureBlendMode(loaded.tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(loaded.tex, SDL_ScaleModeLinear);
-      SDL_QueryTexture(loaded.tex, nullptr, nullptr, &loaded.w, &loaded.h);
     } else {
       log_.Warn("desktop: cannot load picture " + s.file + ": " + IMG_GetError() +
                 " (drawn as a plain rectangle)");
@@ -291,6 +304,35 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {
   *w = it->second.w;
   *h = it->second.h;
   return it->second.tex;
+}
+
+// A picture as a texture no larger than the window shows it: one layout unit is one picture
+// pixel, so in a window smaller than the layout the picture is shrunk once, when loaded, by the
+// window's scale (a 1080 x 1920 background in a 576 x 1024 window keeps a quarter of its
+// pixels). `w` and `h` get the picture's own size, which the layout works in.
+SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h) {
+  SDL_Surface* picture = IMG_Load(file.c_str());
+  if (!picture) return nullptr;
+  *w = picture->w;
+  *h = picture->h;
+  const float k = view_.Scale();
+  const int sw = std::max(1, int(std::lround(float(picture->w) * k)));
+  const int sh = std::max(1, int(std::lround(float(picture->h) * k)));
+  if (k < 1 && (sw < picture->w || sh < picture->h)) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* small =
+        argb ? SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (small && SDL_SoftStretchLinear(argb, nullptr, small, nullptr) == 0) {
+      SDL_FreeSurface(picture);
+      picture = small;
+      small = nullptr;
+    }
+    if (small) SDL_FreeSurface(small);
+    if (argb) SDL_FreeSurface(argb);
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, picture);
+  SDL_FreeSurface(picture);
+  return tex;
 }
 
 void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) {

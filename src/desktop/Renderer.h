@@ -50,6 +50,7 @@ class Renderer {
   void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
                  const PixelRect& r);
   SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h);
+  SDL_Texture* LoadPicture(const std::string& file, int* w, int* h);
   struct Corners {
     SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
   };
@@ -66,7 +67,8 @@ class Renderer {
   eng::Vec2 shake_;
   struct LoadedSprite {
     SDL_Texture* tex = nullptr;  // nullptr: the file failed to load (logged once)
-    int w = 0, h = 0;
+    int w = 0, h = 0;            // the picture's own size (its texture may be smaller)
+    float scale = 1;             // the window scale it was shrunk for (1: its own size)
   };
   std::unordered_map<std::string, LoadedSprite> sprites_;
   SDL_Surface* circle_ = nullptr;             // a white disc, alpha = cover
