@@ -119,6 +119,10 @@ class DataManager final : public eng::Component {
   void PutProfileDefaults();  // the profile's values before a stored one is read
   eng::Task LoadPlayerData();
   void ReadProfile(const eng::CloudObject& stored);
+  // After a save met another game's: joins the profile in memory with the one stored now
+  // (ProfileMerge.h), keeping what was earned while the save was under way.
+  void JoinStored(const eng::CloudObject& stored);
+  void NoteStored(const eng::CloudObject& stored);  // LastStored from a profile read
   // The stored keys of the asked key groups with their values at this moment, in save order.
   std::vector<std::pair<std::string, eng::CloudValue>> SavedValues(int groups) const;
   void FailPlayerLoad(const std::string& error);
@@ -149,4 +153,8 @@ class DataManager final : public eng::Component {
   // Stored keys that could not be read at load, with the value that stands in for each in
   // memory: a save leaves such a key out until its value differs (the game changed it).
   std::map<std::string, eng::CloudValue> NotReadKeys;
+  // The saved keys as this game last read or saved them (the stored default for a key the
+  // profile lacked): what a joined counter's own change is measured from.
+  std::map<std::string, eng::CloudValue> LastStored;
+  static constexpr int kConflictTries = 4;  // joins and saves again, one save after another
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/DataManager.h"
+#include "data/ProfileMerge.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/publisher.h"
@@ -214,6 +215,7 @@ eng::Task DataManager::LoadPlayerData() {
   PlayerLoadFailed = false;
   PlayerLoadError.clear();
   NotReadKeys.clear();
+  LastStored.clear();
   eng::Cloud* cloud = rt.Svc().cloud;
   if (!cloud) {
     FailPlayerLoad("no cloud service");
@@ -250,6 +252,7 @@ eng::Task DataManager::LoadPlayerData() {
       co_return;
     }
     ReadProfile(fetched.value());
+    NoteStored(fetched.value());
   } else {
     // 6. New player: an object holding the name, then the user points to it.
     rt.Logger().Info("Create New Object");
@@ -265,6 +268,7 @@ eng::Task DataManager::LoadPlayerData() {
       }
       CreatedObjectId = saved.value();
     }
+    NoteStored(eng::CloudObject{});  // the object holds none of the saved keys yet
     PlayerDataObjectId = CreatedObjectId;
     currentUser.Set("username", nickname);
     currentUser.Set("DataObjectId", PlayerDataObjectId);
@@ -302,6 +306,46 @@ void DataManager::ReadProfile(const eng::CloudObject& stored) {
   for (const auto& [key, value] : SavedValues(kProfileKeys | kTalentKeys))
     if (std::find(read.NotRead().begin(), read.NotRead().end(), key) != read.NotRead().end())
       NotReadKeys[key] = value;
+}
+
+void DataManager::NoteStored(const eng::CloudObject& stored) {
+  // A key the profile lacks stands for the default that was in memory when it was read.
+  for (auto& [key, value] : SavedValues(kProfileKeys | kTalentKeys)) {
+    if (const eng::CloudValue* v = stored.Get(key))
+      LastStored[key] = *v;
+    else if (!stored.unreadable.count(key))
+      LastStored[key] = std::move(value);
+  }
+}
+
+void DataManager::JoinStored(const eng::CloudObject& stored) {
+  eng::Log& log = Rt().Logger();
+  eng::CloudObject joined;
+  joined.id = stored.id;
+  for (auto& [key, ours] : SavedValues(kProfileKeys | kTalentKeys)) {
+    if (NotReadKeys.count(key)) continue;  // held for the stored value, which is never joined
+    const eng::CloudValue* now = stored.Get(key);
+    eng::CloudValue fromText;
+    if (auto it = stored.unreadable.find(key); !now && it != stored.unreadable.end()) {
+      fromText = it->second;
+      now = &fromText;
+    }
+    auto base = LastStored.find(key);
+    std::optional<eng::CloudValue> value =
+        MergeValue(MergeRuleOf(key), now, base != LastStored.end() ? &base->second : nullptr, ours);
+    if (!value) {
+      // Not a value of the key's kind: the reader below logs it and holds the key, so the
+      // store keeps it until the game changes it.
+      joined.keys[key] = *now;
+      continue;
+    }
+    joined.keys[key] = std::move(*value);
+    if (now) LastStored[key] = *now;
+  }
+  log.Info("DataManager: PlayerData " + PlayerDataObjectId +
+           " was saved by another game; joined with it (souls " + PD->Money.Value + " -> " +
+           (joined.Get("Money") ? ValueText(*joined.Get("Money")).value_or("?") : "?") + ")");
+  ReadProfile(joined);
 }
 
 std::vector<std::pair<std::string, eng::CloudValue>> DataManager::SavedValues(int groups) const {
@@ -383,6 +427,7 @@ eng::Task DataManager::SaveProfileObject() {
     co_return;
   }
   SaveRunning = true;
+  int conflicts = 0;
   while (SaveOwed != 0) {
     const int groups = std::exchange(SaveOwed, 0);
     const bool asked = std::exchange(SaveAsked, false);
@@ -400,15 +445,32 @@ eng::Task DataManager::SaveProfileObject() {
       obj.Set(key, std::move(value));
     }
     if (obj.dirty.empty()) continue;
+    const std::map<std::string, eng::CloudValue> sent = obj.keys;
     auto saved = co_await cloud->SaveObject(obj);
+    if (!saved && saved.error().code == eng::kCloudErrorConflict && ++conflicts < kConflictTries) {
+      // Another game saved in between: these keys came from an older profile. Read the stored
+      // one, join it into memory and send the asked keys again with the joined values.
+      auto stored = co_await cloud->FetchObject(kPlayerClass, PlayerDataObjectId);
+      if (stored) {
+        JoinStored(stored.value());
+        SaveOwed |= groups;
+        SaveAsked = SaveAsked || asked;
+        continue;
+      }
+      saved = stored.error();
+    }
     if (!saved) {
       rt.Logger().Error("DataManager: saving PlayerData " + PlayerDataObjectId +
                         " failed: " + saved.error().message);
       SaveUnsent |= groups;
       SaveFailed(saved.error(), asked);
-    } else if (SaveError != 0) {
-      rt.Logger().Info("DataManager: PlayerData " + PlayerDataObjectId + " is saved again");
-      SaveError = 0;
+    } else {
+      for (const auto& [key, value] : sent) LastStored[key] = value;
+      conflicts = 0;
+      if (SaveError != 0) {
+        rt.Logger().Info("DataManager: PlayerData " + PlayerDataObjectId + " is saved again");
+        SaveError = 0;
+      }
     }
   }
   SaveRunning = false;

@@ -98,7 +98,9 @@ class Cloud {
 
   // object store
   // Creates the object (empty id) or changes only the keys in obj.dirty (existing id).
-  // On success the Result holds the object's id; obj.id is set for a new object.
+  // On success the Result holds the object's id; obj.id is set for a new object. A save of an
+  // object that someone else saved since this client last fetched or saved it answers
+  // kCloudErrorConflict and changes nothing; FetchObject then reads it (and its version).
   virtual Async<Result<std::string>> SaveObject(CloudObject& obj) = 0;
   virtual Async<Result<CloudObject>> FetchObject(const std::string& className,
                                                  const std::string& id) = 0;

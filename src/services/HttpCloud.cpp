@@ -177,6 +177,7 @@ struct HttpCloud::Conn {
     json body;
     std::optional<Error> error;  // set unless 2xx
     bool transient = false;      // a network failure that another try may get past
+    bool retried = false;        // an earlier try failed: it may have been applied all the same
   };
 
   httplib::Client* Client(Error& err) {
@@ -240,6 +241,7 @@ struct HttpCloud::Conn {
         return a;
       }
       a = Once(method, path, body, withSession);
+      a.retried = attempt > 1;
       bool transient = a.status == 0 ? a.transient : a.status >= 500;
       if (!transient || attempt == attempts) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(options.retryPauseMs * attempt));
@@ -489,21 +491,28 @@ Async<Result<std::string>> HttpCloud::SaveObject(CloudObject& obj) {
       return id;
     }
     path += "/" + id;
-    constexpr int kConflictTries = 4;
-    for (int attempt = 1;; ++attempt) {
-      json body{{"keys", keys}};
-      if (auto v = c.versions.find(versionKey); v != c.versions.end()) body["version"] = v->second;
-      auto a = c.Player("PATCH", path, &body, true);
-      if (!a.error) {
-        c.versions[versionKey] = a.body.value("version", int64_t{0});
-        return id;
+    json body{{"keys", keys}};
+    if (auto v = c.versions.find(versionKey); v != c.versions.end()) body["version"] = v->second;
+    auto a = c.Player("PATCH", path, &body, true);
+    if (a.error && a.error->code == kCloudErrorConflict && a.retried) {
+      // The try whose answer was lost may have been applied: then the stored keys are these.
+      auto now = c.Player("GET", path, nullptr, true);
+      if (!now.error && now.body.is_object() && now.body.contains("keys") &&
+          now.body["keys"].is_object()) {
+        const json& stored = now.body["keys"];
+        bool applied = true;
+        for (auto& [k, v] : keys.items()) applied = applied && stored.contains(k) && stored[k] == v;
+        if (applied) {
+          c.versions[versionKey] = now.body.value("version", int64_t{0});
+          return id;
+        }
       }
-      if (a.error->code != kCloudErrorConflict || attempt == kConflictTries) return *a.error;
-      // Another save came first: read its version, then send these keys again on top of it.
-      auto fresh = c.Player("GET", path, nullptr, true);
-      if (fresh.error) return *fresh.error;
-      c.versions[versionKey] = fresh.body.value("version", int64_t{0});
     }
+    // A conflict goes back to the caller: these keys were made from an older profile, and only
+    // the caller can join them with the one stored now (FetchObject then takes its version).
+    if (a.error) return *a.error;
+    c.versions[versionKey] = a.body.value("version", int64_t{0});
+    return id;
   });
 }
 

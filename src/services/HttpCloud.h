@@ -13,9 +13,10 @@
 // store and the URL's host name, and refuses the server otherwise). An expired session is
 // renewed by logging in again with the account. Every failure is an Error (cloud.h codes).
 //
-// Object versions: the version of each object fetched or saved is remembered; a save sends
-// it, and on a conflict (another process saved in between) re-reads the version and sends its
-// keys again, so a save never overwrites a newer one blindly and no save is lost.
+// Object versions: the version of each object fetched or saved is remembered and a save sends
+// it, so a save never overwrites a newer one blindly: when another process saved in between,
+// the save answers kCloudErrorConflict and changes nothing; the caller fetches the object
+// (which takes its version), joins its keys with the stored ones and saves again.
 //
 // Tokens (client token, account token, session) never reach the log.
 

@@ -194,6 +194,8 @@ struct SqliteCloud::Store {
   std::string path;
   Log& log;
   std::unique_ptr<SqliteDb> db;
+  // "class/id" -> the object's "updated" as this store last read or wrote it: its version.
+  std::map<std::string, int64_t> versions;
   // Set once the file was found damaged: every later call fails with it, and nothing opens
   // or writes the file again.
   std::string damage;
@@ -577,9 +579,19 @@ Async<Result<std::string>> SqliteCloud::SaveObject(CloudObject& obj) {
               .Bind(3, now)
               .Run();
         } else {
+          // Another store on this file may have saved since this one read the object: then
+          // these keys were made from an older profile and the caller must join them first.
+          auto& current = db.Prepare("SELECT updated FROM objects WHERE class = ?1 AND id = ?2");
+          current.Bind(1, cls).Bind(2, id);
+          if (!current.Step()) return Error{kCloudErrorNotFound, "no object " + cls + "/" + id};
+          const int64_t was = current.Int(0);
+          current.Reset();
+          auto known = s.versions.find(cls + "/" + id);
+          if (known != s.versions.end() && known->second != was)
+            return Error{kCloudErrorConflict, "object " + cls + "/" + id + " changed since read"};
+          now = std::max(now, was + 1);  // every save moves the version on
           auto& touch = db.Prepare("UPDATE objects SET updated = ?3 WHERE class = ?1 AND id = ?2");
           touch.Bind(1, cls).Bind(2, id).Bind(3, now).Run();
-          if (db.Changes() == 0) return Error{kCloudErrorNotFound, "no object " + cls + "/" + id};
         }
         s.WriteKeys(
             "INSERT INTO object_keys(class, id, key, type, value) VALUES(?1, ?2, ?3, ?4, ?5) "
@@ -587,6 +599,7 @@ Async<Result<std::string>> SqliteCloud::SaveObject(CloudObject& obj) {
             "value = excluded.value",
             cls, &id, changed);
         tx.Commit();
+        s.versions[cls + "/" + id] = now;
         return id;
       });
 }
@@ -595,9 +608,13 @@ Async<Result<CloudObject>> SqliteCloud::FetchObject(const std::string& className
                                                     const std::string& id) {
   return Run<Result<CloudObject>>("FetchObject", [className, id](Store& s) -> Result<CloudObject> {
     SqliteDb& db = s.Db();
-    auto& exists = db.Prepare("SELECT 1 FROM objects WHERE class = ?1 AND id = ?2");
+    // The version first: keys newer than it only make the next save meet a conflict and read
+    // them again, never pass off old keys as current.
+    auto& exists = db.Prepare("SELECT updated FROM objects WHERE class = ?1 AND id = ?2");
     exists.Bind(1, className).Bind(2, id);
     if (!exists.Step()) return Error{kCloudErrorNotFound, "no object " + className + "/" + id};
+    const int64_t version = exists.Int(0);
+    exists.Reset();
     CloudObject o;
     o.className = className;
     o.id = id;
@@ -607,6 +624,7 @@ Async<Result<CloudObject>> SqliteCloud::FetchObject(const std::string& className
         st, "object " + className + "/" + id,
         [&](const std::string& k, CloudValue v) { o.keys[k] = std::move(v); },
         [&](const std::string& k, std::string text) { o.unreadable[k] = std::move(text); });
+    s.versions[className + "/" + id] = version;
     return o;
   });
 }

@@ -12,7 +12,11 @@
 // answers through its Async; the caller's thread never waits. So saves of one object apply in
 // the order they were started (in this process; two processes on one file are kept consistent
 // by SQLite's locking, each save being one transaction, but their relative order is whichever
-// commits last). Object ids are 128-bit random hex texts.
+// commits last). Object ids are 128-bit random hex texts. Each object keeps a version (its
+// "updated" stamp, moved on by every save): a save of an object that another store on the file
+// saved since this one last read or saved it answers kCloudErrorConflict and changes nothing,
+// so the caller reads it again and joins its keys; an object this store never read is saved
+// as asked.
 //
 // Leaderboards: every statistic is ranked descending; an unforced update keeps the user's
 // better value; each local calendar day is a new version (its day number), version -1 meaning

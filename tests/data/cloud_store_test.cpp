@@ -87,3 +87,69 @@ TEST(CloudStore, ADelayedSaveNeverLandsOverALaterOne) {
   EXPECT_EQ(std::get<std::string>(*stored.Get("Money")), "2000");
   EXPECT_EQ(std::get<std::vector<int32_t>>(*stored.Get("TalentLevel"))[0], 3);
 }
+
+// Two games on one data folder share one profile in the local store. A save that meets the
+// other game's joins it: counters add both games' changes (including souls earned while the
+// save was under way), levels and the best score take the larger, and each hub then holds the
+// joined profile.
+TEST(CloudStore, TwoGamesOnOneFolderJoinTheirSaves) {
+  TempDir dir;
+  LocalWorld a(dir.str());
+  a.SignIn();
+  ASSERT_TRUE(a.Start());
+  LocalWorld b(dir.str());  // the same account, the same cloud.db
+  ASSERT_TRUE(b.Start());
+  ASSERT_EQ(a.DM->PlayerDataObjectId, b.DM->PlayerDataObjectId);
+  PlayerData& A = *a.DM->PD;
+  PlayerData& B = *b.DM->PD;
+  ASSERT_EQ(A.Money.Value, "500");
+  ASSERT_EQ(B.Money.Value, "500");
+
+  A.Money.Value = "800";  // +300
+  A.Level = 3;
+  A.HighestScore.Value = "90000";
+  A.T[2].Level = 4;
+  a.DM->PlayerDataUpload();
+  a.DM->TalentDataUpload();
+  a.Step(3);
+
+  B.Money.Value = "300";  // -200: a talent bought
+  B.Exp.Value = "40";
+  B.Level = 2;
+  B.HighestScore.Value = "120000";
+  B.T[1].Level = 1;
+  B.CurRobotId = 2;
+  b.DM->PlayerDataUpload();
+  b.DM->TalentDataUpload();
+  B.Money.Add("25");  // earned while the save is under way
+  ASSERT_TRUE(b.StepUntil([&] { return B.Money.Value == "625"; }, 30)) << B.Money.Value;
+  b.Step(3);
+  EXPECT_EQ(B.Level, 3);
+  EXPECT_EQ(B.HighestScore.Value, "120000");
+  EXPECT_EQ(B.T[1].Level, 1);
+  EXPECT_EQ(B.T[2].Level, 4);
+  EXPECT_EQ(B.CurRobotId, 2);
+  EXPECT_TRUE(b.h.rt.Logger().Contains("was saved by another game"));
+
+  eng::CloudObject stored = StoredProfile(b);
+  EXPECT_EQ(std::get<std::string>(*stored.Get("Money")), "625");
+  EXPECT_EQ(std::get<std::string>(*stored.Get("Exp")), "40");
+  EXPECT_EQ(std::get<int32_t>(*stored.Get("Level")), 3);
+  EXPECT_EQ(std::get<std::string>(*stored.Get("HighestScore")), "120000");
+  const auto& talents = std::get<std::vector<int32_t>>(*stored.Get("TalentLevel"));
+  EXPECT_EQ(talents[0], 1);
+  EXPECT_EQ(talents[1], 4);
+
+  // Game A's next save meets B's: it takes B's changes on top of its own.
+  A.Money.Add("10");
+  a.DM->PlayerDataUpload();
+  ASSERT_TRUE(a.StepUntil([&] { return A.Money.Value == "635"; }, 30)) << A.Money.Value;
+  a.Step(3);
+  EXPECT_EQ(A.HighestScore.Value, "120000");
+  EXPECT_EQ(A.Exp.Value, "40");
+  EXPECT_EQ(A.T[1].Level, 1);
+  EXPECT_EQ(A.CurRobotId, 1);  // ours
+  EXPECT_EQ(std::get<std::string>(*StoredProfile(a).Get("Money")), "635");
+  EXPECT_EQ(a.DM->SaveError, 0);
+  EXPECT_EQ(b.DM->SaveError, 0);
+}

@@ -83,7 +83,9 @@ TEST_P(HttpCloudTest, ProfileAndLeaderboardRoundTrip) {
   EXPECT_EQ(Await(cloud->CurrentUser()).error().code, eng::kCloudErrorNotSignedIn);
 }
 
-TEST_P(HttpCloudTest, TwoProcessesSavingOneProfileLoseNoKeys) {
+// A save made from a profile that another process saved since answers a conflict and changes
+// nothing (its keys may be stale); read again, the same save goes through and keeps the others.
+TEST_P(HttpCloudTest, ASaveFromAnOlderProfileIsAConflictUntilReadAgain) {
   log.SetEcho(false);
   auto a = Client("acct-2"), b = Client("acct-2");
   ASSERT_TRUE(Await(a->LoginWithAccount("union-2", "乙")).ok());
@@ -94,22 +96,26 @@ TEST_P(HttpCloudTest, TwoProcessesSavingOneProfileLoseNoKeys) {
   ASSERT_TRUE(Await(a->SaveObject(obj)).ok());
   ASSERT_TRUE(Await(b->FetchObject("PlayerData", obj.id)).ok());  // b has read version 1
 
-  // Each saves its own keys in turn; every save after the first meets a newer version, re-reads
-  // and applies its keys again.
-  for (int i = 0; i < 5; ++i) {
-    for (auto* c : {a.get(), b.get()}) {
-      eng::CloudObject s;
-      s.className = "PlayerData";
-      s.id = obj.id;
-      s.Set(c == a.get() ? "Money" : "Exp", std::to_string(i));
-      auto r = Await(c->SaveObject(s));
-      ASSERT_TRUE(r.ok()) << r.error().message;
-    }
-  }
-  auto got = Await(a->FetchObject("PlayerData", obj.id));
+  auto save = [&](eng::HttpCloud& c, const std::string& key, const std::string& value) {
+    eng::CloudObject s;
+    s.className = "PlayerData";
+    s.id = obj.id;
+    s.Set(key, value);
+    return Await(c.SaveObject(s));
+  };
+  ASSERT_TRUE(save(*a, "Money", "700").ok());
+  auto stale = save(*b, "Money", "650");
+  ASSERT_FALSE(stale.ok());
+  EXPECT_EQ(stale.error().code, eng::kCloudErrorConflict);
+  auto got = Await(b->FetchObject("PlayerData", obj.id));  // takes the newer version
   ASSERT_TRUE(got.ok());
-  EXPECT_EQ(std::get<std::string>(*got->Get("Money")), "4");
-  EXPECT_EQ(std::get<std::string>(*got->Get("Exp")), "4");
+  EXPECT_EQ(std::get<std::string>(*got->Get("Money")), "700");
+  auto joined = save(*b, "Exp", "40");
+  ASSERT_TRUE(joined.ok()) << joined.error().message;
+  got = Await(a->FetchObject("PlayerData", obj.id));
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::get<std::string>(*got->Get("Money")), "700");
+  EXPECT_EQ(std::get<std::string>(*got->Get("Exp")), "40");
   EXPECT_EQ(std::get<std::string>(*got->Get("nickname")), "乙");
 }
 

@@ -3,11 +3,14 @@
 // asks for the daily ranking the way its ranking screen does and must see both players' rows.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ServerFixture.h"
 #include "autoplay/HeadlessSession.h"
+#include "bignum/MyNumber.h"
 #include "data/DataManager.h"
 
 namespace sbtest {
@@ -81,6 +84,97 @@ TEST_P(TwoGamesTest, BothGamesSeeBothRowsOfTheSharedDailyBoard) {
     }
     EXPECT_FALSE(dm->MyRankings[2] && dm->MyRankings[2]->A);  // nobody else posted
   }
+}
+
+// A data folder whose signed-in platform account is `unionId` (verified, with a fixed token), so
+// two games in two folders play on one account.
+std::string FolderWithAccount(const std::filesystem::path& dir, const std::string& unionId) {
+  std::filesystem::create_directories(dir);
+  json accounts{{"current", "acc-1"},
+                {"accounts",
+                 {{{"id", "acc-1"},
+                   {"unionId", unionId},
+                   {"displayName", "同号玩家"},
+                   {"token", "token-" + unionId},
+                   {"verified", true}}}}};
+  std::ofstream(dir / "accounts.json") << accounts.dump();
+  return dir.string();
+}
+
+// The souls a session earned: in its runs and at sign-in. (Its books of the profile count the
+// other game's joined changes as unexplained, so they are not read here.)
+MyNumber SoulsEarned(const std::vector<autoplay::RunReport>& reports) {
+  MyNumber earned;
+  earned.Value = "0";
+  for (const autoplay::RunReport& r : reports) {
+    EXPECT_TRUE(r.talentPrices.empty()) << "run " << r.run;
+    earned.Add(r.souls);
+    for (const std::string& s : r.signinSouls) earned.Add(s);
+  }
+  return earned;
+}
+
+TEST_P(TwoGamesTest, TwoGamesOnOneAccountLoseNoSouls) {
+  auto config = [&](const std::string& folder, uint64_t seed) {
+    autoplay::SessionConfig c = Game("同号玩家", seed);
+    c.bot.runs = 3;
+    // Nothing spent: two games that both spend every soul they see would overdraw, and the
+    // joined souls stop at 0 then.
+    c.bot.buyTalents = false;
+    c.dataDir = FolderWithAccount(dir / folder, "union-shared");
+    c.saveAtExit = false;
+    return c;
+  };
+  auto hubOf = [](autoplay::HeadlessSession& s) -> DataManager* {
+    eng::GameObject* canvas = s.Rt().Find("Canvas");
+    return canvas ? canvas->Get<DataManager>() : nullptr;
+  };
+  // Game A makes the account's profile; game B starts once it exists and reads it.
+  autoplay::HeadlessSession a(config("game-a", 5));
+  for (int f = 0; f < 600 && !(hubOf(a) && hubOf(a)->PlayerIni); ++f) a.Frame();
+  ASSERT_TRUE(hubOf(a) && hubOf(a)->PlayerIni) << logs.str();
+  autoplay::HeadlessSession b(config("game-b", 6));
+  constexpr int kMaxFrames = 60 * 60 * 20;
+  for (int f = 0; f < kMaxFrames && !(a.Player().Done() && b.Player().Done()); ++f) {
+    if (!a.Player().Done()) a.Frame();
+    if (!b.Player().Done()) b.Frame();
+  }
+  ASSERT_FALSE(a.Player().Stuck()) << a.Player().Doing();
+  ASSERT_FALSE(b.Player().Stuck()) << b.Player().Doing();
+  ASSERT_EQ(a.Player().Reports().size(), 3u);
+  ASSERT_EQ(b.Player().Reports().size(), 3u);
+  DataManager* dmA = hubOf(a);
+  DataManager* dmB = hubOf(b);
+  ASSERT_EQ(dmA->PlayerDataObjectId, dmB->PlayerDataObjectId);  // one profile
+
+  // Each game saves once more, in turn: each of these saves meets the other game's.
+  a.SaveAtExit();
+  b.SaveAtExit();
+  a.SaveAtExit();
+
+  Player p = Login("union-shared", "同号玩家", "token-union-shared");
+  Reply stored = Call("GET", "/v1/objects/PlayerData/" + dmA->PlayerDataObjectId, "", p.session);
+  ASSERT_EQ(stored.status, 200) << stored.body.dump();
+  const std::string money = stored.body["keys"]["Money"]["value"];
+
+  const MyNumber earnedA = SoulsEarned(a.Player().Reports());
+  const MyNumber earnedB = SoulsEarned(b.Player().Reports());
+  MyNumber expected;
+  expected.Value = "500";  // a new player's souls
+  expected.Add(earnedA.Value);
+  expected.Add(earnedB.Value);
+  MyNumber lost;
+  lost.Value = expected.Value;
+  lost.Minus(money);
+  std::printf(
+      "souls: start 500, game A earned %s, game B earned %s, expected %s, stored %s, "
+      "lost %s\n",
+      earnedA.Value.c_str(), earnedB.Value.c_str(), expected.Value.c_str(), money.c_str(),
+      lost.Value.c_str());
+  EXPECT_EQ(money, expected.Value);
+  // Both games hold the stored profile after their last save met the other's.
+  EXPECT_EQ(dmA->PD->Money.Value, money);
+  EXPECT_EQ(dmB->PD->Money.Value, money);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, TwoGamesTest, ::testing::Values("sqlite", "cluster"), ModeName);

@@ -316,6 +316,43 @@ TEST_F(CloudTest, WritesStillGoThroughAfterAnotherStoreWroteBetweenCalls) {
   EXPECT_EQ(Str(Fetch("PlayerData", id), "Money"), "3");
 }
 
+// Two games on one file: a save made from a profile the other store has changed since answers
+// a conflict and changes nothing; once read again, the same store saves.
+TEST_F(CloudTest, ASaveFromAProfileAnotherStoreChangedSinceIsAConflict) {
+  CloudObject o;
+  o.className = "PlayerData";
+  o.Set("Money", std::string("500"));
+  const std::string id = SaveNew(o);
+  SqliteCloud other(dir.str(), log, [this] { return day; });
+  auto read = other.FetchObject("PlayerData", id);
+  other.WaitIdle();
+  ASSERT_TRUE(Answer(read).ok());
+
+  auto save = [&](SqliteCloud& c, const std::string& money) {
+    CloudObject ref;
+    ref.className = "PlayerData";
+    ref.id = id;
+    ref.Set("Money", money);
+    auto r = c.SaveObject(ref);
+    c.WaitIdle();
+    return Answer(r);
+  };
+  ASSERT_TRUE(save(*cloud, "700").ok());  // this store wrote it last: no conflict
+  ASSERT_TRUE(save(*cloud, "710").ok());
+  auto stale = save(other, "650");
+  ASSERT_FALSE(stale.ok());
+  EXPECT_EQ(stale.error().code, eng::kCloudErrorConflict);
+  EXPECT_EQ(Str(Fetch("PlayerData", id), "Money"), "710");
+
+  auto again = other.FetchObject("PlayerData", id);
+  other.WaitIdle();
+  ASSERT_TRUE(Answer(again).ok());
+  EXPECT_TRUE(save(other, "860").ok());
+  // The first store read it last before the other's save: its next save meets a conflict.
+  EXPECT_EQ(save(*cloud, "720").error().code, eng::kCloudErrorConflict);
+  EXPECT_EQ(Str(Fetch("PlayerData", id), "Money"), "860");
+}
+
 TEST_F(CloudTest, AStoredValueOfTheWrongFormComesBackAsItsTextAndIsLogged) {
   CloudObject o;
   o.className = "PlayerData";
