@@ -111,7 +111,7 @@ bool BackendServer::Start() {
   }
   try {
     if (settings_.storage == "sqlite") {
-      auto s = std::make_unique<SqliteStore>(settings_.sqlitePath);
+      auto s = std::make_unique<SqliteStore>(settings_.sqlitePath, settings_.sqliteReaders);
       store_ = s.get();
       board_ = s.get();
       storeOwner_ = std::move(s);

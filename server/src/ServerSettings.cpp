@@ -138,6 +138,7 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   read("server.max_body_bytes", s.maxBodyBytes);
   read("storage.mode", s.storage);
   read("storage.sqlite_path", s.sqlitePath);
+  read("storage.sqlite_readers", s.sqliteReaders);
   read("storage.postgres", s.postgres);
   read("storage.redis_host", s.redisHost);
   read("storage.redis_port", s.redisPort);
@@ -213,6 +214,8 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
     errors.push_back(name + ": storage.mode must be \"sqlite\" or \"cluster\"");
   if (s.storeConnections < 1 || s.storeConnections > 256)
     errors.push_back(name + ": storage.connections must be 1..256");
+  if (s.sqliteReaders < 1 || s.sqliteReaders > 64)
+    errors.push_back(name + ": storage.sqlite_readers must be 1..64");
   if (s.redisConnections < 1 || s.redisConnections > 64)
     errors.push_back(name + ": storage.redis_connections must be 1..64");
   if (s.utcOffsetMinutes < -14 * 60 || s.utcOffsetMinutes > 14 * 60)

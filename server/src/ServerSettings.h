@@ -41,6 +41,7 @@ struct ServerSettings {
 
   std::string storage = "sqlite";  // "sqlite" or "cluster" (PostgreSQL + Redis)
   std::string sqlitePath = "server-data/cloud-server.db";
+  int sqliteReaders = 4;  // SQLite connections for reads, beside the one writer thread
   std::string postgres = "host=127.0.0.1 port=5432 dbname=soulblast";
   std::string redisHost = "127.0.0.1";
   int redisPort = 6379;

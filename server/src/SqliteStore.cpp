@@ -1,6 +1,9 @@
 #include "SqliteStore.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <iterator>
 
 #include "Secrets.h"
 #include "TypedKeys.h"
@@ -14,6 +17,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr size_t kMaxBatch = 256;  // writes in one transaction
 
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS users(
@@ -49,27 +53,131 @@ std::string KeysText(const json& keys) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) {
+SqliteStore::SqliteStore(const std::string& path, int readers) {
   try {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    db_ = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, true);
-    db_->UseWal();
-    db_->Exec("PRAGMA synchronous=NORMAL;");
-    db_->Exec(kSchema);
+    writer_ = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, true);
+    writer_->UseWal();
+    writer_->Exec(kSchema);
+    for (int i = 0; i < std::max(readers, 1); ++i) {
+      auto r = std::make_unique<Reader>();
+      r->db = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Existing);
+      r->db->Exec("PRAGMA query_only=1");
+      readers_.push_back(std::move(r));
+    }
   } catch (const std::exception& e) {
     throw StoreError(std::string("the SQLite store ") + path + " cannot be used: " + e.what());
   }
+  writerThread_ = std::thread([this] { WriterLoop(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stop_ = true;
+  }
+  queueReady_.notify_all();
+  writerThread_.join();  // after the writes already queued
+}
+
+void SqliteStore::WriterLoop() {
+  std::vector<WriteJob> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(queueMutex_);
+      queueReady_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left to write
+      size_t n = std::min(queue_.size(), kMaxBatch);
+      std::move(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(n),
+                std::back_inserter(batch));
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(n));
+    }
+    // One transaction for the batch, a savepoint for each write in it: a write that fails
+    // leaves the others standing; a commit that fails fails them all. Nobody hears an answer
+    // before the commit.
+    std::vector<std::exception_ptr> failed(batch.size());
+    std::exception_ptr commitFailed;
+    try {
+      writer_->Exec("BEGIN IMMEDIATE");
+      for (size_t i = 0; i < batch.size(); ++i) {
+        writer_->Exec("SAVEPOINT one");
+        try {
+          batch[i].run(*writer_);
+          writer_->Exec("RELEASE one");
+        } catch (...) {
+          failed[i] = std::current_exception();
+          writer_->ResetStatements();
+          writer_->Exec("ROLLBACK TO one");
+          writer_->Exec("RELEASE one");
+        }
+      }
+      writer_->ResetStatements();
+      writer_->Exec("COMMIT");
+    } catch (...) {
+      commitFailed = std::current_exception();
+      writer_->ResetStatements();
+      try {
+        writer_->Exec("ROLLBACK");
+      } catch (...) {  // the error may have rolled it back already
+      }
+    }
+    for (size_t i = 0; i < batch.size(); ++i)
+      batch[i].done(commitFailed ? commitFailed : failed[i]);
+    batch.clear();
+  }
+}
 
 template <class F>
-auto SqliteStore::Locked(const char* what, F&& f) -> decltype(f()) {
-  std::lock_guard lock(m_);
+auto SqliteStore::Write(const char* what, F&& f) -> decltype(f(std::declval<SqliteDb&>())) {
+  using R = decltype(f(std::declval<SqliteDb&>()));
+  struct State {
+    std::promise<R> answer;
+    std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+  };
+  auto state = std::make_shared<State>();
+  auto answered = state->answer.get_future();
+  WriteJob job;
+  job.run = [&f, state](SqliteDb& db) {  // runs while this thread waits below
+    if constexpr (std::is_void_v<R>)
+      f(db);
+    else
+      state->value = f(db);
+  };
+  job.done = [state](std::exception_ptr e) {
+    if (e)
+      state->answer.set_exception(e);
+    else if constexpr (std::is_void_v<R>)
+      state->answer.set_value();
+    else
+      state->answer.set_value(std::move(*state->value));
+  };
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(job));
+  }
+  queueReady_.notify_one();
   try {
-    return f();
+    return answered.get();
+  } catch (const StoreError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw StoreError(std::string(what) + ": " + e.what());
+  }
+}
+
+template <class F>
+auto SqliteStore::Read(const char* what, F&& f) -> decltype(f(std::declval<SqliteDb&>())) {
+  Reader& r = *readers_[nextReader_.fetch_add(1, std::memory_order_relaxed) % readers_.size()];
+  std::lock_guard lock(r.m);
+  // A statement left on a row would hold its snapshot of the file open.
+  struct Reset {
+    SqliteDb& db;
+    ~Reset() { db.ResetStatements(); }
+  } reset{*r.db};
+  try {
+    return f(*r.db);
   } catch (const StoreError&) {
     throw;
   } catch (const std::exception& e) {
@@ -80,10 +188,9 @@ auto SqliteStore::Locked(const char* what, F&& f) -> decltype(f()) {
 LoginOutcome SqliteStore::Login(const std::string& app, const std::string& unionId,
                                 const std::string& displayName, const std::string& accountHash,
                                 int64_t nowMs, bool mayCreate, UserRecord& out) {
-  return Locked("login", [&] {
-    SqliteDb::Transaction tx(*db_);
+  return Write("login", [&](SqliteDb& db) {
     auto& find =
-        db_->Prepare("SELECT id, account_hash, keys FROM users WHERE app = ?1 AND union_id = ?2");
+        db.Prepare("SELECT id, account_hash, keys FROM users WHERE app = ?1 AND union_id = ?2");
     find.Bind(1, app).Bind(2, unionId);
     if (find.Step()) {
       if (!Secrets::SameHash(find.Text(1), accountHash)) return LoginOutcome::kWrongAccountToken;
@@ -96,9 +203,9 @@ LoginOutcome SqliteStore::Login(const std::string& app, const std::string& union
     if (!mayCreate) return LoginOutcome::kNotCreated;
     out.id = Secrets::RandomToken().substr(0, 32);
     out.keys = json::object();
-    db_->Prepare(
-           "INSERT INTO users(app, id, union_id, display_name, account_hash, keys, created) "
-           "VALUES(?1, ?2, ?3, ?4, ?5, '{}', ?6)")
+    db.Prepare(
+          "INSERT INTO users(app, id, union_id, display_name, account_hash, keys, created) "
+          "VALUES(?1, ?2, ?3, ?4, ?5, '{}', ?6)")
         .Bind(1, app)
         .Bind(2, out.id)
         .Bind(3, unionId)
@@ -106,14 +213,13 @@ LoginOutcome SqliteStore::Login(const std::string& app, const std::string& union
         .Bind(5, accountHash)
         .Bind(6, nowMs)
         .Run();
-    tx.Commit();
     return LoginOutcome::kCreated;
   });
 }
 
 void SqliteStore::CreateSession(const std::string& tokenHash, const SessionRecord& s) {
-  Locked("create session", [&] {
-    db_->Prepare("INSERT INTO sessions(token_hash, app, user, expires) VALUES(?1, ?2, ?3, ?4)")
+  Write("create session", [&](SqliteDb& db) {
+    db.Prepare("INSERT INTO sessions(token_hash, app, user, expires) VALUES(?1, ?2, ?3, ?4)")
         .Bind(1, tokenHash)
         .Bind(2, s.app)
         .Bind(3, s.user)
@@ -123,8 +229,8 @@ void SqliteStore::CreateSession(const std::string& tokenHash, const SessionRecor
 }
 
 std::optional<SessionRecord> SqliteStore::FindSession(const std::string& tokenHash, int64_t nowMs) {
-  return Locked("find session", [&]() -> std::optional<SessionRecord> {
-    auto& st = db_->Prepare(
+  return Read("find session", [&](SqliteDb& db) -> std::optional<SessionRecord> {
+    auto& st = db.Prepare(
         "SELECT app, user, expires FROM sessions WHERE token_hash = ?1 AND expires > ?2");
     st.Bind(1, tokenHash).Bind(2, nowMs);
     if (!st.Step()) return std::nullopt;
@@ -135,14 +241,14 @@ std::optional<SessionRecord> SqliteStore::FindSession(const std::string& tokenHa
 }
 
 void SqliteStore::DeleteSession(const std::string& tokenHash) {
-  Locked("delete session", [&] {
-    db_->Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, tokenHash).Run();
+  Write("delete session", [&](SqliteDb& db) {
+    db.Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, tokenHash).Run();
   });
 }
 
 std::optional<UserRecord> SqliteStore::User(const std::string& app, const std::string& id) {
-  return Locked("read user", [&]() -> std::optional<UserRecord> {
-    auto& st = db_->Prepare("SELECT keys FROM users WHERE app = ?1 AND id = ?2");
+  return Read("read user", [&](SqliteDb& db) -> std::optional<UserRecord> {
+    auto& st = db.Prepare("SELECT keys FROM users WHERE app = ?1 AND id = ?2");
     st.Bind(1, app).Bind(2, id);
     if (!st.Step()) return std::nullopt;
     UserRecord u{id, ParseKeys(st.Text(0))};
@@ -152,20 +258,18 @@ std::optional<UserRecord> SqliteStore::User(const std::string& app, const std::s
 }
 
 bool SqliteStore::SaveUserKeys(const std::string& app, const std::string& id, const json& keys) {
-  return Locked("save user", [&] {
-    SqliteDb::Transaction tx(*db_);
-    auto& st = db_->Prepare("SELECT keys FROM users WHERE app = ?1 AND id = ?2");
+  return Write("save user", [&](SqliteDb& db) {
+    auto& st = db.Prepare("SELECT keys FROM users WHERE app = ?1 AND id = ?2");
     st.Bind(1, app).Bind(2, id);
     if (!st.Step()) return false;
     json stored = ParseKeys(st.Text(0));
     st.Reset();
     TypedKeys::Merge(stored, keys);
-    db_->Prepare("UPDATE users SET keys = ?3 WHERE app = ?1 AND id = ?2")
+    db.Prepare("UPDATE users SET keys = ?3 WHERE app = ?1 AND id = ?2")
         .Bind(1, app)
         .Bind(2, id)
         .Bind(3, KeysText(stored))
         .Run();
-    tx.Commit();
     return true;
   });
 }
@@ -174,10 +278,9 @@ CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::strin
                                         const std::string& className, const std::string& id,
                                         const json& keys, const ObjectLimits& limits, int64_t nowMs,
                                         int64_t& version) {
-  return Locked("create object", [&] {
-    SqliteDb::Transaction tx(*db_);
-    auto& st = db_->Prepare(
-        "SELECT owner, version FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
+  return Write("create object", [&](SqliteDb& db) {
+    auto& st =
+        db.Prepare("SELECT owner, version FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
     st.Bind(1, app).Bind(2, className).Bind(3, id);
     if (st.Step()) {
       bool own = st.Text(0) == owner;
@@ -186,14 +289,14 @@ CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::strin
       return own ? CreateOutcome::kExistsOwn : CreateOutcome::kExistsOther;
     }
     st.Reset();
-    auto& count = db_->Prepare("SELECT count(*) FROM objects WHERE app = ?1 AND owner = ?2");
+    auto& count = db.Prepare("SELECT count(*) FROM objects WHERE app = ?1 AND owner = ?2");
     count.Bind(1, app).Bind(2, owner);
     int64_t owned = count.Step() ? count.Int(0) : 0;
     count.Reset();
     if (owned >= limits.maxObjects) return CreateOutcome::kTooMany;
-    db_->Prepare(
-           "INSERT INTO objects(app, class, id, owner, version, keys, updated) "
-           "VALUES(?1, ?2, ?3, ?4, 1, ?5, ?6)")
+    db.Prepare(
+          "INSERT INTO objects(app, class, id, owner, version, keys, updated) "
+          "VALUES(?1, ?2, ?3, ?4, 1, ?5, ?6)")
         .Bind(1, app)
         .Bind(2, className)
         .Bind(3, id)
@@ -201,7 +304,6 @@ CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::strin
         .Bind(5, KeysText(keys))
         .Bind(6, nowMs)
         .Run();
-    tx.Commit();
     version = 1;
     return CreateOutcome::kCreated;
   });
@@ -210,8 +312,8 @@ CreateOutcome SqliteStore::CreateObject(const std::string& app, const std::strin
 std::optional<ObjectRecord> SqliteStore::Object(const std::string& app,
                                                 const std::string& className,
                                                 const std::string& id) {
-  return Locked("read object", [&]() -> std::optional<ObjectRecord> {
-    auto& st = db_->Prepare(
+  return Read("read object", [&](SqliteDb& db) -> std::optional<ObjectRecord> {
+    auto& st = db.Prepare(
         "SELECT owner, version, keys FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
     st.Bind(1, app).Bind(2, className).Bind(3, id);
     if (!st.Step()) return std::nullopt;
@@ -225,9 +327,8 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
                                     const std::string& className, const std::string& id,
                                     const json& keys, std::optional<int64_t> expected,
                                     const ObjectLimits& limits, int64_t nowMs, int64_t& version) {
-  return Locked("save object", [&] {
-    SqliteDb::Transaction tx(*db_);
-    auto& st = db_->Prepare(
+  return Write("save object", [&](SqliteDb& db) {
+    auto& st = db.Prepare(
         "SELECT owner, version, keys FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
     st.Bind(1, app).Bind(2, className).Bind(3, id);
     if (!st.Step()) return SaveOutcome::kNotFound;
@@ -246,9 +347,9 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
         static_cast<int64_t>(text.size()) > limits.maxBytes)
       return SaveOutcome::kTooLarge;
     version = storedVersion + 1;
-    db_->Prepare(
-           "UPDATE objects SET keys = ?4, version = ?5, updated = ?6 "
-           "WHERE app = ?1 AND class = ?2 AND id = ?3")
+    db.Prepare(
+          "UPDATE objects SET keys = ?4, version = ?5, updated = ?6 "
+          "WHERE app = ?1 AND class = ?2 AND id = ?3")
         .Bind(1, app)
         .Bind(2, className)
         .Bind(3, id)
@@ -256,7 +357,6 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
         .Bind(5, version)
         .Bind(6, nowMs)
         .Run();
-    tx.Commit();
     return SaveOutcome::kSaved;
   });
 }
@@ -264,10 +364,9 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
 ClaimOutcome SqliteStore::ClaimRequest(const std::string& app, const std::string& user,
                                        const std::string& requestId, int64_t nowMs,
                                        std::string& answer) {
-  return Locked("claim request", [&] {
-    SqliteDb::Transaction tx(*db_);
-    auto& st = db_->Prepare(
-        "SELECT answer FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3");
+  return Write("claim request", [&](SqliteDb& db) {
+    auto& st =
+        db.Prepare("SELECT answer FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3");
     st.Bind(1, app).Bind(2, user).Bind(3, requestId);
     if (st.Step()) {
       bool answered = !st.IsNull(0);
@@ -276,23 +375,22 @@ ClaimOutcome SqliteStore::ClaimRequest(const std::string& app, const std::string
       return answered ? ClaimOutcome::kAnswered : ClaimOutcome::kInFlight;
     }
     st.Reset();
-    db_->Prepare(
-           "INSERT INTO requests(app, user, request_id, answer, created) "
-           "VALUES(?1, ?2, ?3, NULL, ?4)")
+    db.Prepare(
+          "INSERT INTO requests(app, user, request_id, answer, created) "
+          "VALUES(?1, ?2, ?3, NULL, ?4)")
         .Bind(1, app)
         .Bind(2, user)
         .Bind(3, requestId)
         .Bind(4, nowMs)
         .Run();
-    tx.Commit();
     return ClaimOutcome::kClaimed;
   });
 }
 
 void SqliteStore::AnswerRequest(const std::string& app, const std::string& user,
                                 const std::string& requestId, const std::string& answer) {
-  Locked("answer request", [&] {
-    db_->Prepare("UPDATE requests SET answer = ?4 WHERE app = ?1 AND user = ?2 AND request_id = ?3")
+  Write("answer request", [&](SqliteDb& db) {
+    db.Prepare("UPDATE requests SET answer = ?4 WHERE app = ?1 AND user = ?2 AND request_id = ?3")
         .Bind(1, app)
         .Bind(2, user)
         .Bind(3, requestId)
@@ -303,10 +401,10 @@ void SqliteStore::AnswerRequest(const std::string& app, const std::string& user,
 
 void SqliteStore::ReleaseRequest(const std::string& app, const std::string& user,
                                  const std::string& requestId) {
-  Locked("release request", [&] {
-    db_->Prepare(
-           "DELETE FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3 "
-           "AND answer IS NULL")
+  Write("release request", [&](SqliteDb& db) {
+    db.Prepare(
+          "DELETE FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3 "
+          "AND answer IS NULL")
         .Bind(1, app)
         .Bind(2, user)
         .Bind(3, requestId)
@@ -315,10 +413,10 @@ void SqliteStore::ReleaseRequest(const std::string& app, const std::string& user
 }
 
 void SqliteStore::Sweep(int64_t nowMs, int64_t requestsBeforeMs) {
-  Locked("sweep", [&] {
-    db_->Prepare("DELETE FROM sessions WHERE expires <= ?1").Bind(1, nowMs).Run();
-    db_->Prepare("DELETE FROM requests WHERE created < ?1").Bind(1, requestsBeforeMs).Run();
-    db_->Prepare("DELETE FROM board WHERE expires <= ?1").Bind(1, nowMs / 1000).Run();
+  Write("sweep", [&](SqliteDb& db) {
+    db.Prepare("DELETE FROM sessions WHERE expires <= ?1").Bind(1, nowMs).Run();
+    db.Prepare("DELETE FROM requests WHERE created < ?1").Bind(1, requestsBeforeMs).Run();
+    db.Prepare("DELETE FROM board WHERE expires <= ?1").Bind(1, nowMs / 1000).Run();
   });
 }
 
@@ -326,17 +424,16 @@ double SqliteStore::Post(const std::string& app, const std::string& statistic, i
                          const std::string& user, double value, bool force, int64_t postedUs,
                          int64_t expiresAt, int64_t nowS) {
   (void)nowS;  // the sweep compares `expires` with the same clock
-  return Locked("post score", [&] {
-    SqliteDb::Transaction tx(*db_);
-    db_->Prepare(force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                         "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
-                         "value = excluded.value, posted = excluded.posted"
-                       : "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                         "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
-                         "value = excluded.value, posted = excluded.posted "
-                         "WHERE excluded.value > board.value")
+  return Write("post score", [&](SqliteDb& db) {
+    db.Prepare(force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                       "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
+                       "value = excluded.value, posted = excluded.posted"
+                     : "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                       "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
+                       "value = excluded.value, posted = excluded.posted "
+                       "WHERE excluded.value > board.value")
         .Bind(1, app)
         .Bind(2, statistic)
         .Bind(3, day)
@@ -345,21 +442,90 @@ double SqliteStore::Post(const std::string& app, const std::string& statistic, i
         .Bind(6, postedUs)
         .Bind(7, expiresAt)
         .Run();
-    auto& st = db_->Prepare(
+    auto& st = db.Prepare(
         "SELECT value FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 AND user = ?4");
     st.Bind(1, app).Bind(2, statistic).Bind(3, day).Bind(4, user);
     double best = st.Step() ? st.Real(0) : value;
     st.Reset();
-    tx.Commit();
     return best;
+  });
+}
+
+ScorePostResult SqliteStore::PostOnce(const ScorePost& p) {
+  return Write("post score", [&](SqliteDb& db) {
+    ScorePostResult r;
+    if (!p.sessionHash.empty()) {
+      auto& st =
+          db.Prepare("SELECT app, user FROM sessions WHERE token_hash = ?1 AND expires > ?2");
+      st.Bind(1, p.sessionHash).Bind(2, p.nowMs);
+      bool ok = st.Step() && st.Text(0) == p.app && st.Text(1) == p.user;
+      st.Reset();
+      if (!ok) {
+        r.outcome = ScorePostResult::kNoSession;
+        return r;
+      }
+    }
+    auto& seen =
+        db.Prepare("SELECT answer FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3");
+    seen.Bind(1, p.app).Bind(2, p.user).Bind(3, p.requestId);
+    if (seen.Step() && !seen.IsNull(0)) {
+      json first = json::parse(seen.Text(0), nullptr, false);
+      seen.Reset();
+      if (!first.is_object() || !first.contains("day") || !first.contains("value"))
+        throw StoreError("a stored answer is not JSON");
+      r.outcome = ScorePostResult::kRepeated;
+      r.day = first["day"].get<int64_t>();
+      r.value = first["value"].get<double>();
+      return r;
+    }
+    seen.Reset();
+    if (!scoreLimiter_) scoreLimiter_ = std::make_unique<RateLimiter>(p.postsPerSecond, p.burst);
+    if (!scoreLimiter_->Allow(p.app + "/" + p.user, p.nowMs)) {
+      r.outcome = ScorePostResult::kRateLimited;
+      return r;
+    }
+    db.Prepare(p.force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                         "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
+                         "value = excluded.value, posted = excluded.posted"
+                       : "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                         "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
+                         "value = excluded.value, posted = excluded.posted "
+                         "WHERE excluded.value > board.value")
+        .Bind(1, p.app)
+        .Bind(2, p.statistic)
+        .Bind(3, p.day)
+        .Bind(4, p.user)
+        .Bind(5, p.value)
+        .Bind(6, p.postedUs)
+        .Bind(7, p.expiresAt)
+        .Run();
+    auto& best = db.Prepare(
+        "SELECT value FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 AND user = ?4");
+    best.Bind(1, p.app).Bind(2, p.statistic).Bind(3, p.day).Bind(4, p.user);
+    r.day = p.day;
+    r.value = best.Step() ? best.Real(0) : p.value;
+    best.Reset();
+    db.Prepare(
+          "INSERT INTO requests(app, user, request_id, answer, created) "
+          "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(app, user, request_id) DO UPDATE SET "
+          "answer = excluded.answer")
+        .Bind(1, p.app)
+        .Bind(2, p.user)
+        .Bind(3, p.requestId)
+        .Bind(4, json{{"day", r.day}, {"value", r.value}}.dump())
+        .Bind(5, p.nowMs)
+        .Run();
+    return r;
   });
 }
 
 std::vector<BoardRow> SqliteStore::Top(const std::string& app, const std::string& statistic,
                                        int64_t day, int skip, int limit) {
-  return Locked("read board", [&] {
+  return Read("read board", [&](SqliteDb& db) {
     std::vector<BoardRow> rows;
-    auto& st = db_->Prepare(
+    auto& st = db.Prepare(
         "SELECT user, value FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 "
         "ORDER BY value DESC, posted ASC, user ASC LIMIT ?4 OFFSET ?5");
     st.Bind(1, app).Bind(2, statistic).Bind(3, day).Bind(4, int64_t{limit}).Bind(5, int64_t{skip});
@@ -372,8 +538,8 @@ std::vector<BoardRow> SqliteStore::Top(const std::string& app, const std::string
 
 std::optional<int> SqliteStore::RankOf(const std::string& app, const std::string& statistic,
                                        int64_t day, const std::string& user) {
-  return Locked("read rank", [&]() -> std::optional<int> {
-    auto& own = db_->Prepare(
+  return Read("read rank", [&](SqliteDb& db) -> std::optional<int> {
+    auto& own = db.Prepare(
         "SELECT value, posted FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 "
         "AND user = ?4");
     own.Bind(1, app).Bind(2, statistic).Bind(3, day).Bind(4, user);
@@ -381,7 +547,7 @@ std::optional<int> SqliteStore::RankOf(const std::string& app, const std::string
     double value = own.Real(0);
     int64_t posted = own.Int(1);
     own.Reset();
-    auto& above = db_->Prepare(
+    auto& above = db.Prepare(
         "SELECT COUNT(*) FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 AND "
         "(value > ?4 OR (value = ?4 AND (posted < ?5 OR (posted = ?5 AND user < ?6))))");
     above.Bind(1, app).Bind(2, statistic).Bind(3, day).Bind(4, value).Bind(5, posted).Bind(6, user);
@@ -394,8 +560,8 @@ std::optional<int> SqliteStore::RankOf(const std::string& app, const std::string
 
 bool SqliteStore::Healthy() {
   try {
-    return Locked("health", [&] {
-      auto& st = db_->Prepare("SELECT 1");
+    return Read("health", [&](SqliteDb& db) {
+      auto& st = db.Prepare("SELECT 1");
       bool ok = st.Step();
       st.Reset();
       return ok;

@@ -1,13 +1,24 @@
 #pragma once
 // Single-machine storage: users, sessions, objects, request answers and the daily boards in
-// one SQLite file (WAL mode). One connection behind a lock: every method is one transaction,
-// so two requests never see each other half-done.
+// one SQLite file (WAL mode). Every write goes to one writer thread, which commits the writes
+// waiting for it in one transaction (each in a savepoint of its own, so one that fails leaves
+// the others) and answers them after the commit; reads run on reader connections beside it and
+// see the last commit. So two requests never see each other half-done, and a large save costs
+// the others one batch, not a wait per write.
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Board.h"
+#include "RateLimiter.h"
 #include "Store.h"
 
 namespace eng {
@@ -18,7 +29,8 @@ namespace sbs {
 
 class SqliteStore : public Store, public Board {
  public:
-  explicit SqliteStore(const std::string& path);  // throws StoreError when it cannot open
+  // Throws StoreError when it cannot open; `readers` connections serve the reads.
+  explicit SqliteStore(const std::string& path, int readers = 4);
   ~SqliteStore() override;
 
   LoginOutcome Login(const std::string& app, const std::string& unionId,
@@ -57,12 +69,36 @@ class SqliteStore : public Store, public Board {
   std::optional<int> RankOf(const std::string& app, const std::string& statistic, int64_t day,
                             const std::string& user) override;
   bool Healthy() override;
+  // The session check, the repeated request id, the rate limit and the post in one write.
+  bool PostsOnce() const override { return true; }
+  ScorePostResult PostOnce(const ScorePost& p) override;
 
  private:
+  struct WriteJob {
+    std::function<void(eng::SqliteDb&)> run;       // in the batch's transaction; may throw
+    std::function<void(std::exception_ptr)> done;  // after the commit: null, or why it failed
+  };
+  struct Reader {
+    std::mutex m;
+    std::unique_ptr<eng::SqliteDb> db;
+  };
+  // Runs `f` on the writer thread and waits for its commit.
   template <class F>
-  auto Locked(const char* what, F&& f) -> decltype(f());
-  std::mutex m_;
-  std::unique_ptr<eng::SqliteDb> db_;
+  auto Write(const char* what, F&& f) -> decltype(f(std::declval<eng::SqliteDb&>()));
+  // Runs `f` on a reader connection.
+  template <class F>
+  auto Read(const char* what, F&& f) -> decltype(f(std::declval<eng::SqliteDb&>()));
+  void WriterLoop();
+
+  std::unique_ptr<eng::SqliteDb> writer_;  // only the writer thread uses it once started
+  std::vector<std::unique_ptr<Reader>> readers_;
+  std::atomic<size_t> nextReader_{0};
+  std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::deque<WriteJob> queue_;
+  bool stop_ = false;
+  std::unique_ptr<RateLimiter> scoreLimiter_;  // score posts' token buckets (writer thread)
+  std::thread writerThread_;
 };
 
 }  // namespace sbs

@@ -569,6 +569,8 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
        "keys_per_object = 100\nlogins_per_minute = 30\nnew_users_per_minute = 5.5\n",
        true},
       {"[limits]\nmax_score = -1\n", false},
+      {"[storage]\nsqlite_readers = 8\n", true},
+      {"[storage]\nsqlite_readers = 0\n", false},
       {"[limits]\nobjects_per_player = 0\n", false},
       {"[limits]\nlogins_per_minute = 0\n", false},
       {"[[apps]]\nclient_id = \"a\"\ntoken_sha256 = \"" + hash +
