@@ -169,15 +169,29 @@ auto SqliteStore::Write(const char* what, F&& f) -> decltype(f(std::declval<Sqli
 
 template <class F>
 auto SqliteStore::Read(const char* what, F&& f) -> decltype(f(std::declval<SqliteDb&>())) {
-  Reader& r = *readers_[nextReader_.fetch_add(1, std::memory_order_relaxed) % readers_.size()];
-  std::lock_guard lock(r.m);
+  // The first free connection from a rotating start; when all are busy, wait for that one.
+  size_t start = nextReader_.fetch_add(1, std::memory_order_relaxed);
+  Reader* r = nullptr;
+  std::unique_lock<std::mutex> lock;
+  for (size_t i = 0; i < readers_.size() && !r; ++i) {
+    Reader& candidate = *readers_[(start + i) % readers_.size()];
+    std::unique_lock<std::mutex> attempt(candidate.m, std::try_to_lock);
+    if (attempt.owns_lock()) {
+      r = &candidate;
+      lock = std::move(attempt);
+    }
+  }
+  if (!r) {
+    r = readers_[start % readers_.size()].get();
+    lock = std::unique_lock<std::mutex>(r->m);
+  }
   // A statement left on a row would hold its snapshot of the file open.
   struct Reset {
     SqliteDb& db;
     ~Reset() { db.ResetStatements(); }
-  } reset{*r.db};
+  } reset{*r->db};
   try {
-    return f(*r.db);
+    return f(*r->db);
   } catch (const StoreError&) {
     throw;
   } catch (const std::exception& e) {
