@@ -136,18 +136,25 @@ void CheckReadAsStored(DataManager& dm, const eng::CloudObject& stored) {
   if (l && *l >= 1 && *l <= 1000000 && *l != dm.PD->Level) Fail("Level not read as stored");
 }
 
-// What a save wrote must be valid.
-void CheckWritten(const eng::CloudObject& o) {
+// What a save wrote must be valid, except a stored value the load could not read: that one is
+// left exactly as it was (a default is never written over stored data).
+void CheckWritten(const eng::CloudObject& o, const eng::CloudObject& stored) {
+  auto untouched = [&](const char* key) {
+    const eng::CloudValue* before = stored.Get(key);
+    const eng::CloudValue* now = o.Get(key);
+    return before && now && *before == *now;
+  };
   for (const char* key : {"Exp", "Money", "AdExp", "HighestScore"}) {
     const eng::CloudValue* v = o.Get(key);
     if (!v) Fail(std::string("save lost ") + key);
     const auto* s = std::get_if<std::string>(v);
-    if (!s || !CleanDigits(*s)) Fail(std::string("save wrote a bad ") + key);
+    if ((!s || !CleanDigits(*s)) && !untouched(key)) Fail(std::string("save wrote a bad ") + key);
   }
   const auto* list =
       o.Get("TalentLevel") ? std::get_if<std::vector<int32_t>>(o.Get("TalentLevel")) : nullptr;
-  if (!list || list->size() != 1000) Fail("save wrote a bad TalentLevel");
-  for (int32_t v : *list) CheckInRange("saved TalentLevel", v, 0, 20);
+  bool good = list && list->size() == 1000;
+  for (size_t i = 0; good && i < list->size(); ++i) good = (*list)[i] >= 0 && (*list)[i] <= 20;
+  if (!good && !untouched("TalentLevel")) Fail("save wrote a bad TalentLevel");
 }
 
 }  // namespace
@@ -214,6 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckProfile(dm);
   const eng::CloudObject* saved = cloud.Object("PlayerData", dm.PlayerDataObjectId);
   if (!saved) Fail("the saved object is gone");
-  CheckWritten(*saved);
+  CheckWritten(*saved, stored);
   return 0;
 }
