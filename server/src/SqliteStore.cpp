@@ -434,20 +434,29 @@ void SqliteStore::Sweep(int64_t nowMs, int64_t requestsBeforeMs) {
   });
 }
 
+namespace {
+
+// A score into the board: `force` sets it, otherwise only a better value replaces the stored one.
+const char* BoardUpsert(bool force) {
+  return force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
+                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                 "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
+                 "value = excluded.value, posted = excluded.posted"
+               : "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
+                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                 "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
+                 "value = excluded.value, posted = excluded.posted "
+                 "WHERE excluded.value > board.value";
+}
+
+}  // namespace
+
 double SqliteStore::Post(const std::string& app, const std::string& statistic, int64_t day,
                          const std::string& user, double value, bool force, int64_t postedUs,
                          int64_t expiresAt, int64_t nowS) {
   (void)nowS;  // the sweep compares `expires` with the same clock
   return Write("post score", [&](SqliteDb& db) {
-    db.Prepare(force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                       "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
-                       "value = excluded.value, posted = excluded.posted"
-                     : "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                       "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
-                       "value = excluded.value, posted = excluded.posted "
-                       "WHERE excluded.value > board.value")
+    db.Prepare(BoardUpsert(force))
         .Bind(1, app)
         .Bind(2, statistic)
         .Bind(3, day)
@@ -498,15 +507,7 @@ ScorePostResult SqliteStore::PostOnce(const ScorePost& p) {
       r.outcome = ScorePostResult::kRateLimited;
       return r;
     }
-    db.Prepare(p.force ? "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                         "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
-                         "value = excluded.value, posted = excluded.posted"
-                       : "INSERT INTO board(app, statistic, day, user, value, posted, expires) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                         "ON CONFLICT(app, statistic, day, user) DO UPDATE SET "
-                         "value = excluded.value, posted = excluded.posted "
-                         "WHERE excluded.value > board.value")
+    db.Prepare(BoardUpsert(p.force))
         .Bind(1, p.app)
         .Bind(2, p.statistic)
         .Bind(3, p.day)
