@@ -78,6 +78,25 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   texts_.EndFrame();
+  if (++frame_ % 60 == 0) ReleaseUnusedPictures();
+}
+
+size_t Renderer::LoadedPictures() const {
+  size_t n = 0;
+  for (auto& [file, s] : sprites_) n += s.tex != nullptr;
+  return n;
+}
+
+void Renderer::ReleaseUnusedPictures() {
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    // A picture that failed to load stays, so its warning is logged once.
+    if (it->second.tex && frame_ - it->second.lastFrame > kKeepPictureFrames) {
+      SDL_DestroyTexture(it->second.tex);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 PixelRect Renderer::Place(const eng::GameObject& o, const State& s) const {
@@ -301,6 +320,7 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {
     }
     it = sprites_.emplace(s.file, loaded).first;
   }
+  it->second.lastFrame = frame_;
   *w = it->second.w;
   *h = it->second.h;
   return it->second.tex;

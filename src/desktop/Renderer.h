@@ -29,6 +29,8 @@ class Renderer {
 
   // Clears the window and draws one frame; `shake` moves the whole picture (window pixels).
   void Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake = {});
+  // Pictures held as textures now (those drawn in the last few seconds).
+  size_t LoadedPictures() const;
   TextCache& Texts() { return texts_; }
   SDL_Renderer* Sdl() const { return renderer_; }
 
@@ -69,7 +71,13 @@ class Renderer {
     SDL_Texture* tex = nullptr;  // nullptr: the file failed to load (logged once)
     int w = 0, h = 0;            // the picture's own size (its texture may be smaller)
     float scale = 1;             // the window scale it was shrunk for (1: its own size)
+    uint64_t lastFrame = 0;      // the last frame that drew it
   };
+  // Pictures not drawn for this many frames (those of a screen that has left) are released and
+  // loaded again when drawn again.
+  static constexpr uint64_t kKeepPictureFrames = 300;
+  void ReleaseUnusedPictures();
+  uint64_t frame_ = 0;
   std::unordered_map<std::string, LoadedSprite> sprites_;
   SDL_Surface* circle_ = nullptr;             // a white disc, alpha = cover
   std::unordered_map<int, Corners> corners_;  // by corner radius in pixels

@@ -222,6 +222,24 @@ TEST_F(RendererTest, SpritesAreTintedAndAMissingFileIsAPlainRectangle) {
   EXPECT_TRUE(rt.Logger().Contains("Missing.png"));
 }
 
+TEST_F(RendererTest, APictureNotDrawnForSecondsIsReleasedAndLoadedAgainWhenShown) {
+  const eng::Sprite* white = rt.LoadSprite("Pic/White");
+  ASSERT_NE(white, nullptr);
+  eng::GameObject& a = Box(*canvas, {300, 960}, {200, 200}, {0, 1, 0, 1});
+  a.Get<eng::Image>()->sprite = white;
+  Draw();
+  EXPECT_EQ(view.Drawer().LoadedPictures(), 1u);
+  a.SetActive(false);  // its screen has left
+  for (int i = 0; i < 200; ++i) Draw();
+  EXPECT_EQ(view.Drawer().LoadedPictures(), 1u) << "kept for a short while";
+  for (int i = 0; i < 200; ++i) Draw();
+  EXPECT_EQ(view.Drawer().LoadedPictures(), 0u) << "released";
+  a.SetActive(true);
+  Draw();
+  EXPECT_EQ(view.Drawer().LoadedPictures(), 1u);
+  EXPECT_TRUE(Near(At({300, 960}), {0, 255, 0})) << "drawn as before";
+}
+
 TEST_F(RendererTest, NineSliceKeepsTheRimAndPreserveAspectKeepsTheShape) {
   const eng::Sprite* framed = rt.LoadSprite("Pic/Framed");
   ASSERT_NE(framed, nullptr);
