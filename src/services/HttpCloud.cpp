@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "services/RandomId.h"
+#include "services/ServerUrl.h"
 #include "services/Worker.h"
 
 namespace eng {
@@ -181,11 +182,11 @@ struct HttpCloud::Conn {
   };
 
   httplib::Client* Client(Error& err) {
-    const std::string& url = creds.serverUrl;
-    if (client && clientFor == url) return client.get();
+    if (client && clientFor == creds.serverUrl) return client.get();
     client.reset();
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-      err = {kCloudErrorBadRequest, "the server URL must start with http:// or https://"};
+    std::string url = creds.serverUrl;
+    if (std::string why = NormalizeServerUrl(url); !why.empty()) {
+      err = {kCloudErrorBadRequest, "the server URL " + creds.serverUrl + " " + why};
       return nullptr;
     }
     client = std::make_unique<httplib::Client>(url);
@@ -205,7 +206,7 @@ struct HttpCloud::Conn {
     // paths, so SSL_CERT_FILE / SSL_CERT_DIR apply) and name the URL's host; the library checks
     // the host name as part of this verification.
     if (url.rfind("https://", 0) == 0) client->enable_server_certificate_verification(true);
-    clientFor = url;
+    clientFor = creds.serverUrl;
     return client.get();
   }
 

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <variant>
 
+#include "services/ServerUrl.h"
+
 namespace eng {
 
 namespace {
@@ -51,17 +53,6 @@ std::function<std::string(const std::string&)> Digits(size_t count) {
 
 std::string HttpsUrl(const std::string& v) {
   return v.rfind("https://", 0) == 0 ? "" : "must be an https:// address";
-}
-
-// A server address: https://, or http:// to this machine only (a local server).
-std::string ServerUrl(const std::string& v) {
-  if (v.rfind("https://", 0) == 0) return "";
-  for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-    std::string p = local;
-    if (v.rfind(p, 0) == 0 && (v.size() == p.size() || v[p.size()] == ':' || v[p.size()] == '/'))
-      return "";
-  }
-  return "must be an https:// address (http:// only to 127.0.0.1, localhost or [::1])";
 }
 
 std::string Backend(const std::string& v) {
@@ -142,7 +133,7 @@ std::string ApplyField(const Field& f, const toml::node& n, Settings& s) {
             s.*field.text = *v;
           } else {
             if (field.text == &CloudCredentials::serverUrl) {
-              std::string why = ServerUrl(*v);
+              std::string why = NormalizeServerUrl(*v);
               if (!why.empty()) return why;
             }
             (s.*field.set).*field.text = *v;

@@ -6,6 +6,7 @@
 
 #include "ServerFixture.h"
 #include "platform/engine.h"
+#include "services/SettingsFile.h"
 
 namespace sbtest {
 namespace {
@@ -153,6 +154,32 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
     EXPECT_EQ(line.find(appToken), std::string::npos);
     EXPECT_EQ(line.find("acct-3"), std::string::npos);
   }
+}
+
+// The server's address with a trailing slash, from a settings file or handed to the client as it
+// is, reaches the server's own paths; one with a path is refused before any request is sent.
+TEST_P(HttpCloudTest, AnAddressWithATrailingSlashReachesTheServer) {
+  log.SetEcho(false);
+  eng::Settings s;
+  std::vector<std::string> errors, warnings;
+  eng::SettingsFile::ApplyText("[credentials.test]\nserver_url = \"" + Url() + "/\"\n",
+                               "settings.toml", s, errors, warnings);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  for (const std::string& url : {s.testCredentials.serverUrl, Url() + "/"}) {
+    eng::HttpCloud cloud(log, eng::CloudCredentials{appId, appToken, url});
+    cloud.SetAccountTokenSource([] { return std::string("acct-4"); });
+    auto login = Await(cloud.LoginWithAccount("union-4", "丁"));
+    ASSERT_TRUE(login.ok()) << url << ": " << login.error().message;
+    EXPECT_TRUE(Await(cloud.CurrentUser()).ok()) << url;
+  }
+
+  eng::HttpCloud withPath(log, eng::CloudCredentials{appId, appToken, Url() + "/api"});
+  withPath.SetAccountTokenSource([] { return std::string("acct-4"); });
+  auto refused = Await(withPath.LoginWithAccount("union-4", "丁"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, eng::kCloudErrorBadRequest);
+  EXPECT_NE(refused.error().message.find("without a path"), std::string::npos)
+      << refused.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, HttpCloudTest, ::testing::Values("sqlite", "cluster"), ModeName);

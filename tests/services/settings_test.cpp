@@ -101,32 +101,50 @@ TEST(SettingsTest, AnUnknownKeyIsAWarningAndTheRestIsTaken) {
 }
 
 // https:// anywhere; plain http:// only to this machine (a local server), by address or name.
+// The address is the server alone: a trailing slash is dropped, a path or query is refused (the
+// client's requests go to the server's own paths).
 TEST(SettingsTest, ServerAddressesArePlainHttpOnlyToThisMachine) {
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://abc.cloud.example", true},
-      {"https://", true},
-      {"http://127.0.0.1", true},
-      {"http://127.0.0.1:8080/api", true},
-      {"http://localhost:8080", true},
-      {"http://localhost/", true},
-      {"http://[::1]:9000", true},
-      {"http://plain.example", false},
-      {"http://127.0.0.10", false},
-      {"http://127.0.0.1.example", false},
-      {"http://localhost.example:80", false},
-      {"http://localhostx", false},
-      {"http://[::1]x", false},
-      {"HTTPS://abc.example", false},
-      {"ftp://localhost", false},
-      {"", false},
+  const std::string refused;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://abc.cloud.example", "https://abc.cloud.example"},
+      {"https://abc.cloud.example/", "https://abc.cloud.example"},
+      {"https://abc.cloud.example:8443//", "https://abc.cloud.example:8443"},
+      {"http://127.0.0.1", "http://127.0.0.1"},
+      {"http://localhost:8080", "http://localhost:8080"},
+      {"http://localhost/", "http://localhost"},
+      {"http://[::1]:9000", "http://[::1]:9000"},
+      {"http://127.0.0.1:8080/api", refused},
+      {"https://abc.example/v1/", refused},
+      {"https://abc.example?x=1", refused},
+      {"https://abc.example#top", refused},
+      {"https://user@abc.example", refused},
+      {"https://abc.example:", refused},
+      {"https://abc.example:65536", refused},
+      {"https://abc.example:8a", refused},
+      {"https://", refused},
+      {"https:///", refused},
+      {"http://plain.example", refused},
+      {"http://127.0.0.10", refused},
+      {"http://127.0.0.1.example", refused},
+      {"http://localhost.example:80", refused},
+      {"http://localhostx", refused},
+      {"http://[::1]x", refused},
+      {"HTTPS://abc.example", refused},
+      {"ftp://localhost", refused},
+      {"", refused},
   };
-  for (const auto& [url, taken] : cases) {
+  for (const auto& [url, kept] : cases) {
     Settings s;
     std::vector<std::string> errors, warnings;
     SettingsFile::ApplyText("[credentials.test]\nserver_url = \"" + url + "\"\n", "url.toml", s,
                             errors, warnings);
-    EXPECT_EQ(errors.empty(), taken) << url << "\n" << Joined(errors);
-    EXPECT_EQ(s.testCredentials.serverUrl, taken ? url : Settings{}.testCredentials.serverUrl);
+    EXPECT_EQ(errors.empty(), !kept.empty()) << url << "\n" << Joined(errors);
+    EXPECT_EQ(s.testCredentials.serverUrl,
+              kept.empty() ? Settings{}.testCredentials.serverUrl : kept)
+        << url;
+    if (kept.empty()) {
+      EXPECT_TRUE(AnyContains(errors, "url.toml:2", "\"credentials.test.server_url\"")) << url;
+    }
   }
 }
 
