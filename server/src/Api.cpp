@@ -441,73 +441,92 @@ Api::Reply Api::PatchObject(const HttpRequest& req, Caller& c) {
 }
 
 // ---------------------------------------------------------------- leaderboards
+// A score post in three steps: parse the request, authorise the caller for the posted-for
+// user, then post (in the board's one step where it offers one, else claimed in the store).
 Api::Reply Api::PostScore(const HttpRequest& req, Caller& c) {
-  std::string statistic = req.matches[1], user = req.matches[2];
-  int64_t now = clock_.NowMs();
-  // With the session not yet checked, a caller without a valid session hears 401/403 first,
-  // as on every other route; only the posted-for user's own id can be checked in the post.
-  if (!c.sessionChecked && (user == "me" || !IsId(user)))
-    if (auto refused = CheckSession(c, now)) return *refused;
-  auto bad = [&](const std::string& why) -> Reply {
-    if (!c.sessionChecked)
-      if (auto refused = CheckSession(c, now)) return *refused;
-    return Fail(400, "bad_request", why);
-  };
+  const int64_t now = clock_.NowMs();
+  ScoreInput in;
+  const std::string why = ParseScore(req, in);
+  if (auto refused = AuthoriseScore(in.user, why.empty(), c, now)) return *refused;
+  if (!why.empty()) return Fail(400, "bad_request", why);
+  return board_.PostsOnce() ? PostScoreOnce(in, c, now) : PostScoreClaimed(in, c, now);
+}
+
+std::string Api::ParseScore(const HttpRequest& req, ScoreInput& in) const {
+  in.statistic = req.matches[1];
+  in.user = req.matches[2];
   std::string why;
   auto body = BodyObject(req, why);
-  if (!body) return bad(why);
+  if (!body) return why;
   auto value = body->find("value");
   auto requestId = body->find("requestId");
   if (value == body->end() || !value->is_number() || !std::isfinite(value->get<double>()) ||
       value->get<double>() < 0 || value->get<double>() > settings_.maxScore)
-    return bad("\"value\" must be a number from 0 to " + json(settings_.maxScore).dump());
+    return "\"value\" must be a number from 0 to " + json(settings_.maxScore).dump();
   if (requestId == body->end() || !requestId->is_string() ||
       !IsRequestId(requestId->get<std::string>()))
-    return bad("\"requestId\" must be 8 to 128 letters, digits, - or _");
-  bool force = false;
+    return "\"requestId\" must be 8 to 128 letters, digits, - or _";
   if (body->contains("force")) {
-    if (!(*body)["force"].is_boolean()) return bad("\"force\" must be true or false");
-    force = (*body)["force"].get<bool>();
+    if (!(*body)["force"].is_boolean()) return "\"force\" must be true or false";
+    in.force = (*body)["force"].get<bool>();
   }
+  in.value = value->get<double>();
+  in.requestId = requestId->get<std::string>();
+  return "";
+}
+
+// With the session not yet checked, a caller without a valid session hears 401/403 first (also
+// before a 400), as on every other route; only the posted-for user's own id can be checked in
+// the board's post, so the session is checked here for "me", a malformed id or a refused post.
+std::optional<Api::Reply> Api::AuthoriseScore(const std::string& user, bool parsed, Caller& c,
+                                              int64_t now) {
+  if (!c.sessionChecked && (!parsed || user == "me" || !IsId(user)))
+    if (auto refused = CheckSession(c, now)) return refused;
+  if (!parsed) return std::nullopt;
   if (!c.sessionChecked) c.user = user;  // the post itself checks that the session is theirs
   if (user != "me" && user != c.user)
     return Fail(403, "forbidden", "only the own user's statistics can be posted");
+  return std::nullopt;
+}
 
-  std::string rid = requestId->get<std::string>();
-  if (board_.PostsOnce()) {
-    // The board keeps the answer and the rate limit itself, in the same step as the post.
-    ScorePost p;
-    p.app = c.app;
-    p.statistic = statistic;
-    p.user = c.user;
-    p.requestId = rid;
-    p.day = clock_.DayOf(now);
-    p.value = value->get<double>();
-    p.force = force;
-    p.postedUs = NowUs();
-    p.expiresAt = clock_.DayEndsAt(p.day) + int64_t{settings_.boardRetentionDays} * 86400;
-    p.nowMs = now;
-    p.answerSeconds = kRequestAnswerMs / 1000;
-    p.postsPerSecond = settings_.scorePostsPerSecond;
-    p.burst = settings_.scoreBurst;
-    if (!c.sessionChecked) p.sessionHash = c.sessionHash;
-    ScorePostResult r = board_.PostOnce(p);
-    if (r.outcome == ScorePostResult::kNoSession) {
-      // Not in the board's copy of the sessions (or not this user's): ask the store.
-      if (auto refused = CheckSession(c, now)) return *refused;
-      if (c.user != user)
-        return Fail(403, "forbidden", "only the own user's statistics can be posted");
-      p.sessionHash.clear();
-      r = board_.PostOnce(p);
-    }
-    if (r.outcome == ScorePostResult::kRateLimited)
-      return Fail(429, "rate_limited", "too many score posts; try again later");
-    json out = DayJson(r.day);
-    out["value"] = r.value;
-    return {200, out};
+// The board keeps the answer and the rate limit itself, in the same step as the post.
+Api::Reply Api::PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now) {
+  ScorePost p;
+  p.app = c.app;
+  p.statistic = in.statistic;
+  p.user = c.user;
+  p.requestId = in.requestId;
+  p.day = clock_.DayOf(now);
+  p.value = in.value;
+  p.force = in.force;
+  p.postedUs = NowUs();
+  p.expiresAt = clock_.DayEndsAt(p.day) + int64_t{settings_.boardRetentionDays} * 86400;
+  p.nowMs = now;
+  p.answerSeconds = kRequestAnswerMs / 1000;
+  p.postsPerSecond = settings_.scorePostsPerSecond;
+  p.burst = settings_.scoreBurst;
+  if (!c.sessionChecked) p.sessionHash = c.sessionHash;
+  ScorePostResult r = board_.PostOnce(p);
+  if (r.outcome == ScorePostResult::kNoSession) {
+    // Not in the board's copy of the sessions (or not this user's): ask the store.
+    if (auto refused = CheckSession(c, now)) return *refused;
+    if (c.user != in.user)
+      return Fail(403, "forbidden", "only the own user's statistics can be posted");
+    p.sessionHash.clear();
+    r = board_.PostOnce(p);
   }
+  if (r.outcome == ScorePostResult::kRateLimited)
+    return Fail(429, "rate_limited", "too many score posts; try again later");
+  json out = DayJson(r.day);
+  out["value"] = r.value;
+  return {200, out};
+}
+
+// The request id is claimed in the store (a repeated one gets the kept answer), the rate limit
+// is the server's, and the answer is kept for repeats once the board has the value.
+Api::Reply Api::PostScoreClaimed(const ScoreInput& in, const Caller& c, int64_t now) {
   std::string answer;
-  switch (store_.ClaimRequest(c.app, c.user, rid, now, answer)) {
+  switch (store_.ClaimRequest(c.app, c.user, in.requestId, now, answer)) {
     case ClaimOutcome::kAnswered: {
       json j = json::parse(answer, nullptr, false);
       if (j.is_discarded()) throw StoreError("a stored answer is not JSON");
@@ -519,21 +538,21 @@ Api::Reply Api::PostScore(const HttpRequest& req, Caller& c) {
       break;
   }
   if (!scoreLimiter_.Allow(c.app + "/" + c.user, now)) {
-    store_.ReleaseRequest(c.app, c.user, rid);
+    store_.ReleaseRequest(c.app, c.user, in.requestId);
     return Fail(429, "rate_limited", "too many score posts; try again later");
   }
   json out;
   try {
     int64_t day = clock_.DayOf(now);
     int64_t expires = clock_.DayEndsAt(day) + int64_t{settings_.boardRetentionDays} * 86400;
-    double best = board_.Post(c.app, statistic, day, c.user, value->get<double>(), force, NowUs(),
+    double best = board_.Post(c.app, in.statistic, day, c.user, in.value, in.force, NowUs(),
                               expires, now / 1000);
     out = DayJson(day);
     out["value"] = best;
-    store_.AnswerRequest(c.app, c.user, rid, out.dump());
+    store_.AnswerRequest(c.app, c.user, in.requestId, out.dump());
   } catch (...) {
     try {
-      store_.ReleaseRequest(c.app, c.user, rid);
+      store_.ReleaseRequest(c.app, c.user, in.requestId);
     } catch (const StoreError&) {  // the claim then expires with the sweep
     }
     throw;

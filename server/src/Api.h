@@ -88,6 +88,19 @@ class Api {
   Reply GetObject(const HttpRequest& req, Caller& c);
   Reply PatchObject(const HttpRequest& req, Caller& c);
   Reply PostScore(const HttpRequest& req, Caller& c);
+  // A score post's input: the route's statistic and user, the body's value, request id, force.
+  struct ScoreInput {
+    std::string statistic, user, requestId;
+    double value = 0;
+    bool force = false;
+  };
+  // Fills `in`; returns why the request is malformed ("" when it is not). Changes nothing.
+  std::string ParseScore(const HttpRequest& req, ScoreInput& in) const;
+  // The refusal for a caller who may not post for `user` (checking the session where needed);
+  // `parsed` false: only the session is checked, the request then answers 400.
+  std::optional<Reply> AuthoriseScore(const std::string& user, bool parsed, Caller& c, int64_t now);
+  Reply PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now);
+  Reply PostScoreClaimed(const ScoreInput& in, const Caller& c, int64_t now);
   Reply GetTop(const HttpRequest& req, Caller& c);
   Reply GetAround(const HttpRequest& req, Caller& c);
   Reply GetDay(const HttpRequest& req, Caller& c);
