@@ -1,6 +1,7 @@
 #include "SqliteStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <iterator>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr size_t kMaxBatch = 256;  // writes in one transaction
+// The WAL is copied back into the file (a checkpoint, with its fsyncs) on a thread of its own,
+// at most this often, so that a commit never waits for one.
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(100);
 
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS users(
@@ -60,7 +64,9 @@ SqliteStore::SqliteStore(const std::string& path, int readers) {
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     writer_ = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, true);
     writer_->UseWal();
+    writer_->Exec("PRAGMA wal_autocheckpoint=0");
     writer_->Exec(kSchema);
+    checkpointer_ = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Existing);
     for (int i = 0; i < std::max(readers, 1); ++i) {
       auto r = std::make_unique<Reader>();
       r->db = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Existing);
@@ -71,6 +77,7 @@ SqliteStore::SqliteStore(const std::string& path, int readers) {
     throw StoreError(std::string("the SQLite store ") + path + " cannot be used: " + e.what());
   }
   writerThread_ = std::thread([this] { WriterLoop(); });
+  checkpointThread_ = std::thread([this] { CheckpointLoop(); });
 }
 
 SqliteStore::~SqliteStore() {
@@ -80,6 +87,30 @@ SqliteStore::~SqliteStore() {
   }
   queueReady_.notify_all();
   writerThread_.join();  // after the writes already queued
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointReady_.notify_all();
+  checkpointThread_.join();
+  // Closing the last connection copies what the WAL still holds into the file.
+}
+
+void SqliteStore::CheckpointLoop() {
+  std::unique_lock lock(checkpointMutex_);
+  for (;;) {
+    checkpointReady_.wait(lock, [&] { return checkpointStop_ || checkpointWanted_; });
+    if (checkpointStop_) return;
+    checkpointWanted_ = false;
+    lock.unlock();
+    try {
+      // PASSIVE: copies what no reader still needs and never holds the writer up.
+      checkpointer_->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const std::exception&) {  // tried again after the next commit
+    }
+    lock.lock();
+    checkpointReady_.wait_for(lock, kCheckpointEvery, [&] { return checkpointStop_; });
+  }
 }
 
 void SqliteStore::WriterLoop() {
@@ -102,10 +133,10 @@ void SqliteStore::WriterLoop() {
     try {
       writer_->Exec("BEGIN IMMEDIATE");
       for (size_t i = 0; i < batch.size(); ++i) {
-        writer_->Exec("SAVEPOINT one");
+        writer_->Prepare("SAVEPOINT one").Run();
         try {
           batch[i].run(*writer_);
-          writer_->Exec("RELEASE one");
+          writer_->Prepare("RELEASE one").Run();
         } catch (...) {
           failed[i] = std::current_exception();
           writer_->ResetStatements();
@@ -115,6 +146,11 @@ void SqliteStore::WriterLoop() {
       }
       writer_->ResetStatements();
       writer_->Exec("COMMIT");
+      {
+        std::lock_guard lock(checkpointMutex_);
+        checkpointWanted_ = true;
+      }
+      checkpointReady_.notify_one();
     } catch (...) {
       commitFailed = std::current_exception();
       writer_->ResetStatements();
@@ -341,25 +377,58 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
                                     const std::string& className, const std::string& id,
                                     const json& keys, std::optional<int64_t> expected,
                                     const ObjectLimits& limits, int64_t nowMs, int64_t& version) {
-  return Write("save object", [&](SqliteDb& db) {
+  // The keys merged here from the last committed version, off the writer thread; the write
+  // takes them when the object is still at that version (every change of its keys raises
+  // it), and merges anew otherwise.
+  struct Merged {
+    int64_t from = 0;  // the version merged into
+    std::string text;
+    bool tooLarge = false;
+  };
+  auto merge = [&](const std::string& storedText) {
+    json stored = ParseKeys(storedText);
+    TypedKeys::Merge(stored, keys);
+    Merged m;
+    m.text = KeysText(stored);
+    m.tooLarge = static_cast<int64_t>(stored.size()) > limits.maxKeys ||
+                 static_cast<int64_t>(m.text.size()) > limits.maxBytes;
+    return m;
+  };
+  std::optional<Merged> early = Read("read object", [&](SqliteDb& db) -> std::optional<Merged> {
     auto& st = db.Prepare(
         "SELECT owner, version, keys FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
+    st.Bind(1, app).Bind(2, className).Bind(3, id);
+    if (!st.Step() || st.Text(0) != owner) return std::nullopt;
+    Merged m = merge(st.Text(2));
+    m.from = st.Int(1);
+    return m;
+  });
+  return Write("save object", [&](SqliteDb& db) {
+    auto& st =
+        db.Prepare("SELECT owner, version FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
     st.Bind(1, app).Bind(2, className).Bind(3, id);
     if (!st.Step()) return SaveOutcome::kNotFound;
     std::string storedOwner = st.Text(0);
     int64_t storedVersion = st.Int(1);
-    json stored = ParseKeys(st.Text(2));
     st.Reset();
     if (storedOwner != owner) return SaveOutcome::kForbidden;
     if (expected && *expected != storedVersion) {
       version = storedVersion;
       return SaveOutcome::kConflict;
     }
-    TypedKeys::Merge(stored, keys);
-    std::string text = KeysText(stored);
-    if (static_cast<int64_t>(stored.size()) > limits.maxKeys ||
-        static_cast<int64_t>(text.size()) > limits.maxBytes)
-      return SaveOutcome::kTooLarge;
+    Merged m;
+    if (early && early->from == storedVersion) {
+      m = std::move(*early);
+    } else {
+      auto& keysNow =
+          db.Prepare("SELECT keys FROM objects WHERE app = ?1 AND class = ?2 AND id = ?3");
+      keysNow.Bind(1, app).Bind(2, className).Bind(3, id);
+      if (!keysNow.Step()) throw StoreError("an object went away within its write");
+      m = merge(keysNow.Text(0));
+      keysNow.Reset();
+    }
+    if (m.tooLarge) return SaveOutcome::kTooLarge;
+    const std::string& text = m.text;
     version = storedVersion + 1;
     db.Prepare(
           "UPDATE objects SET keys = ?4, version = ?5, updated = ?6 "

@@ -89,6 +89,7 @@ class SqliteStore : public Store, public Board {
   template <class F>
   auto Read(const char* what, F&& f) -> decltype(f(std::declval<eng::SqliteDb&>()));
   void WriterLoop();
+  void CheckpointLoop();
 
   std::unique_ptr<eng::SqliteDb> writer_;  // only the writer thread uses it once started
   std::vector<std::unique_ptr<Reader>> readers_;
@@ -99,6 +100,12 @@ class SqliteStore : public Store, public Board {
   bool stop_ = false;
   std::unique_ptr<RateLimiter> scoreLimiter_;  // score posts' token buckets (writer thread)
   std::thread writerThread_;
+  std::unique_ptr<eng::SqliteDb> checkpointer_;  // the checkpoint thread's connection
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointReady_;
+  bool checkpointWanted_ = false;  // a commit since the last checkpoint
+  bool checkpointStop_ = false;
+  std::thread checkpointThread_;
 };
 
 }  // namespace sbs

@@ -1,9 +1,12 @@
 // The SQLite store's one writer thread: writes from many threads at once all land, each seen
-// by the next read; a write that fails leaves the other writes of its batch standing.
+// by the next read; a write that fails leaves the other writes of its batch standing; saves of
+// one object from many threads merge into its latest keys; commits reach the file itself
+// without the writer copying them there.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -80,6 +83,79 @@ TEST(SqliteStoreTest, ConcurrentWritesLandAndAFailedOneLeavesTheOthers) {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+class StoreDir {
+ public:
+  StoreDir()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("sbs-store-" + sbs::Secrets::RandomToken().substr(0, 12))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~StoreDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string Db() const { return (dir_ / "server.db").string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST(SqliteStoreTest, SavesOfOneObjectFromManyThreadsKeepEveryKey) {
+  StoreDir dir;
+  sbs::SqliteStore store(dir.Db(), 3);
+  const sbs::ObjectLimits limits{100, 1 << 20, 1000};
+  const std::string id(32, 'a');
+  int64_t version = 0;
+  ASSERT_EQ(store.CreateObject("app", "p", "PlayerData", id, json::object(), limits, 0, version),
+            sbs::CreateOutcome::kCreated);
+  constexpr int kThreads = 12, kSaves = 30;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 1; i <= kSaves; ++i) {
+        json keys{{"K" + std::to_string(t), {{"type", "int32"}, {"value", i}}}};
+        int64_t v = 0;
+        EXPECT_EQ(store.SaveObject("app", "p", "PlayerData", id, keys, std::nullopt, limits, i, v),
+                  sbs::SaveOutcome::kSaved);
+      }
+    });
+  for (auto& t : threads) t.join();
+  auto o = store.Object("app", "PlayerData", id);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->version, 1 + kThreads * kSaves);
+  ASSERT_EQ(o->keys.size(), size_t{kThreads}) << o->keys.dump();
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(o->keys["K" + std::to_string(t)]["value"], kSaves) << o->keys.dump();
+}
+
+TEST(SqliteStoreTest, CommitsReachTheDatabaseFileItself) {
+  StoreDir dir;
+  sbs::SqliteStore store(dir.Db(), 1);
+  const sbs::ObjectLimits limits{100, 1 << 20, 1000};
+  const std::string id(32, 'c');
+  int64_t version = 0;
+  ASSERT_EQ(store.CreateObject("app", "p", "PlayerData", id, Seq(0), limits, 0, version),
+            sbs::CreateOutcome::kCreated);
+  for (int i = 1; i <= 50; ++i)
+    ASSERT_EQ(
+        store.SaveObject("app", "p", "PlayerData", id, Seq(i), std::nullopt, limits, i, version),
+        sbs::SaveOutcome::kSaved);
+  // A frozen connection reads the file alone, never the write-ahead log: it sees the last save
+  // once a checkpoint has copied it there.
+  int64_t inFile = 0;
+  for (int wait = 0; wait < 200 && inFile != 51; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    try {
+      eng::SqliteDb frozen(dir.Db(), 1000, eng::SqliteDb::Mode::Frozen);
+      auto& st = frozen.Prepare("SELECT version FROM objects WHERE id = '" + id + "'");
+      inFile = st.Step() ? st.Int(0) : 0;
+      st.Reset();
+    } catch (const std::exception&) {  // not even the tables are in the file yet
+    }
+  }
+  EXPECT_EQ(inFile, 51);
 }
 
 }  // namespace
