@@ -28,7 +28,8 @@ void BuildSetDifficulty(eng::GameObject& root) {
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 0}, {1000, 1640});
   menu::Pop(p);
 
-  menu::Label(p, "Title", "难度设置", 72, {0, 720}, {800, 100}, kInk, true);  // T0
+  menu::Label(p, "Title", {0, 720}, {800, 100},
+              {.text = "难度设置", .fontSize = 72, .bold = true});  // T0
   // Three setting rows: decrease button, line (T1..T3), increase button (B0..B5).
   const float rows[3] = {480, 270, 60};
   const std::function<void()> minus[3] = {[sd] { sd->MinusBlockSpawnRate(); },
@@ -38,18 +39,23 @@ void BuildSetDifficulty(eng::GameObject& root) {
                                          [sd] { sd->AddBlockMultipleRate(); },
                                          [sd] { sd->AddBlockIni(); }};
   for (int i = 0; i < 3; ++i) {
-    menu::Panel(p, "RowBack", {0, rows[i]}, {920, 180}, true).Get<eng::Image>()->raycastTarget =
-        false;
-    menu::IconButton(p, "Minus", "Pic/UI/ButtonBlue", "Pic/UI/Minus", {-370, rows[i]}, {150, 130})
+    menu::Panel(p, "RowBack", {0, rows[i]}, {920, 180}, menu::Shade::kDark)
+        .Get<eng::Image>()
+        ->raycastTarget = false;
+    menu::IconButton(p, "Minus", {-370, rows[i]}, {150, 130},
+                     {.picture = "Pic/UI/ButtonBlue", .icon = "Pic/UI/Minus"})
         .onClick = minus[i];
-    menu::Label(p, "Line", "", 46, {0, rows[i]}, {560, 160}, kWhite, true, true);
-    menu::IconButton(p, "Plus", "Pic/UI/ButtonBlue", "Pic/UI/Plus", {370, rows[i]}, {150, 130})
+    menu::Label(p, "Line", {0, rows[i]}, {560, 160},
+                {.fontSize = 46, .color = kWhite, .bold = true, .outline = true});
+    menu::IconButton(p, "Plus", {370, rows[i]}, {150, 130},
+                     {.picture = "Pic/UI/ButtonBlue", .icon = "Pic/UI/Plus"})
         .onClick = plus[i];
   }
-  menu::Label(p, "Bonus", "", 56, {0, -130}, {900, 150}, {0.85f, 0.35f, 0.05f, 1}, true);  // T4
+  menu::Label(p, "Bonus", {0, -130}, {900, 150},
+              {.fontSize = 56, .color = {0.85f, 0.35f, 0.05f, 1}, .bold = true});  // T4
   // The super mode toggle carries the super mode line as its label (B6, T5).
-  eng::Button& super =
-      menu::TextButton(p, "SuperMode", "Pic/UI/ButtonOrange", "", 46, {0, -310}, {600, 130});
+  eng::Button& super = menu::TextButton(p, "SuperMode", {0, -310}, {600, 130},
+                                        {.picture = "Pic/UI/ButtonOrange", .fontSize = 46});
   super.onClick = [sd] { sd->ChangeSuperMode(); };
   eng::GameObject& levelBack = menu::Node(p, "LevelBack", {90, -470}, {300, 120});
   eng::Image& lb = levelBack.Add<eng::Image>();
@@ -57,16 +63,21 @@ void BuildSetDifficulty(eng::GameObject& root) {
   lb.cornerRadius = 30;
   lb.raycastTarget = false;
   // T6: its colour is the level's; the rim follows it so that every level reads on the plate.
-  menu::Label(p, "Level", "", 84, {90, -470}, {300, 120}, kInk, true, true)
+  menu::Label(p, "Level", {90, -470}, {300, 120}, {.fontSize = 84, .bold = true, .outline = true})
       .Object()
       .Add<menu::ContrastOutline>();
-  menu::Label(p, "LevelCaption", "难度：", 56, {-170, -470}, {220, 100}, kInk, true);
-  menu::Label(p, "SuperHint", "最高分达到13位数后可开启超能模式", 40, {0, -580}, {940, 60},
-              {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(p, "LevelCaption", {-170, -470}, {220, 100},
+              {.text = "难度：", .fontSize = 56, .bold = true});
+  menu::Label(p, "SuperHint", {0, -580}, {940, 60},
+              {.text = "最高分达到13位数后可开启超能模式",
+               .fontSize = 40,
+               .color = {0.45f, 0.42f, 0.55f, 1}});
   eng::Button& back =
-      menu::TextButton(p, "Back", "Pic/UI/ButtonRed", "返回", 56, {-220, -700}, {360, 140});
+      menu::TextButton(p, "Back", {-220, -700}, {360, 140},
+                       {.picture = "Pic/UI/ButtonRed", .label = "返回", .fontSize = 56});
   eng::Button& confirm =
-      menu::TextButton(p, "Confirm", "Pic/UI/ButtonGreen", "开始挑战", 56, {220, -700}, {360, 140});
+      menu::TextButton(p, "Confirm", {220, -700}, {360, 140},
+                       {.picture = "Pic/UI/ButtonGreen", .label = "开始挑战", .fontSize = 56});
   confirm.onClick = [sd] { sd->DoConfirm(); };
   back.onClick = [sd] { sd->Back(); };
 }
@@ -77,10 +88,12 @@ void BuildTalentShow(eng::GameObject& root) {
   CreateTalentModel* ctm = &root.Add<CreateTalentModel>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 60}, {1040, 1400});
   menu::Pop(p);
-  menu::Label(p, "Title", "天赋", 72, {0, 610}, {600, 100}, kInk, true);
-  eng::GameObject& souls = menu::Panel(p, "Souls", {0, 480}, {520, 100}, true);
-  menu::Picture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}), "Pic/UI/Soul", {0.5f, 0.4f, 1, 1});
-  ctm->T = &menu::Label(souls, "Money", "", 48, {40, 0}, {380, 90}, kWhite, true, true);
+  menu::Label(p, "Title", {0, 610}, {600, 100}, {.text = "天赋", .fontSize = 72, .bold = true});
+  eng::GameObject& souls = menu::Panel(p, "Souls", {0, 480}, {520, 100}, menu::Shade::kDark);
+  menu::AddPicture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}),
+                   {.path = "Pic/UI/Soul", .fallback = eng::Color{0.5f, 0.4f, 1, 1}});
+  ctm->T = &menu::Label(souls, "Money", {40, 0}, {380, 90},
+                        {.fontSize = 48, .color = kWhite, .bold = true, .outline = true});
 
   eng::GameObject& view = menu::Node(p, "View", {0, -60}, {1000, 860});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
@@ -90,14 +103,17 @@ void BuildTalentShow(eng::GameObject& root) {
   scroll.content = &content;
   ctm->Content = &content;
 
-  menu::Label(p, "Hint", "左右滑动查看全部天赋，点击天赋查看详情", 40, {0, -560}, {980, 60},
-              {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(p, "Hint", {0, -560}, {980, 60},
+              {.text = "左右滑动查看全部天赋，点击天赋查看详情",
+               .fontSize = 40,
+               .color = {0.45f, 0.42f, 0.55f, 1}});
   menu::CloseButton(p).onClick = [ctm] { ctm->DoClose(); };
 }
 
 void BuildTalentModel(eng::GameObject& root) {
   root.SetSize({510, 800});
-  menu::Picture(root, "Pic/UI/Cell", {1, 1, 1, 1}, 40);  // image 0
+  menu::AddPicture(
+      root, {.path = "Pic/UI/Cell", .fallback = eng::Color{1, 1, 1, 1}, .slice = 40});  // image 0
   root.Add<eng::Button>();
   root.Add<TalentModel>();
   auto& card = root.Add<menu::TalentCardShow>();
@@ -106,14 +122,16 @@ void BuildTalentModel(eng::GameObject& root) {
   img.raycastTarget = false;
   img.preserveAspect = true;
   img.color = kWhite;
-  menu::Label(root, "Name", "", 50, {0, -80}, {450, 80}, kInk, true).ellipsis = true;  // text 0
-  card.Effect =
-      &menu::Label(root, "Effect", "", 38, {0, -170}, {450, 60}, {0.2f, 0.35f, 0.75f, 1}, true);
+  menu::Label(root, "Name", {0, -80}, {450, 80},
+              {.fontSize = 50, .bold = true, .ellipsis = true});  // text 0
+  card.Effect = &menu::Label(root, "Effect", {0, -170}, {450, 60},
+                             {.fontSize = 38, .color = {0.2f, 0.35f, 0.75f, 1}, .bold = true});
   card.Effect->ellipsis = true;
-  card.Price =
-      &menu::Label(root, "Price", "", 38, {0, -240}, {450, 60}, {0.8f, 0.3f, 0.1f, 1}, true);
+  card.Price = &menu::Label(root, "Price", {0, -240}, {450, 60},
+                            {.fontSize = 38, .color = {0.8f, 0.3f, 0.1f, 1}, .bold = true});
   card.Price->ellipsis = true;
-  menu::Label(root, "Hint", "点击查看", 36, {0, -320}, {450, 60}, {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(root, "Hint", {0, -320}, {450, 60},
+              {.text = "点击查看", .fontSize = 36, .color = {0.45f, 0.42f, 0.55f, 1}});
 }
 
 void BuildTalentIntro(eng::GameObject& root) {
@@ -126,18 +144,26 @@ void BuildTalentIntro(eng::GameObject& root) {
   img.preserveAspect = true;
   img.raycastTarget = false;
   // The five info texts first (T0..T4), then the button label, then the souls.
-  menu::Label(p, "Name", "", 68, {0, 180}, {800, 100}, kInk, true);
-  menu::Label(p, "Level", "", 48, {0, 80}, {800, 70}, kInk);
-  menu::Label(p, "Effect", "", 48, {0, 0}, {800, 70}, {0.2f, 0.35f, 0.75f, 1}, true);
-  menu::Label(p, "Value", "", 48, {0, -80}, {800, 70}, kInk);
-  menu::Label(p, "Cost", "", 48, {0, -160}, {800, 70}, {0.8f, 0.3f, 0.1f, 1}, true);
+  menu::Label(p, "Name", {0, 180}, {800, 100}, {.fontSize = 68, .bold = true});
+  menu::Label(p, "Level", {0, 80}, {800, 70}, {.fontSize = 48});
+  menu::Label(p, "Effect", {0, 0}, {800, 70},
+              {.fontSize = 48, .color = {0.2f, 0.35f, 0.75f, 1}, .bold = true});
+  menu::Label(p, "Value", {0, -80}, {800, 70}, {.fontSize = 48});
+  menu::Label(p, "Cost", {0, -160}, {800, 70},
+              {.fontSize = 48, .color = {0.8f, 0.3f, 0.1f, 1}, .bold = true});
   eng::GameObject& up = menu::Node(p, "Upgrade", {0, -330}, {440, 150});
-  menu::Picture(up, "Pic/UI/Button", {0.3f, 0.55f, 0.95f, 1}, 40).color = {0.22f, 0.26f, 0.4f, 1};
+  menu::AddPicture(
+      up, {.path = "Pic/UI/Button", .fallback = eng::Color{0.3f, 0.55f, 0.95f, 1}, .slice = 40})
+      .color = {0.22f, 0.26f, 0.4f, 1};
   up.Add<eng::Button>();
-  menu::Label(up, "Label", "升级", 58, {0, 4}, {440, 150}, {0, 1, 0, 1}, true, true);
-  eng::GameObject& souls = menu::Panel(p, "Souls", {0, -500}, {520, 100}, true);
-  menu::Picture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}), "Pic/UI/Soul", {0.5f, 0.4f, 1, 1});
-  ti->MoneyText = &menu::Label(souls, "Money", "", 48, {40, 0}, {380, 90}, kWhite, true, true);
+  menu::Label(
+      up, "Label", {0, 4}, {440, 150},
+      {.text = "升级", .fontSize = 58, .color = {0, 1, 0, 1}, .bold = true, .outline = true});
+  eng::GameObject& souls = menu::Panel(p, "Souls", {0, -500}, {520, 100}, menu::Shade::kDark);
+  menu::AddPicture(menu::Node(souls, "Icon", {-200, 0}, {80, 80}),
+                   {.path = "Pic/UI/Soul", .fallback = eng::Color{0.5f, 0.4f, 1, 1}});
+  ti->MoneyText = &menu::Label(souls, "Money", {40, 0}, {380, 90},
+                               {.fontSize = 48, .color = kWhite, .bold = true, .outline = true});
   menu::CloseButton(p).onClick = [ti] { ti->DoClose(); };
 }
 
@@ -147,11 +173,14 @@ void BuildRobotShow(eng::GameObject& root) {
   CreateRobotModel* crm = &root.Add<CreateRobotModel>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1060, 1720});
   menu::Pop(p);
-  menu::Label(p, "Title", "机器人", 72, {0, 780}, {600, 100}, kInk, true);
-  eng::GameObject& stats = menu::Panel(p, "Stats", {0, 580}, {900, 230}, true);
-  crm->T = &menu::Label(stats, "Text", "", 44, {0, 0}, {860, 210}, kWhite, true, true);
-  menu::Label(p, "Hint", "等级提升解锁新机器人，机器人决定弹幕外观", 40, {0, 425}, {1000, 60},
-              {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(p, "Title", {0, 780}, {600, 100}, {.text = "机器人", .fontSize = 72, .bold = true});
+  eng::GameObject& stats = menu::Panel(p, "Stats", {0, 580}, {900, 230}, menu::Shade::kDark);
+  crm->T = &menu::Label(stats, "Text", {0, 0}, {860, 210},
+                        {.fontSize = 44, .color = kWhite, .bold = true, .outline = true});
+  menu::Label(p, "Hint", {0, 425}, {1000, 60},
+              {.text = "等级提升解锁新机器人，机器人决定弹幕外观",
+               .fontSize = 40,
+               .color = {0.45f, 0.42f, 0.55f, 1}});
   eng::GameObject& view = menu::Node(p, "View", {0, -250}, {1040, 1140});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
   scroll.horizontal = false;
@@ -176,9 +205,11 @@ CellParts AddCellParts(eng::GameObject& root, eng::Vec2 size, eng::Vec2 hintPos,
   frame.cornerRadius = 28;
   frame.raycastTarget = false;
   eng::GameObject& check = menu::Node(mark, "Check", {size.x / 2 - 50, size.y / 2 - 50}, {80, 80});
-  menu::Picture(check, "Pic/UI/Check", {0.2f, 0.8f, 0.3f, 1}).raycastTarget = false;
-  menu::Label(mark, "InUse", "使用中", 40, {0, -size.y / 2 + 40}, {size.x, 60},
-              {0.1f, 0.55f, 0.2f, 1}, true);
+  menu::AddPicture(
+      check,
+      {.path = "Pic/UI/Check", .fallback = eng::Color{0.2f, 0.8f, 0.3f, 1}, .clicks = false});
+  menu::Label(mark, "InUse", {0, -size.y / 2 + 40}, {size.x, 60},
+              {.text = "使用中", .fontSize = 40, .color = {0.1f, 0.55f, 0.2f, 1}, .bold = true});
 
   eng::GameObject& lock = menu::Node(root, "Unlock", {0, 0}, size);
   eng::Image& cover = lock.Add<eng::Image>();
@@ -186,17 +217,19 @@ CellParts AddCellParts(eng::GameObject& root, eng::Vec2 size, eng::Vec2 hintPos,
   cover.cornerRadius = 28;
   cover.raycastTarget = false;
   eng::GameObject& padlock = menu::Node(lock, "Lock", {0, size.y * 0.12f}, {110, 110});
-  menu::Picture(padlock, "Pic/UI/Lock", {0.9f, 0.8f, 0.3f, 1}).raycastTarget = false;
+  menu::AddPicture(
+      padlock,
+      {.path = "Pic/UI/Lock", .fallback = eng::Color{0.9f, 0.8f, 0.3f, 1}, .clicks = false});
 
-  eng::Text& hint =
-      menu::Label(root, "UnlockText", "", hintFont, hintPos, {size.x - 30, 110}, kInk, true);
+  eng::Text& hint = menu::Label(root, "UnlockText", hintPos, {size.x - 30, 110},
+                                {.fontSize = hintFont, .bold = true});
   return {&mark, &lock, &hint};
 }
 
 void BuildRobotModel(eng::GameObject& root) {
   const eng::Vec2 size{320, 330};
   root.SetSize(size);
-  menu::Picture(root, "Pic/UI/Cell", kWhite, 40);  // image 0
+  menu::AddPicture(root, {.path = "Pic/UI/Cell", .fallback = kWhite, .slice = 40});  // image 0
   RobotModel* rm = &root.Add<RobotModel>();
   root.Add<eng::Button>().onClick = [rm] { rm->ChooseThis(); };
   eng::GameObject& pic = menu::Node(root, "Picture", {0, 55}, {190, 190});
@@ -216,12 +249,16 @@ void BuildCharacterShow(eng::GameObject& root) {
   CreateCharacterModel* ccm = &root.Add<CreateCharacterModel>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1060, 1720});
   menu::Pop(p);
-  menu::Label(p, "Title", "角色", 72, {0, 780}, {600, 100}, kInk, true);
-  eng::GameObject& star = menu::Panel(p, "Starlight", {0, 650}, {560, 100}, true);
-  menu::Picture(menu::Node(star, "Icon", {-220, 0}, {80, 80}), "Pic/UI/Star", menu::kGold);
-  ccm->T = &menu::Label(star, "Text", "", 48, {30, 0}, {440, 90}, kWhite, true, true);
-  menu::Label(p, "Hint", "星辉达到要求即可解锁，解锁不消耗星辉", 40, {0, 555}, {1000, 60},
-              {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(p, "Title", {0, 780}, {600, 100}, {.text = "角色", .fontSize = 72, .bold = true});
+  eng::GameObject& star = menu::Panel(p, "Starlight", {0, 650}, {560, 100}, menu::Shade::kDark);
+  menu::AddPicture(menu::Node(star, "Icon", {-220, 0}, {80, 80}),
+                   {.path = "Pic/UI/Star", .fallback = menu::kGold});
+  ccm->T = &menu::Label(star, "Text", {30, 0}, {440, 90},
+                        {.fontSize = 48, .color = kWhite, .bold = true, .outline = true});
+  menu::Label(p, "Hint", {0, 555}, {1000, 60},
+              {.text = "星辉达到要求即可解锁，解锁不消耗星辉",
+               .fontSize = 40,
+               .color = {0.45f, 0.42f, 0.55f, 1}});
   eng::GameObject& view = menu::Node(p, "View", {0, -180}, {1040, 1260});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
   scroll.horizontal = false;
@@ -235,10 +272,11 @@ void BuildCharacterShow(eng::GameObject& root) {
 void BuildCharacterModel(eng::GameObject& root) {
   const eng::Vec2 size{480, 610};
   root.SetSize(size);
-  menu::Picture(root, "Pic/UI/Cell", kWhite, 40);  // image 0
+  menu::AddPicture(root, {.path = "Pic/UI/Cell", .fallback = kWhite, .slice = 40});  // image 0
   root.Add<eng::Button>();
   CharacterModel* cm = &root.Add<CharacterModel>();
-  menu::Label(root, "Name", "", 52, {0, -115}, {440, 80}, kInk, true).ellipsis = true;  // text 0
+  menu::Label(root, "Name", {0, -115}, {440, 80},
+              {.fontSize = 52, .bold = true, .ellipsis = true});  // text 0
   // The character stands inside the cell's margin; the lock hint goes under the name.
   eng::GameObject& pic = menu::Node(root, "Picture", {0, 110}, {300, 300});
   eng::Image& img = pic.Add<eng::Image>();  // image 1: the character
@@ -256,18 +294,22 @@ void BuildRegisterShow(eng::GameObject& root) {
   RegisterManager* rm = &root.Add<RegisterManager>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {940, 1300});
   menu::Pop(p);
-  menu::Label(p, "Title", "每日签到", 72, {0, 560}, {700, 100}, kInk, true);
-  menu::Picture(menu::Node(p, "Gift", {0, 380}, {220, 220}), "Pic/UI/Gift", menu::kGold)
+  menu::Label(p, "Title", {0, 560}, {700, 100}, {.text = "每日签到", .fontSize = 72, .bold = true});
+  menu::AddPicture(menu::Node(p, "Gift", {0, 380}, {220, 220}),
+                   {.path = "Pic/UI/Gift", .fallback = menu::kGold})
       .preserveAspect = true;
-  rm->DateText =
-      &menu::Label(p, "Date", "", 48, {0, 225}, {700, 70}, {0.2f, 0.35f, 0.75f, 1}, true);
-  eng::GameObject& box = menu::Panel(p, "RewardBox", {0, -40}, {820, 420}, true);
-  rm->RewardText = &menu::Label(box, "Reward", "", 46, {0, 0}, {800, 400}, kWhite, true, true);
+  rm->DateText = &menu::Label(p, "Date", {0, 225}, {700, 70},
+                              {.fontSize = 48, .color = {0.2f, 0.35f, 0.75f, 1}, .bold = true});
+  eng::GameObject& box = menu::Panel(p, "RewardBox", {0, -40}, {820, 420}, menu::Shade::kDark);
+  rm->RewardText = &menu::Label(box, "Reward", {0, 0}, {800, 400},
+                                {.fontSize = 46, .color = kWhite, .bold = true, .outline = true});
   // The claim button is the first button of the screen.
-  menu::TextButton(p, "Claim", "Pic/UI/ButtonOrange", "领取奖励", 60, {0, -380}, {460, 150})
+  menu::TextButton(p, "Claim", {0, -380}, {460, 150},
+                   {.picture = "Pic/UI/ButtonOrange", .label = "领取奖励", .fontSize = 60})
       .onClick = [rm] { rm->DoRegister(); };
-  menu::Label(p, "Hint", "每天三档奖励，依次领取", 40, {0, -530}, {860, 60},
-              {0.45f, 0.42f, 0.55f, 1});
+  menu::Label(
+      p, "Hint", {0, -530}, {860, 60},
+      {.text = "每天三档奖励，依次领取", .fontSize = 40, .color = {0.45f, 0.42f, 0.55f, 1}});
   menu::CloseButton(p).onClick = [rm] { rm->DoClose(); };
 }
 
@@ -284,9 +326,11 @@ void BuildRanking(eng::GameObject& root) {
   // The panel leaves a margin above it and room for the banner strip below it.
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 70}, {1060, 1720});
   menu::Pop(p);
-  menu::Picture(menu::Node(p, "Trophy", {-250, 780}, {110, 110}), "Pic/UI/Trophy", menu::kGold)
+  menu::AddPicture(menu::Node(p, "Trophy", {-250, 780}, {110, 110}),
+                   {.path = "Pic/UI/Trophy", .fallback = menu::kGold})
       .preserveAspect = true;
-  menu::Label(p, "Title", "每日排行榜", 72, {40, 780}, {520, 100}, kInk, true);
+  menu::Label(p, "Title", {40, 780}, {520, 100},
+              {.text = "每日排行榜", .fontSize = 72, .bold = true});
 
   eng::GameObject& view = menu::Node(p, "View", {0, 50}, {1040, 1380});
   eng::ScrollView& scroll = view.Add<eng::ScrollView>();
@@ -303,35 +347,47 @@ void BuildRanking(eng::GameObject& root) {
   for (int j = 0; j < RankingControl::Rows; ++j) {
     // Exactly four rectangles (row, badge, name, score) and two texts (name, score).
     eng::GameObject& row = menu::Node(all, "Row", {550, 950 - 200.0f * j}, {1000, 180});
-    menu::Picture(row, "Pic/UI/Cell", kWhite, 40).raycastTarget = false;
+    menu::AddPicture(row, {.path = "Pic/UI/Cell", .fallback = kWhite, .slice = 40}).raycastTarget =
+        false;
     eng::GameObject& badge = menu::Node(row, "Badge", {-420, 0}, {100, 100});
     eng::Image& b = badge.Add<eng::Image>();
     b.color = j < 3 ? medal[j] : eng::Color{0.55f, 0.62f, 0.8f, 1};
     b.cornerRadius = 50;
     b.raycastTarget = false;
-    menu::Label(row, "Name", "", 48, {-80, 0}, {520, 90}, kInk, true);
-    menu::Label(row, "Score", "", 48, {310, 0}, {340, 90}, {0.8f, 0.3f, 0.1f, 1}, true);
+    menu::Label(row, "Name", {-80, 0}, {520, 90}, {.fontSize = 48, .bold = true});
+    menu::Label(row, "Score", {310, 0}, {340, 90},
+                {.fontSize = 48, .color = {0.8f, 0.3f, 0.1f, 1}, .bold = true});
   }
   // Rank numbers over the badges, outside AllRank so they take no row index.
   eng::GameObject& numbers = menu::Node(content, "RankNumbers", {0, 0}, {100, 100});
   for (int j = 0; j < RankingControl::Rows; ++j)
-    menu::Label(numbers, "Rank", std::to_string(j + 1), 48,
-                {kAllRankX + 550 - 420, kAllRankY + 950 - 200.0f * j}, {100, 100}, kWhite, true,
-                true);
+    menu::Label(numbers, "Rank", {kAllRankX + 550 - 420, kAllRankY + 950 - 200.0f * j}, {100, 100},
+                {.text = std::to_string(j + 1),
+                 .fontSize = 48,
+                 .color = kWhite,
+                 .bold = true,
+                 .outline = true});
 
   eng::GameObject& searching = menu::Node(view, "Searching", {0, 0}, view.Size());
   eng::Image& shade = searching.Add<eng::Image>();
   shade.color = {1, 0.97f, 0.9f, 0.85f};
   shade.raycastTarget = false;
-  menu::Label(searching, "Text", "正在获取排行榜……", 60, {0, 0}, {900, 100}, kInk, true);
+  menu::Label(searching, "Text", {0, 0}, {900, 100},
+              {.text = "正在获取排行榜……", .fontSize = 60, .bold = true});
   rc->Searching = &searching;
 
   // The player's own line: rank line, name, score.
-  eng::GameObject& mine = menu::Panel(p, "PlayerRank", {0, -740}, {1000, 170}, true);
-  menu::Label(mine, "RankLine", "我的排名：未上榜", 46, {-260, 0}, {460, 80}, menu::kGold, true,
-              true);
-  menu::Label(mine, "Name", "最高分超过5万可上榜", 40, {230, 30}, {520, 60}, kWhite);
-  menu::Label(mine, "Score", "", 44, {230, -40}, {520, 60}, kWhite, true, true);
+  eng::GameObject& mine = menu::Panel(p, "PlayerRank", {0, -740}, {1000, 170}, menu::Shade::kDark);
+  menu::Label(mine, "RankLine", {-260, 0}, {460, 80},
+              {.text = "我的排名：未上榜",
+               .fontSize = 46,
+               .color = menu::kGold,
+               .bold = true,
+               .outline = true});
+  menu::Label(mine, "Name", {230, 30}, {520, 60},
+              {.text = "最高分超过5万可上榜", .fontSize = 40, .color = kWhite});
+  menu::Label(mine, "Score", {230, -40}, {520, 60},
+              {.fontSize = 44, .color = kWhite, .bold = true, .outline = true});
   rc->PlayerRankModel = &mine;
 
   menu::CloseButton(p).onClick = [rc] { rc->DoClose(); };
@@ -343,7 +399,7 @@ void BuildIntroduction(eng::GameObject& root) {
   UIControl* ui = &root.Add<UIControl>();
   eng::GameObject& p = menu::Panel(root, "Panel", {0, 40}, {1000, 1640});
   menu::Pop(p);
-  menu::Label(p, "Title", "玩法介绍", 72, {0, 720}, {700, 100}, kInk, true);
+  menu::Label(p, "Title", {0, 720}, {700, 100}, {.text = "玩法介绍", .fontSize = 72, .bold = true});
   const char* body =
       "1. 按住屏幕左右拖动，角色跟随手指移动，\n"
       "    机器人会自动向上发射弹幕。\n\n"
@@ -358,10 +414,11 @@ void BuildIntroduction(eng::GameObject& root) {
       "7. 每天签到领取奖励，在排行榜上一较高下。\n\n"
       "8. 手指离开屏幕3.5秒后游戏暂停，\n"
       "    再次触摸屏幕即可继续。";
-  eng::Text& t = menu::Label(p, "Body", body, 42, {0, 40}, {940, 1220}, kInk);
+  eng::Text& t = menu::Label(p, "Body", {0, 40}, {940, 1220}, {.text = body, .fontSize = 42});
   t.align = eng::TextAlign::Left;
-  menu::TextButton(p, "Ok", "Pic/UI/ButtonGreen", "知道了", 56, {0, -680}, {400, 140}).onClick =
-      [ui] { ui->DoClose(); };
+  menu::TextButton(p, "Ok", {0, -680}, {400, 140},
+                   {.picture = "Pic/UI/ButtonGreen", .label = "知道了", .fontSize = 56})
+      .onClick = [ui] { ui->DoClose(); };
   menu::CloseButton(p).onClick = [ui] { ui->DoClose(); };
 }
 

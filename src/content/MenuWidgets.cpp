@@ -4,34 +4,29 @@
 
 namespace menu {
 
-eng::GameObject& Node(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
-                      eng::Vec2 size) {
-  eng::GameObject& o = parent.AddChild(name);
-  o.SetAnchoredPosition(pos);
-  o.SetSize(size);
-  return o;
-}
+namespace {
+constexpr eng::Color kButtonBlue{0.3f, 0.55f, 0.95f, 1};  // a button without its picture
+}  // namespace
 
-eng::Image& Picture(eng::GameObject& o, const std::string& path, eng::Color fallback, float slice) {
-  eng::Image& img = o.Add<eng::Image>();
-  img.sprite = o.Rt().LoadSprite(path);
-  img.color = img.sprite ? kWhite : fallback;
-  if (!img.sprite) img.cornerRadius = 24;
-  img.sliceBorder = slice;
-  return img;
-}
-
-eng::Text& Label(eng::GameObject& parent, const std::string& name, const std::string& text,
-                 int fontSize, eng::Vec2 pos, eng::Vec2 size, eng::Color color, bool bold,
-                 bool outline) {
-  eng::GameObject& o = Node(parent, name, pos, size);
+eng::Text& AddText(eng::GameObject& o, const TextDef& d) {
   eng::Text& t = o.Add<eng::Text>();
-  t.text = text;
-  t.fontSize = fontSize;
-  t.color = color;
-  t.bold = bold;
-  t.outline = outline;
+  t.text = d.text;
+  t.fontSize = d.fontSize;
+  t.color = d.color;
+  t.bold = d.bold;
+  t.outline = d.outline;
+  t.ellipsis = d.ellipsis;
   return t;
+}
+
+eng::Image& AddPicture(eng::GameObject& o, const PictureDef& d) {
+  eng::Image& img = o.Add<eng::Image>();
+  img.sprite = o.Rt().LoadSprite(d.path);
+  img.color = img.sprite || !d.fallback ? d.tint : *d.fallback;
+  if (!img.sprite && d.fallback) img.cornerRadius = 24;
+  img.sliceBorder = d.slice;
+  img.raycastTarget = d.clicks;
+  return img;
 }
 
 void DimRoot(eng::GameObject& root) {
@@ -41,17 +36,62 @@ void DimRoot(eng::GameObject& root) {
   dim.raycastTarget = true;
 }
 
-eng::GameObject& Panel(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
-                       eng::Vec2 size, bool dark) {
-  eng::GameObject& o = Node(parent, name, pos, size);
-  Picture(o, dark ? "Pic/UI/PanelDark" : "Pic/UI/Panel",
-          dark ? eng::Color{0.1f, 0.12f, 0.25f, 0.85f} : eng::Color{1, 0.97f, 0.9f, 1}, 60);
-  return o;
-}
-
 eng::GameObject& Pop(eng::GameObject& panel) {
   panel.Add<PopIn>();
   return panel;
+}
+
+eng::GameObject& Node(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
+                      eng::Vec2 size) {
+  eng::GameObject& o = parent.AddChild(name);
+  o.SetAnchoredPosition(pos);
+  o.SetSize(size);
+  return o;
+}
+
+eng::Text& Label(eng::GameObject& parent, const std::string& name, eng::Vec2 pos, eng::Vec2 size,
+                 const TextDef& d) {
+  return AddText(Node(parent, name, pos, size), d);
+}
+
+eng::GameObject& Panel(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
+                       eng::Vec2 size, Shade shade) {
+  eng::GameObject& o = Node(parent, name, pos, size);
+  const bool dark = shade == Shade::kDark;
+  AddPicture(
+      o, {.path = dark ? "Pic/UI/PanelDark" : "Pic/UI/Panel",
+          .fallback = dark ? eng::Color{0.1f, 0.12f, 0.25f, 0.85f} : eng::Color{1, 0.97f, 0.9f, 1},
+          .slice = 60});
+  return o;
+}
+
+eng::Button& TextButton(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
+                        eng::Vec2 size, const ButtonDef& d) {
+  eng::GameObject& o = Node(parent, name, pos, size);
+  AddPicture(o, {.path = d.picture, .fallback = kButtonBlue, .slice = 40});
+  eng::Button& b = o.Add<eng::Button>();
+  Label(o, "Label", {0, 4}, size,
+        {.text = d.label, .fontSize = d.fontSize, .color = kWhite, .bold = true, .outline = true});
+  return b;
+}
+
+eng::Button& IconButton(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
+                        eng::Vec2 size, const ButtonDef& d) {
+  eng::GameObject& o = Node(parent, name, pos, size);
+  AddPicture(o, {.path = d.picture, .fallback = kButtonBlue, .slice = 40});
+  eng::Button& b = o.Add<eng::Button>();
+  eng::GameObject& i = Node(o, "Icon", {0, 0}, {size.x * 0.55f, size.y * 0.55f});
+  AddPicture(i, {.path = d.icon, .fallback = kWhite, .clicks = false}).preserveAspect = true;
+  return b;
+}
+
+eng::Button& CloseButton(eng::GameObject& panel) {
+  const eng::Vec2 s = panel.Size();
+  // Inside the panel's corner, clear of its rim.
+  eng::GameObject& o = Node(panel, "Close", {s.x / 2 - 75, s.y / 2 - 75}, {120, 120});
+  AddPicture(o, {.path = "Pic/UI/Close", .fallback = eng::Color{0.9f, 0.3f, 0.3f, 1}})
+      .preserveAspect = true;
+  return o.Add<eng::Button>();
 }
 
 eng::GameObject& RedDot(eng::GameObject& button) {
@@ -67,37 +107,6 @@ eng::GameObject& RedDot(eng::GameObject& button) {
   fill.raycastTarget = false;
   dot.SetActive(false);
   return dot;
-}
-
-eng::Button& TextButton(eng::GameObject& parent, const std::string& name,
-                        const std::string& picture, const std::string& label, int fontSize,
-                        eng::Vec2 pos, eng::Vec2 size) {
-  eng::GameObject& o = Node(parent, name, pos, size);
-  Picture(o, picture, {0.3f, 0.55f, 0.95f, 1}, 40);
-  eng::Button& b = o.Add<eng::Button>();
-  Label(o, "Label", label, fontSize, {0, 4}, size, kWhite, true, true);
-  return b;
-}
-
-eng::Button& IconButton(eng::GameObject& parent, const std::string& name, const std::string& back,
-                        const std::string& icon, eng::Vec2 pos, eng::Vec2 size) {
-  eng::GameObject& o = Node(parent, name, pos, size);
-  Picture(o, back, {0.3f, 0.55f, 0.95f, 1}, 40);
-  eng::Button& b = o.Add<eng::Button>();
-  eng::GameObject& i = Node(o, "Icon", {0, 0}, {size.x * 0.55f, size.y * 0.55f});
-  eng::Image& img = Picture(i, icon, kWhite);
-  img.raycastTarget = false;
-  img.preserveAspect = true;
-  return b;
-}
-
-eng::Button& CloseButton(eng::GameObject& panel) {
-  const eng::Vec2 s = panel.Size();
-  // Inside the panel's corner, clear of its rim.
-  eng::GameObject& o = Node(panel, "Close", {s.x / 2 - 75, s.y / 2 - 75}, {120, 120});
-  Picture(o, "Pic/UI/Close", {0.9f, 0.3f, 0.3f, 1});
-  o.Get<eng::Image>()->preserveAspect = true;
-  return o.Add<eng::Button>();
 }
 
 }  // namespace menu

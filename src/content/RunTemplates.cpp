@@ -14,6 +14,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "content/MenuWidgets.h"
 #include "platform/contacts.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -36,46 +37,36 @@ constexpr float kCellSpacing = 216;
 constexpr float kHudBand = 345;
 constexpr float kHudFade = 80;
 constexpr eng::Color kBandColor{0.06f, 0.05f, 0.16f, 1};
-constexpr eng::Color kWhite{1, 1, 1, 1};
+constexpr eng::Color kWhite = menu::kWhite;
 constexpr eng::Vec2 kShotSize{64, 96};  // the projectile's picture
 
-eng::GameObject& Child(eng::GameObject& parent, const std::string& name, eng::Vec2 pos,
-                       eng::Vec2 size) {
-  eng::GameObject& o = parent.AddChild(name);
-  o.SetAnchoredPosition(pos);
-  o.SetSize(size);
-  return o;
+using menu::AddPicture;
+using menu::Label;
+using menu::Node;
+
+// The field's texts: white with a dark rim, readable over the field.
+menu::TextDef Hud(menu::TextDef d) {
+  d.color = kWhite;
+  d.outline = true;
+  return d;
 }
 
-eng::Text& Label(eng::GameObject& o, int fontSize, const std::string& text = "") {
-  auto& t = o.Add<eng::Text>();
-  t.text = text;
-  t.fontSize = fontSize;
-  t.color = kWhite;
-  t.outline = true;
-  return t;
-}
-
-eng::Image& Picture(eng::GameObject& o, const std::string& path, eng::Color color = kWhite) {
-  auto& image = o.Add<eng::Image>();
-  image.sprite = o.Rt().LoadSprite(path);
-  image.color = color;
-  image.raycastTarget = false;
-  return image;
+// A picture on the field: tinted, never catching clicks.
+menu::PictureDef FieldPicture(std::string path, eng::Color tint = kWhite) {
+  return {.path = std::move(path), .tint = tint, .clicks = false};
 }
 
 // The durability bar fill and the label of a block; returns the fill.
 eng::GameObject& BlockFace(eng::GameObject& block) {
-  eng::GameObject& bar = Child(block, "Bar", {0, 0}, {190, 130});
-  Picture(bar, "Pic/Block/Bar", {1, 1, 1, 0.35f});
-  eng::GameObject& text = Child(block, "Text", {0, 0}, {190, 130});
-  Label(text, 40, "1\nE0").bold = true;
+  eng::GameObject& bar = Node(block, "Bar", {0, 0}, {190, 130});
+  AddPicture(bar, FieldPicture("Pic/Block/Bar", {1, 1, 1, 0.35f}));
+  Label(block, "Text", {0, 0}, {190, 130}, Hud({.text = "1\nE0", .fontSize = 40, .bold = true}));
   return bar;
 }
 
 // An opaque band behind the HUD, kHudBand deep from the top edge, that fades out below.
 void HudBand(eng::GameObject& root, float h) {
-  eng::GameObject& band = Child(root, "HudBand", {0, h - kHudBand / 2}, {root.Size().x, kHudBand});
+  eng::GameObject& band = Node(root, "HudBand", {0, h - kHudBand / 2}, {root.Size().x, kHudBand});
   auto& fill = band.Add<eng::Image>();
   fill.color = kBandColor;
   fill.raycastTarget = false;
@@ -84,14 +75,14 @@ void HudBand(eng::GameObject& root, float h) {
   constexpr float kStrip = kHudFade / kStrips;
   for (int i = 0; i < kStrips; ++i) {
     const float y = h - kHudBand - kStrip * (static_cast<float>(i) + 0.5f);
-    eng::GameObject& strip = Child(root, "HudFade", {0, y}, {root.Size().x, kStrip});
+    eng::GameObject& strip = Node(root, "HudFade", {0, y}, {root.Size().x, kStrip});
     auto& image = strip.Add<eng::Image>();
     image.raycastTarget = false;
     image.color = kBandColor;
     image.color.a = 0.9f * (1 - (static_cast<float>(i) + 0.5f) / kStrips);
   }
   // A thin light edge where the solid band ends.
-  eng::GameObject& edge = Child(root, "HudEdge", {0, h - kHudBand}, {root.Size().x, 4});
+  eng::GameObject& edge = Node(root, "HudEdge", {0, h - kHudBand}, {root.Size().x, 4});
   auto& line = edge.Add<eng::Image>();
   line.raycastTarget = false;
   line.color = {0.55f, 0.6f, 1, 0.35f};
@@ -99,9 +90,9 @@ void HudBand(eng::GameObject& root, float h) {
 
 // One cell of a row at horizontal offset x from the row's centre.
 void Cell(eng::GameObject& row, float x) {
-  eng::GameObject& block = Child(row, "Block", {x, 0}, {190, 130});
+  eng::GameObject& block = Node(row, "Block", {x, 0}, {190, 130});
   block.SetTag("Obstacle");
-  Picture(block, "Pic/Block/1");
+  AddPicture(block, FieldPicture("Pic/Block/1"));
   block.Add<eng::Collider>();
   auto& control = block.Add<BlockControl>();
   control.ChangeTrans = &BlockFace(block);
@@ -125,7 +116,7 @@ void RegisterSuper(eng::Runtime& rt, int n, int superId) {
                         root.SetName("SuperObstacle");
                         root.SetSize({190, 130});
                         root.SetTag("Obstacle");
-                        Picture(root, "Pic/Block/Super");
+                        AddPicture(root, FieldPicture("Pic/Block/Super"));
                         root.Add<eng::Collider>();
                         auto& control = root.Add<SuperBlockControl>();
                         control.SuperId = superId;
@@ -143,62 +134,66 @@ void BuildGameField(eng::GameObject& root) {
   const float h = static_cast<float>(rt.ScreenHeight()) / 2;
 
   // Rows and items come from five points across the top.
-  eng::GameObject& spawnerObject = Child(root, "Spawner", {0, 0}, {0, 0});
+  eng::GameObject& spawnerObject = Node(root, "Spawner", {0, 0}, {0, 0});
   auto& spawner = spawnerObject.Add<ObstacleSpawner>();
   for (int i = 0; i < 5; ++i)
-    spawner.SpawnPoint[i] = &Child(spawnerObject, "SpawnPoint" + std::to_string(i),
-                                   {(static_cast<float>(i) - 2) * kCellSpacing, h}, {0, 0});
+    spawner.SpawnPoint[i] = &Node(spawnerObject, "SpawnPoint" + std::to_string(i),
+                                  {(static_cast<float>(i) - 2) * kCellSpacing, h}, {0, 0});
 
   // Projectiles fly inside the field.
-  eng::GameObject& attacks = Child(root, "Attacks", {0, 0}, {0, 0});
+  eng::GameObject& attacks = Node(root, "Attacks", {0, 0}, {0, 0});
 
   // Debris of broken blocks and the effects fly in layers of their own, over the rows and under
   // the piece, the HUD and the pause overlay.
-  gc.PieceTrans = &Child(root, "Pieces", {0, 0}, {0, 0});
-  gc.Fx = &Child(root, "Effects", {0, 0}, {0, 0}).Add<RunEffects>();
+  gc.PieceTrans = &Node(root, "Pieces", {0, 0}, {0, 0});
+  gc.Fx = &Node(root, "Effects", {0, 0}, {0, 0}).Add<RunEffects>();
 
   // The player piece and its damage label.
-  eng::GameObject& player = Child(root, "Player", {0, -0.75f * h}, {150, 150});
+  eng::GameObject& player = Node(root, "Player", {0, -0.75f * h}, {150, 150});
   player.SetTag("Player");
-  auto& playerImage = Picture(player, "Pic/Character/1");
+  auto& playerImage = AddPicture(player, FieldPicture("Pic/Character/1"));
   playerImage.preserveAspect = true;
   player.Add<eng::Collider>().scale = {0.6f, 0.6f};
   auto& pc = player.Add<PlayerControl>();
   pc.CanvasTrans = &attacks;
-  Label(Child(player, "Damage", {0, -110}, {240, 80}), 34).bold = true;
+  Label(player, "Damage", {0, -110}, {240, 80}, Hud({.fontSize = 34, .bold = true}));
 
   // The HUD's band: rows come in at the top edge under it and slide out from under it, so the
   // score, the goal bar and the souls never sit on a block's label.
   HudBand(root, h);
 
   // Score, souls and the goal bar at the top.
-  gc.ScoreText = &Label(Child(root, "Score", {0, h - 110}, {1000, 140}), 97, "0.00^E0");
-  gc.ScoreText->bold = true;
-  eng::GameObject& bar = Child(root, "GoalBar", {0, h - 220}, {1000, 40});
-  Picture(bar, "Pic/UI/Bar", {0.2f, 0.2f, 0.25f, 0.9f});
-  eng::GameObject& fill = Child(bar, "Fill", {-500, 0}, {0, 40});
-  Picture(fill, "Pic/UI/BarFill", {1, 0.92156863f, 0.015686275f, 1});
+  gc.ScoreText = &Label(root, "Score", {0, h - 110}, {1000, 140},
+                        Hud({.text = "0.00^E0", .fontSize = 97, .bold = true}));
+  eng::GameObject& bar = Node(root, "GoalBar", {0, h - 220}, {1000, 40});
+  AddPicture(bar, FieldPicture("Pic/UI/Bar", {0.2f, 0.2f, 0.25f, 0.9f}));
+  eng::GameObject& fill = Node(bar, "Fill", {-500, 0}, {0, 40});
+  AddPicture(fill, FieldPicture("Pic/UI/BarFill", {1, 0.92156863f, 0.015686275f, 1}));
   gc.ChangeTrans = &fill;
-  eng::GameObject& marker = Child(bar, "Marker", {-500, 0}, {64, 64});
-  Picture(marker, "Pic/UI/Star", {1, 1, 1, 1}).preserveAspect = true;
+  eng::GameObject& marker = Node(bar, "Marker", {-500, 0}, {64, 64});
+  AddPicture(marker, FieldPicture("Pic/UI/Star")).preserveAspect = true;
   gc.PlayerModel = &marker;
-  gc.Percentage = &Label(Child(bar, "Percentage", {0, 0}, {300, 40}), 30, "0.0%");
+  gc.Percentage =
+      &Label(bar, "Percentage", {0, 0}, {300, 40}, Hud({.text = "0.0%", .fontSize = 30}));
   // The soul count reads from the icon's right edge, so a long count never runs under it.
-  Picture(Child(root, "SoulIcon", {-150, h - 300}, {64, 64}), "Pic/UI/Soul").preserveAspect = true;
-  gc.MoneyText = &Label(Child(root, "Money", {150, h - 300}, {500, 80}), 53, "0.00^E0");
+  AddPicture(Node(root, "SoulIcon", {-150, h - 300}, {64, 64}), FieldPicture("Pic/UI/Soul"))
+      .preserveAspect = true;
+  gc.MoneyText =
+      &Label(root, "Money", {150, h - 300}, {500, 80}, Hud({.text = "0.00^E0", .fontSize = 53}));
   gc.MoneyText->align = eng::TextAlign::Left;
 
   // The hit sound.
-  eng::GameObject& hit = Child(root, "Hit", {0, 0}, {0, 0});
+  eng::GameObject& hit = Node(root, "Hit", {0, 0}, {0, 0});
   auto& sound = hit.Add<SoundSource>();
   sound.Clip = rt.LoadSound("Sound/Hit");
   gc.Hit = &sound;
 
   // The pause overlay, on top of everything else of the field.
-  eng::GameObject& stop = Child(root, "Stop", {0, 0}, root.Size());
+  eng::GameObject& stop = Node(root, "Stop", {0, 0}, root.Size());
   stop.Add<eng::Image>().color = {0, 0, 0, 0.6f};
-  Picture(Child(stop, "PauseIcon", {0, 120}, {200, 200}), "Pic/UI/Pause").preserveAspect = true;
-  Label(Child(stop, "Hint", {0, -80}, {900, 90}), 60, "触摸屏幕继续");
+  AddPicture(Node(stop, "PauseIcon", {0, 120}, {200, 200}), FieldPicture("Pic/UI/Pause"))
+      .preserveAspect = true;
+  Label(stop, "Hint", {0, -80}, {900, 90}, Hud({.text = "触摸屏幕继续", .fontSize = 60}));
   gc.StopImage = &stop;
 }
 
@@ -222,7 +217,7 @@ void BuildAttack(eng::GameObject& root) {
     float y, w, h, a;
   } trail[] = {{tail - 10, 16, 30, 0.8f}, {tail - 36, 11, 26, 0.5f}, {tail - 58, 7, 22, 0.25f}};
   for (const auto& t : trail) {
-    eng::GameObject& o = Child(root, "Trail", {0, t.y}, {t.w, t.h});
+    eng::GameObject& o = Node(root, "Trail", {0, t.y}, {t.w, t.h});
     o.SetActive(shown);
     auto& piece = o.Add<eng::Image>();
     piece.raycastTarget = false;
@@ -234,19 +229,19 @@ void BuildAttack(eng::GameObject& root) {
 void BuildBlockPiece(eng::GameObject& root) {
   root.SetName("BlockPiece");
   root.SetSize({26, 26});
-  Picture(root, "Pic/Piece");
+  AddPicture(root, FieldPicture("Pic/Piece"));
   root.Add<BlockPieceControl>();
 }
 
 void BuildItem(eng::GameObject& root) {
   root.SetName("Item");
   root.SetSize({110, 110});
-  Picture(root, "Pic/Item/1").preserveAspect = true;
+  AddPicture(root, FieldPicture("Pic/Item/1")).preserveAspect = true;
   root.Add<eng::Collider>();
   auto& item = root.Add<ItemControl>();
   item.LiveTime = 4;
   item.MoveSpeed = 450;
-  Label(Child(root, "Kind", {0, -75}, {160, 50}), 34);
+  Label(root, "Kind", {0, -75}, {160, 50}, Hud({.fontSize = 34}));
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ using menu::kInk;
 // One row of the panel: its name on the left, its control on the right.
 eng::Text& Switch(eng::GameObject& panel, SettingsPanel& p, const std::string& name,
                   const std::string& label, float y, void (SettingsPanel::*toggle)()) {
-  menu::Label(panel, name + "Name", label, 56, {-200, y}, {300, 90}, kInk, true);
-  eng::Button& b =
-      menu::TextButton(panel, name, "Pic/UI/ButtonGreen", "", 52, {170, y}, {260, 120});
+  menu::Label(panel, name + "Name", {-200, y}, {300, 90},
+              {.text = label, .fontSize = 56, .bold = true});
+  eng::Button& b = menu::TextButton(panel, name, {170, y}, {260, 120},
+                                    {.picture = "Pic/UI/ButtonGreen", .fontSize = 52});
   b.onClick = [&p, toggle] { (p.*toggle)(); };
   return *b.Object().GetAllInChildren<eng::Text>().front();
 }
@@ -23,17 +24,22 @@ void BuildSettingsShow(eng::GameObject& root) {
   menu::DimRoot(root);
   SettingsPanel& p = root.Add<SettingsPanel>();
   eng::GameObject& panel = menu::Panel(root, "Panel", {0, 60}, {860, 1060});
-  menu::Label(panel, "Title", "设置", 72, {0, 420}, {600, 110}, kInk, true);
+  menu::Label(panel, "Title", {0, 420}, {600, 110}, {.text = "设置", .fontSize = 72, .bold = true});
   p.SoundText = &Switch(panel, p, "Sound", "音效", 250, &SettingsPanel::ToggleSound);
   p.MusicText = &Switch(panel, p, "Music", "音乐", 100, &SettingsPanel::ToggleMusic);
   p.VibrateText = &Switch(panel, p, "Vibrate", "振动", -50, &SettingsPanel::ToggleVibrate);
-  menu::Label(panel, "VolumeName", "音量", 56, {-200, -200}, {300, 90}, kInk, true);
-  menu::TextButton(panel, "VolumeDown", "Pic/UI/ButtonBlue", "-", 64, {20, -200}, {110, 110})
+  menu::Label(panel, "VolumeName", {-200, -200}, {300, 90},
+              {.text = "音量", .fontSize = 56, .bold = true});
+  menu::TextButton(panel, "VolumeDown", {20, -200}, {110, 110},
+                   {.picture = "Pic/UI/ButtonBlue", .label = "-", .fontSize = 64})
       .onClick = [&p] { p.VolumeDown(); };
-  p.VolumeText = &menu::Label(panel, "Volume", "", 52, {160, -200}, {170, 90}, kInk, true);
-  menu::TextButton(panel, "VolumeUp", "Pic/UI/ButtonBlue", "+", 64, {300, -200}, {110, 110})
+  p.VolumeText =
+      &menu::Label(panel, "Volume", {160, -200}, {170, 90}, {.fontSize = 52, .bold = true});
+  menu::TextButton(panel, "VolumeUp", {300, -200}, {110, 110},
+                   {.picture = "Pic/UI/ButtonBlue", .label = "+", .fontSize = 64})
       .onClick = [&p] { p.VolumeUp(); };
-  menu::TextButton(panel, "CloseSettings", "Pic/UI/ButtonRed", "关闭", 56, {0, -400}, {360, 130})
+  menu::TextButton(panel, "CloseSettings", {0, -400}, {360, 130},
+                   {.picture = "Pic/UI/ButtonRed", .label = "关闭", .fontSize = 56})
       .onClick = [&p] { p.DoClose(); };
 }
 
@@ -44,8 +50,9 @@ void RegisterSettingsTemplates(eng::Runtime& rt) {
 }
 
 void AddSettingsButton(eng::GameObject& menuObject) {
-  eng::Button& gear = menu::TextButton(menuObject, "OpenSettings", "Pic/UI/ButtonBlue", "设置", 40,
-                                       {455, 885}, {140, 110});
+  eng::Button& gear =
+      menu::TextButton(menuObject, "OpenSettings", {455, 885}, {140, 110},
+                       {.picture = "Pic/UI/ButtonBlue", .label = "设置", .fontSize = 40});
   eng::GameObject* m = &menuObject;
   gear.onClick = [m] {
     eng::Runtime& rt = m->Rt();
