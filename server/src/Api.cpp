@@ -7,7 +7,8 @@
 #include <unordered_set>
 
 #include "Secrets.h"
-#include "TypedKeys.h"
+#include "values/StoredValue.h"
+#include "values/ValueJson.h"
 
 namespace sbs {
 
@@ -346,7 +347,7 @@ Api::Reply Api::PatchUser(const HttpRequest& req, Caller& c) {
   if (!body) return Fail(400, "bad_request", why);
   json keys;
   if (!body->contains("keys")) return Fail(400, "bad_request", "\"keys\" is missing");
-  if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
+  if (std::string bad = values::CheckKeysJson((*body)["keys"], keys); !bad.empty())
     return Fail(400, "bad_request", bad);
   if (!store_.SaveUserKeys(c.app, c.user, keys)) return Fail(404, "not_found", "the user is gone");
   return {200, {{"id", c.user}}};
@@ -359,7 +360,7 @@ Api::Reply Api::CreateObject(const HttpRequest& req, Caller& c) {
   if (!body) return Fail(400, "bad_request", why);
   json keys = json::object();
   if (body->contains("keys"))
-    if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
+    if (std::string bad = values::CheckKeysJson((*body)["keys"], keys); !bad.empty())
       return Fail(400, "bad_request", bad);
   std::string id;
   if (body->contains("id")) {
@@ -410,7 +411,7 @@ Api::Reply Api::PatchObject(const HttpRequest& req, Caller& c) {
   if (!body) return Fail(400, "bad_request", why);
   json keys;
   if (!body->contains("keys")) return Fail(400, "bad_request", "\"keys\" is missing");
-  if (std::string bad = TypedKeys::Check((*body)["keys"], keys); !bad.empty())
+  if (std::string bad = values::CheckKeysJson((*body)["keys"], keys); !bad.empty())
     return Fail(400, "bad_request", bad);
   std::optional<int64_t> expected;
   if (body->contains("version")) {
@@ -593,7 +594,7 @@ Api::Reply Api::GetTop(const HttpRequest& req, Caller& c) {
       size_t comma = list.find(',', start);
       std::string k =
           list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      if (!TypedKeys::IsName(k)) return Fail(400, "bad_request", "bad key name in keys");
+      if (!values::IsName(k)) return Fail(400, "bad_request", "bad key name in keys");
       if (auto pub = publicKeys_.find(c.app); pub != publicKeys_.end() && pub->second.count(k))
         keys.push_back(k);  // others are never shown
       if (comma == std::string::npos) break;

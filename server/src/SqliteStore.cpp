@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "Secrets.h"
-#include "TypedKeys.h"
 #include "services/SqliteDb.h"
 
 namespace sbs {
@@ -22,6 +21,12 @@ constexpr size_t kMaxBatch = 256;  // writes in one transaction
 // The WAL is copied back into the file (a checkpoint, with its fsyncs) on a thread of its own,
 // at most this often, so that a commit never waits for one.
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(100);
+
+// The keys of `from` set over those of `into` (made an object if it is not one).
+void MergeKeys(json& into, const json& from) {
+  if (!into.is_object()) into = json::object();
+  for (auto& [k, v] : from.items()) into[k] = v;
+}
 
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS users(
@@ -314,7 +319,7 @@ bool SqliteStore::SaveUserKeys(const std::string& app, const std::string& id, co
     if (!st.Step()) return false;
     json stored = ParseKeys(st.Text(0));
     st.Reset();
-    TypedKeys::Merge(stored, keys);
+    MergeKeys(stored, keys);
     db.Prepare("UPDATE users SET keys = ?3 WHERE app = ?1 AND id = ?2")
         .Bind(1, app)
         .Bind(2, id)
@@ -387,7 +392,7 @@ SaveOutcome SqliteStore::SaveObject(const std::string& app, const std::string& o
   };
   auto merge = [&](const std::string& storedText) {
     json stored = ParseKeys(storedText);
-    TypedKeys::Merge(stored, keys);
+    MergeKeys(stored, keys);
     Merged m;
     m.text = KeysText(stored);
     m.tooLarge = static_cast<int64_t>(stored.size()) > limits.maxKeys ||

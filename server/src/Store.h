@@ -1,8 +1,8 @@
 #pragma once
 // Where the server keeps apps' users, sessions, objects and the answers of idempotent
 // requests. Keys are JSON objects of typed values ({"name": {"type", "value"}}), already
-// checked by TypedKeys. Every method may throw StoreError (the store is unreachable or
-// failed); the API answers that with 503 and changes nothing else.
+// checked by values::CheckKeysJson (values/ValueJson.h). Every method may throw StoreError (the
+// store is unreachable or failed); the API answers that with 503 and changes nothing else.
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -20,6 +20,7 @@
 #include "platform/format.h"
 #include "platform/publisher.h"
 #include "platform/ui.h"
+#include "values/StoredValue.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ class ProfileReader {
     if (!v) return;
     std::optional<std::string> text = ValueText(*v);
     if (!text || !IsDigitText(*text)) return Bad(key, "is not a plain digit text");
+    if (text->size() > values::kMaxStringBytes) return Bad(key, "is longer than a store keeps");
     into.Value = WithoutLeadingZeros(*text);
   }
 
@@ -87,7 +89,9 @@ class ProfileReader {
     const eng::CloudValue* v = Get(key);
     if (!v) return;
     const auto* d = std::get_if<eng::DateTime>(v);
-    if (!d || !IsValidDate(*d)) return Bad(key, "is not a date");
+    if (!d || !IsValidDate(*d) ||
+        !values::IsDate({d->year, d->month, d->day, d->hour, d->minute, d->second}))
+      return Bad(key, "is not a date");
     into = *d;
   }
 

@@ -7,14 +7,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "services/CloudValues.h"
 #include "services/RandomId.h"
 #include "services/ServerUrl.h"
 #include "services/Worker.h"
+#include "values/StoredValue.h"
+#include "values/ValueJson.h"
 
 namespace eng {
 
@@ -28,77 +30,11 @@ int64_t NowSeconds() {
       .count();
 }
 
-bool IsName(const std::string& s) {
-  if (s.empty() || s.size() > 64) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-          (i > 0 && c >= '0' && c <= '9')))
-      return false;
-  }
-  return true;
-}
-
 bool IsHexId(const std::string& s) {
   if (s.size() != 32) return false;
   for (char c : s)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
-}
-
-// ---- typed values on the wire: {"type": t, "value": v}
-json ValueJson(const CloudValue& v) {
-  switch (v.index()) {
-    case 0:
-      return {{"type", "string"}, {"value", std::get<std::string>(v)}};
-    case 1:
-      return {{"type", "int32"}, {"value", std::get<int32_t>(v)}};
-    case 2: {
-      const DateTime& d = std::get<DateTime>(v);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
-                    d.hour, d.minute, d.second);
-      return {{"type", "date"}, {"value", buf}};
-    }
-    default:
-      return {{"type", "int32list"}, {"value", std::get<std::vector<int32_t>>(v)}};
-  }
-}
-
-std::optional<int32_t> Int32Of(const json& v) {
-  if (!v.is_number_integer()) return std::nullopt;
-  int64_t x = v.get<int64_t>();
-  if (x < INT32_MIN || x > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(x);
-}
-
-std::optional<CloudValue> ValueOf(const json& typed) {
-  if (!typed.is_object() || !typed.contains("type") || !typed.contains("value") ||
-      !typed["type"].is_string())
-    return std::nullopt;
-  const std::string type = typed["type"];
-  const json& v = typed["value"];
-  if (type == "string" && v.is_string()) return CloudValue(v.get<std::string>());
-  if (type == "int32")
-    if (auto x = Int32Of(v)) return CloudValue(*x);
-  if (type == "date" && v.is_string()) {
-    DateTime d;
-    char tail = 0;
-    if (std::sscanf(v.get<std::string>().c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day,
-                    &d.hour, &d.minute, &d.second, &tail) == 6)
-      return CloudValue(d);
-  }
-  if (type == "int32list" && v.is_array()) {
-    std::vector<int32_t> out;
-    out.reserve(v.size());
-    for (auto& e : v) {
-      auto x = Int32Of(e);
-      if (!x) return std::nullopt;
-      out.push_back(*x);
-    }
-    return CloudValue(std::move(out));
-  }
-  return std::nullopt;
 }
 
 // Keys of an answer; false when one of them cannot be read (the answer is then refused whole).
@@ -108,26 +44,21 @@ bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::strin
     return false;
   }
   for (auto& [k, v] : keys.items()) {
-    auto value = ValueOf(v);
+    auto value = values::FromJson(v);
     if (!value) {
       bad = k;
       return false;
     }
-    out[k] = std::move(*value);
+    out[k] = FromStored(std::move(*value));
   }
   return true;
 }
 
-json KeysJson(const std::map<std::string, CloudValue>& keys) {
-  json out = json::object();
-  for (auto& [k, v] : keys) out[k] = ValueJson(v);
-  return out;
-}
-
-std::map<std::string, CloudValue> Changed(CloudRecord& r) {
-  std::map<std::string, CloudValue> changed;
+// The keys set since the last save, as stored values (the record's dirty list is cleared).
+std::map<std::string, values::Value> Changed(CloudRecord& r) {
+  std::map<std::string, values::Value> changed;
   for (auto& k : r.dirty)
-    if (auto* v = r.Get(k)) changed[k] = *v;
+    if (auto* v = r.Get(k)) changed.insert_or_assign(k, ToStored(*v));
   r.dirty.clear();
   return changed;
 }
@@ -447,7 +378,10 @@ Async<Result<CloudUser>> HttpCloud::LoginWithAccount(const std::string& unionId,
 }
 
 Async<Status> HttpCloud::SaveUser(CloudUser& user) {
-  json body{{"keys", KeysJson(Changed(user))}};
+  const std::map<std::string, values::Value> changed = Changed(user);
+  if (std::string why = values::CheckKeys(changed); !why.empty())  // the server would refuse it
+    return ReadyAsync(Status(Error{kCloudErrorBadRequest, why}));
+  json body{{"keys", values::KeysJson(changed)}};
   return Run<Status>("SaveUser", [body](Conn& c) -> Status {
     auto a = c.Player("PATCH", "/v1/users/me", &body, true);
     if (a.error) return *a.error;
@@ -473,13 +407,16 @@ Async<Status> HttpCloud::LogOut() {
 }
 
 Async<Result<std::string>> HttpCloud::SaveObject(CloudObject& obj) {
-  if (!IsName(obj.className))
+  if (!values::IsName(obj.className))
     return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, "bad class name"}));
+  if (!obj.id.empty() && !IsHexId(obj.id))
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorNotFound, "no object " + obj.id}));
+  const std::map<std::string, values::Value> changed = Changed(obj);
+  if (std::string why = values::CheckKeys(changed); !why.empty())  // the server would refuse it
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, why}));
   bool isNew = obj.id.empty();
   if (isNew) obj.id = RandomId128();  // chosen here, so a retried create cannot make two
-  if (!IsHexId(obj.id))
-    return ReadyAsync(Result<std::string>(Error{kCloudErrorNotFound, "no object " + obj.id}));
-  json keys = KeysJson(Changed(obj));
+  json keys = values::KeysJson(changed);
   std::string cls = obj.className, id = obj.id;
   return Run<Result<std::string>>("SaveObject", [=](Conn& c) -> Result<std::string> {
     std::string path = "/v1/objects/" + cls;
@@ -519,7 +456,7 @@ Async<Result<std::string>> HttpCloud::SaveObject(CloudObject& obj) {
 
 Async<Result<CloudObject>> HttpCloud::FetchObject(const std::string& className,
                                                   const std::string& id) {
-  if (!IsName(className) || !IsHexId(id))
+  if (!values::IsName(className) || !IsHexId(id))
     return ReadyAsync(
         Result<CloudObject>(Error{kCloudErrorNotFound, "no object " + className + "/" + id}));
   return Run<Result<CloudObject>>("FetchObject", [className, id](Conn& c) -> Result<CloudObject> {
@@ -539,7 +476,7 @@ Async<Result<CloudObject>> HttpCloud::FetchObject(const std::string& className,
 
 Async<Status> HttpCloud::UpdateStatistic(const CloudUser& user, const std::string& statistic,
                                          double value, bool force) {
-  if (!IsName(statistic) || !std::isfinite(value))
+  if (!values::IsName(statistic) || !std::isfinite(value))
     return ReadyAsync(Status(Error{kCloudErrorBadRequest, "bad statistic name or value"}));
   if (user.id.empty())
     return ReadyAsync(Status(Error{kCloudErrorNotSignedIn, "the user has no id"}));
@@ -558,14 +495,15 @@ Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResults(
     const std::string& statistic, int version, int skip, int limit,
     const std::vector<std::string>& includeUserKeys) {
   using R = Result<std::vector<LeaderboardRow>>;
-  if (!IsName(statistic)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
+  if (!values::IsName(statistic))
+    return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
   if (limit <= 0) return ReadyAsync(R(std::vector<LeaderboardRow>{}));
   std::string path = "/v1/leaderboards/" + statistic + "?day=" + std::to_string(version) +
                      "&skip=" + std::to_string(std::max(skip, 0)) +
                      "&limit=" + std::to_string(std::min(limit, 100));
   std::string keys;
   for (auto& k : includeUserKeys) {
-    if (!IsName(k)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad key name " + k}));
+    if (!values::IsName(k)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad key name " + k}));
     keys += (keys.empty() ? "" : ",") + k;
   }
   if (!keys.empty()) path += "&keys=" + keys;
@@ -579,7 +517,8 @@ Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResults(
 Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResultsAroundUser(
     const std::string& statistic, const CloudUser& user, int version, int skip, int limit) {
   using R = Result<std::vector<LeaderboardRow>>;
-  if (!IsName(statistic)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
+  if (!values::IsName(statistic))
+    return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
   if (!IsHexId(user.id)) return ReadyAsync(R(Error{kCloudErrorNotSignedIn, "the user has no id"}));
   std::string path = "/v1/leaderboards/" + statistic + "/around/" + user.id +
                      "?day=" + std::to_string(version) + "&skip=" + std::to_string(skip) +

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +15,11 @@
 #include <optional>
 #include <utility>
 
+#include "services/CloudValues.h"
 #include "services/RandomId.h"
 #include "services/SqliteDb.h"
 #include "services/Worker.h"
+#include "values/StoredValue.h"
 
 namespace eng {
 
@@ -66,102 +66,32 @@ int64_t SystemToday() {
   return d.DayNumber();
 }
 
-// ---- typed values as (type, column) pairs
-const char* TypeName(const CloudValue& v) {
-  switch (v.index()) {
-    case 0:
-      return "string";
-    case 1:
-      return "int32";
-    case 2:
-      return "date";
-    default:
-      return "int32list";
-  }
-}
-
-std::string DateText(const DateTime& d) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
-                d.minute, d.second);
-  return buf;
-}
-
-std::optional<DateTime> ParseDate(const std::string& s) {
-  DateTime d;
-  char tail = 0;
-  if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day, &d.hour, &d.minute,
-                  &d.second, &tail) != 6)
-    return std::nullopt;
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour < 0 || d.hour > 23 ||
-      d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 60)
-    return std::nullopt;
-  return d;
-}
-
-std::string ListText(const std::vector<int32_t>& v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (i) out += ',';
-    out += std::to_string(v[i]);
-  }
-  return out;
-}
-
-std::optional<std::vector<int32_t>> ParseList(const std::string& s) {
-  std::vector<int32_t> out;
-  if (s.empty()) return out;
-  const char* p = s.data();
-  const char* end = p + s.size();
-  for (;;) {
-    int32_t x = 0;
-    auto r = std::from_chars(p, end, x);
-    if (r.ec != std::errc()) return std::nullopt;
-    out.push_back(x);
-    p = r.ptr;
-    if (p == end) return out;
-    if (*p != ',') return std::nullopt;
-    ++p;
-  }
-}
-
+// ---- typed values as (type, column) pairs: an int32 in an INTEGER column, the others as their
+// stored text
 void BindValue(SqliteDb::Statement& st, int index, const CloudValue& v) {
-  switch (v.index()) {
-    case 0:
-      st.Bind(index, std::get<std::string>(v));
-      break;
-    case 1:
-      st.Bind(index, static_cast<int64_t>(std::get<int32_t>(v)));
-      break;
-    case 2:
-      st.Bind(index, DateText(std::get<DateTime>(v)));
-      break;
-    default:
-      st.Bind(index, ListText(std::get<std::vector<int32_t>>(v)));
-      break;
-  }
+  if (const auto* x = std::get_if<int32_t>(&v))
+    st.Bind(index, static_cast<int64_t>(*x));
+  else
+    st.Bind(index, values::Text(ToStored(v)));
 }
 
-// Reads a stored (type, value); nullopt for a value that does not have its type's form.
+// Reads a stored (type, value); nullopt for a value that is not one the store may keep.
 std::optional<CloudValue> ReadValue(const SqliteDb::Statement& st, int typeCol, int valueCol) {
   if (st.IsNull(valueCol)) return std::nullopt;  // never written by the store
-  std::string type = st.Text(typeCol);
-  if (type == "string") return CloudValue(st.Text(valueCol));
-  if (type == "int32") {
+  const std::optional<values::Type> type = values::TypeNamed(st.Text(typeCol));
+  if (!type) return std::nullopt;
+  if (*type == values::Type::kInt32) {
     if (!st.IsInteger(valueCol)) return std::nullopt;
-    int64_t x = st.Int(valueCol);
-    if (x < INT32_MIN || x > INT32_MAX) return std::nullopt;
-    return CloudValue(static_cast<int32_t>(x));
-  }
-  if (type == "date") {
-    if (auto d = ParseDate(st.Text(valueCol))) return CloudValue(*d);
+    if (auto x = values::Int32Of(st.Int(valueCol))) return CloudValue(*x);
     return std::nullopt;
   }
-  if (type == "int32list") {
-    if (auto l = ParseList(st.Text(valueCol))) return CloudValue(std::move(*l));
-    return std::nullopt;
-  }
+  if (auto v = values::FromText(*type, st.Text(valueCol))) return FromStored(std::move(*v));
   return std::nullopt;
+}
+
+// The changed keys of a record, checked as a save: "" or why the save is refused.
+std::string CheckSave(const std::map<std::string, CloudValue>& changed) {
+  return values::CheckKeys(ToStored(changed));
 }
 
 const char kHeader[] = "SQLite format 3";  // the first 16 bytes of every database file
@@ -336,6 +266,11 @@ struct SqliteCloud::Store {
   void ReadKeys(SqliteDb::Statement& st, const std::string& owner, Fill&& put, Unfit&& unfit) {
     while (st.Step()) {
       std::string key = st.Text(0);
+      if (!values::IsName(key)) {  // stored before names were checked: no save can keep it
+        log.Warn("cloud store: " + owner + " has a key named \"" + key +
+                 "\", which is not a key name; it is left out and kept in the file");
+        continue;
+      }
       if (auto v = ReadValue(st, 1, 2)) {
         put(key, std::move(*v));
         continue;
@@ -378,7 +313,7 @@ struct SqliteCloud::Store {
       st.Bind(i++, a);
       if (b) st.Bind(i++, *b);
       st.Bind(i++, k);
-      st.Bind(i++, std::string(TypeName(v)));
+      st.Bind(i++, std::string(values::TypeName(StoredType(v))));
       BindValue(st, i, v);
       st.Run();
     }
@@ -534,6 +469,8 @@ Async<Status> SqliteCloud::SaveUser(CloudUser& user) {
   user.dirty.clear();
   std::string id = user.id;
   if (id.empty()) return ReadyAsync(Status(Error{kCloudErrorNotSignedIn, "the user has no id"}));
+  if (std::string why = CheckSave(changed); !why.empty())
+    return ReadyAsync(Status(Error{kCloudErrorBadRequest, why}));
   return Run<Status>("SaveUser", [id, changed](Store& s) -> Status {
     SqliteDb& db = s.Db();
     SqliteDb::Transaction tx(db);
@@ -558,14 +495,16 @@ Async<Status> SqliteCloud::LogOut() {
 }
 
 Async<Result<std::string>> SqliteCloud::SaveObject(CloudObject& obj) {
-  if (obj.className.empty())
-    return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, "no class name"}));
-  bool isNew = obj.id.empty();
-  if (isNew) obj.id = RandomId128();
+  if (!values::IsName(obj.className))
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, "bad class name"}));
   std::map<std::string, CloudValue> changed;
   for (auto& k : obj.dirty)
     if (auto* v = obj.Get(k)) changed[k] = *v;
   obj.dirty.clear();
+  if (std::string why = CheckSave(changed); !why.empty())  // nothing of it is kept
+    return ReadyAsync(Result<std::string>(Error{kCloudErrorBadRequest, why}));
+  bool isNew = obj.id.empty();
+  if (isNew) obj.id = RandomId128();
   std::string cls = obj.className, id = obj.id;
   return Run<Result<std::string>>(
       "SaveObject", [cls, id, isNew, changed](Store& s) -> Result<std::string> {
@@ -606,6 +545,9 @@ Async<Result<std::string>> SqliteCloud::SaveObject(CloudObject& obj) {
 
 Async<Result<CloudObject>> SqliteCloud::FetchObject(const std::string& className,
                                                     const std::string& id) {
+  if (!values::IsName(className))  // no object of it can have been saved
+    return ReadyAsync(
+        Result<CloudObject>(Error{kCloudErrorNotFound, "no object " + className + "/" + id}));
   return Run<Result<CloudObject>>("FetchObject", [className, id](Store& s) -> Result<CloudObject> {
     SqliteDb& db = s.Db();
     // The version first: keys newer than it only make the next save meet a conflict and read
@@ -633,6 +575,8 @@ Async<Status> SqliteCloud::UpdateStatistic(const CloudUser& user, const std::str
                                            double value, bool force) {
   if (user.id.empty())
     return ReadyAsync(Status(Error{kCloudErrorNotSignedIn, "the user has no id"}));
+  if (!values::IsName(statistic))
+    return ReadyAsync(Status(Error{kCloudErrorBadRequest, "bad statistic name"}));
   if (!std::isfinite(value))
     return ReadyAsync(Status(Error{kCloudErrorBadRequest, "the value is not a finite number"}));
   int64_t version = VersionFor(-1);
@@ -664,6 +608,10 @@ Async<Result<std::vector<LeaderboardRow>>> SqliteCloud::GetResults(
     const std::string& statistic, int version, int skip, int limit,
     const std::vector<std::string>& includeUserKeys) {
   using R = Result<std::vector<LeaderboardRow>>;
+  if (!values::IsName(statistic))
+    return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
+  for (const std::string& k : includeUserKeys)
+    if (!values::IsName(k)) return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad key name " + k}));
   int64_t v = VersionFor(version);
   return Run<R>("GetResults",
                 [=](Store& s) -> R { return s.Rows(statistic, v, skip, limit, includeUserKeys); });
@@ -672,6 +620,8 @@ Async<Result<std::vector<LeaderboardRow>>> SqliteCloud::GetResults(
 Async<Result<std::vector<LeaderboardRow>>> SqliteCloud::GetResultsAroundUser(
     const std::string& statistic, const CloudUser& user, int version, int skip, int limit) {
   using R = Result<std::vector<LeaderboardRow>>;
+  if (!values::IsName(statistic))
+    return ReadyAsync(R(Error{kCloudErrorBadRequest, "bad statistic name"}));
   int64_t v = VersionFor(version);
   std::string id = user.id;
   return Run<R>("GetResultsAroundUser", [=](Store& s) -> R {

@@ -4,9 +4,13 @@
 // Tables: objects(class, id) with object_keys(class, id, key, type, value); users(id,
 // union_id, display_name) with user_keys(user, key, type, value); session (the signed-in
 // user); leaderboard(statistic, version, user, value, updated). Values keep their type
-// (string, int32, date, int32 list) and come back as the same alternative; a row whose value
-// does not fit its type (the file edited or damaged) comes back in the record's `unreadable`
-// with its stored text, never silently as an absent key.
+// (string, int32, date, int32 list) and come back as the same alternative. Names and values
+// follow the stored-value rules (values/StoredValue.h) that the server applies: a save with a
+// name or value they refuse is refused whole (kCloudErrorBadRequest) and nothing of it is kept.
+// A row whose value does not fit its type or those rules (the file edited or damaged, or written
+// before the rules) comes back in the record's `unreadable` with its stored text, never silently
+// as an absent key; a stored key whose name they refuse is logged and left out (and left in the
+// file).
 //
 // Every call runs on the store's own worker thread, one job at a time in call order, and
 // answers through its Async; the caller's thread never waits. So saves of one object apply in

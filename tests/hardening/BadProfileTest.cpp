@@ -15,6 +15,7 @@
 #include "hardening/StoredProfile.h"
 #include "run/GameControl.h"
 #include "services/TempDir.h"
+#include "values/StoredValue.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<int32_t> Talents(std::initializer_list<int32_t> first) {
   return l;
 }
 
-const std::string kHuge(200000, '9');
+const std::string kHuge(values::kMaxStringBytes, '9');  // the longest text a store keeps
 
 const BadKey kBadKeys[] = {
     // big numbers: the default (Money 500, the others 0) stands in memory for a bad text
@@ -238,6 +239,56 @@ TEST(BadStoredProfile, RawRowsAreReadFromTheirTextOrLeftUntouched) {
   EXPECT_EQ(rows["AdExp"], "string '5'");
   EXPECT_EQ(rows["RegisterTime"], edited.at("RegisterTime"));
   ExpectSoundStoredProfile(Fetch(w, id), "RegisterTime");
+}
+
+// Rows written before the store checked names and values: a day that does not exist and a text
+// longer than a store keeps are logged by key and keep their defaults in memory, keys with names
+// no store accepts are left out; the next saves go through and leave all of those rows as they
+// were.
+TEST(BadStoredProfile, RowsTheValueRulesRefuseLoadSafelyAndStayAsStored) {
+  TempDir dir;
+  const std::string id = StoreGoodProfile(dir.str());
+  const std::filesystem::path file = dir.path / "cloud.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "UPDATE object_keys SET value = '2023-02-31 10:00:00' WHERE key = 'RegisterTime';"
+        "UPDATE object_keys SET value = replace(hex(zeroblob(40000)), '0', '9') "
+        "WHERE key = 'HighestScore';"
+        "INSERT INTO object_keys(class, id, key, type, value) VALUES"
+        "('PlayerData', '" +
+        id +
+        "', 'Talent-Level', 'int32', 5),"
+        "('PlayerData', '" +
+        id + "', '键', 'string', 'x');";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  const auto edited = RawRows(file);
+  LocalWorld w(dir.str());
+  w.SignIn();
+  ASSERT_TRUE(w.Start());
+  DataManager& DM = *w.DM;
+  EXPECT_NE(DM.MyRegister->RegisterTime.year, 2023);
+  EXPECT_TRUE(DM.PD->HighestScore.Value == "0")
+      << "HighestScore holds " << DM.PD->HighestScore.Value.size() << " digits";
+  EXPECT_EQ(DM.PD->Money.Value, "777");
+  const eng::Log& log = w.h.rt.Logger();
+  for (const char* key : {"\"RegisterTime\"", "\"HighestScore\"", "\"Talent-Level\"", "\"键\""})
+    EXPECT_TRUE(log.Contains(key)) << key;
+
+  DM.AddExp("1");
+  DM.TalentDataUpload();
+  w.Step(3);
+  w.svc->Store().WaitIdle();
+  auto rows = RawRows(file);
+  EXPECT_EQ(rows["Exp"], "string '13'");  // the save went through
+  for (const char* key : {"RegisterTime", "HighestScore", "Talent-Level", "键"})
+    EXPECT_EQ(rows[key], edited.at(key)) << "the save wrote over \"" << key << "\"";
 }
 
 // The user points to an object that is not there (or to nothing usable): a clear failure with
