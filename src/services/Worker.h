@@ -28,6 +28,9 @@ class Worker {
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
   bool busy_ = false;
+#ifdef __EMSCRIPTEN__
+  int wakeTimer_ = 0;  // the browser build runs jobs from a timer on the main thread (0: none)
+#endif
   std::thread thread_;  // last: started once the rest is ready
 };
 
