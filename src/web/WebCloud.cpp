@@ -11,7 +11,10 @@
 #include <optional>
 
 #include "platform/compat.h"
+#include "services/CloudValues.h"
 #include "services/RandomId.h"
+#include "values/StoredValue.h"
+#include "values/ValueJson.h"
 #include "web/PageCalls.h"
 
 namespace web {
@@ -155,77 +158,11 @@ int64_t NowSeconds() {
       .count();
 }
 
-bool IsName(const std::string& s) {
-  if (s.empty() || s.size() > 64) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-          (i > 0 && c >= '0' && c <= '9')))
-      return false;
-  }
-  return true;
-}
-
 bool IsHexId(const std::string& s) {
   if (s.size() != 32) return false;
   for (char c : s)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
-}
-
-// ---------------------------------------------------------------- typed values on the wire
-json ValueJson(const CloudValue& v) {
-  switch (v.index()) {
-    case 0:
-      return {{"type", "string"}, {"value", std::get<std::string>(v)}};
-    case 1:
-      return {{"type", "int32"}, {"value", std::get<int32_t>(v)}};
-    case 2: {
-      const DateTime& d = std::get<DateTime>(v);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
-                    d.hour, d.minute, d.second);
-      return {{"type", "date"}, {"value", buf}};
-    }
-    default:
-      return {{"type", "int32list"}, {"value", std::get<std::vector<int32_t>>(v)}};
-  }
-}
-
-std::optional<int32_t> Int32Of(const json& v) {
-  if (!v.is_number_integer()) return std::nullopt;
-  int64_t x = v.get<int64_t>();
-  if (x < INT32_MIN || x > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(x);
-}
-
-std::optional<CloudValue> ValueOf(const json& typed) {
-  if (!typed.is_object() || !typed.contains("type") || !typed.contains("value") ||
-      !typed["type"].is_string())
-    return std::nullopt;
-  const std::string type = typed["type"];
-  const json& v = typed["value"];
-  if (type == "string" && v.is_string()) return CloudValue(v.get<std::string>());
-  if (type == "int32")
-    if (auto x = Int32Of(v)) return CloudValue(*x);
-  if (type == "date" && v.is_string()) {
-    DateTime d;
-    char tail = 0;
-    if (std::sscanf(v.get<std::string>().c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day,
-                    &d.hour, &d.minute, &d.second, &tail) == 6)
-      return CloudValue(d);
-  }
-  if (type == "int32list" && v.is_array()) {
-    std::vector<int32_t> out;
-    out.reserve(v.size());
-    for (auto& e : v) {
-      auto x = Int32Of(e);
-      if (!x) return std::nullopt;
-      out.push_back(*x);
-    }
-    return CloudValue(std::move(out));
-  }
-  return std::nullopt;
 }
 
 bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::string& bad) {
@@ -234,26 +171,21 @@ bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::strin
     return false;
   }
   for (auto& [k, v] : keys.items()) {
-    auto value = ValueOf(v);
+    auto value = values::FromJson(v);
     if (!value) {
       bad = k;
       return false;
     }
-    out[k] = std::move(*value);
+    out[k] = eng::FromStored(std::move(*value));
   }
   return true;
 }
 
-json KeysJson(const std::map<std::string, CloudValue>& keys) {
-  json out = json::object();
-  for (auto& [k, v] : keys) out[k] = ValueJson(v);
-  return out;
-}
-
-std::map<std::string, CloudValue> Changed(CloudRecord& r) {
-  std::map<std::string, CloudValue> changed;
+// The keys set since the last save, as stored values (the record's dirty list is cleared).
+std::map<std::string, values::Value> Changed(CloudRecord& r) {
+  std::map<std::string, values::Value> changed;
   for (auto& k : r.dirty)
-    if (auto* v = r.Get(k)) changed[k] = *v;
+    if (auto* v = r.Get(k)) changed.insert_or_assign(k, eng::ToStored(*v));
   r.dirty.clear();
   return changed;
 }
@@ -549,7 +481,10 @@ eng::Async<Result<CloudUser>> WebCloud::LoginWithAccount(const std::string& unio
 }
 
 eng::Async<Status> WebCloud::SaveUser(CloudUser& user) {
-  json body{{"keys", KeysJson(Changed(user))}};
+  const std::map<std::string, values::Value> changed = Changed(user);
+  if (std::string why = values::CheckKeys(changed); !why.empty())  // the server would refuse it
+    return eng::ReadyAsync(Status(Error{eng::kCloudErrorBadRequest, why}));
+  json body{{"keys", values::KeysJson(changed)}};
   return Run<Status>([body](Conn& c) -> Co<Status> {
     auto a = co_await c.Player("PATCH", "/v1/users/me", body, true);
     if (a.error) co_return *a.error;
@@ -576,13 +511,16 @@ eng::Async<Status> WebCloud::LogOut() {
 
 eng::Async<Result<std::string>> WebCloud::SaveObject(CloudObject& obj) {
   using R = Result<std::string>;
-  if (!IsName(obj.className))
+  if (!values::IsName(obj.className))
     return eng::ReadyAsync(R(Error{eng::kCloudErrorBadRequest, "bad class name"}));
+  if (!obj.id.empty() && !IsHexId(obj.id))
+    return eng::ReadyAsync(R(Error{eng::kCloudErrorNotFound, "no object " + obj.id}));
+  const std::map<std::string, values::Value> changed = Changed(obj);
+  if (std::string why = values::CheckKeys(changed); !why.empty())  // the server would refuse it
+    return eng::ReadyAsync(R(Error{eng::kCloudErrorBadRequest, why}));
   bool isNew = obj.id.empty();
   if (isNew) obj.id = eng::RandomId128();  // chosen here, so a retried create cannot make two
-  if (!IsHexId(obj.id))
-    return eng::ReadyAsync(R(Error{eng::kCloudErrorNotFound, "no object " + obj.id}));
-  json keys = KeysJson(Changed(obj));
+  json keys = values::KeysJson(changed);
   std::string cls = obj.className, id = obj.id;
   return Run<R>([=](Conn& c) -> Co<R> {
     std::string path = "/v1/objects/" + cls;
@@ -622,7 +560,7 @@ eng::Async<Result<std::string>> WebCloud::SaveObject(CloudObject& obj) {
 eng::Async<Result<CloudObject>> WebCloud::FetchObject(const std::string& className,
                                                       const std::string& id) {
   using R = Result<CloudObject>;
-  if (!IsName(className) || !IsHexId(id))
+  if (!values::IsName(className) || !IsHexId(id))
     return eng::ReadyAsync(R(Error{eng::kCloudErrorNotFound, "no object " + className + "/" + id}));
   return Run<R>([className, id](Conn& c) -> Co<R> {
     auto a = co_await c.Player("GET", "/v1/objects/" + className + "/" + id, std::nullopt, true);
@@ -642,7 +580,7 @@ eng::Async<Result<CloudObject>> WebCloud::FetchObject(const std::string& classNa
 
 eng::Async<Status> WebCloud::UpdateStatistic(const CloudUser& user, const std::string& statistic,
                                              double value, bool force) {
-  if (!IsName(statistic) || !std::isfinite(value))
+  if (!values::IsName(statistic) || !std::isfinite(value))
     return eng::ReadyAsync(
         Status(Error{eng::kCloudErrorBadRequest, "bad statistic name or value"}));
   if (user.id.empty())
@@ -662,7 +600,7 @@ eng::Async<Result<std::vector<LeaderboardRow>>> WebCloud::GetResults(
     const std::string& statistic, int version, int skip, int limit,
     const std::vector<std::string>& includeUserKeys) {
   using R = Result<std::vector<LeaderboardRow>>;
-  if (!IsName(statistic))
+  if (!values::IsName(statistic))
     return eng::ReadyAsync(R(Error{eng::kCloudErrorBadRequest, "bad statistic name"}));
   if (limit <= 0) return eng::ReadyAsync(R(std::vector<LeaderboardRow>{}));
   std::string path = "/v1/leaderboards/" + statistic + "?day=" + std::to_string(version) +
@@ -670,7 +608,7 @@ eng::Async<Result<std::vector<LeaderboardRow>>> WebCloud::GetResults(
                      "&limit=" + std::to_string(std::min(limit, 100));
   std::string keys;
   for (auto& k : includeUserKeys) {
-    if (!IsName(k))
+    if (!values::IsName(k))
       return eng::ReadyAsync(R(Error{eng::kCloudErrorBadRequest, "bad key name " + k}));
     keys += (keys.empty() ? "" : ",") + k;
   }
@@ -685,7 +623,7 @@ eng::Async<Result<std::vector<LeaderboardRow>>> WebCloud::GetResults(
 eng::Async<Result<std::vector<LeaderboardRow>>> WebCloud::GetResultsAroundUser(
     const std::string& statistic, const CloudUser& user, int version, int skip, int limit) {
   using R = Result<std::vector<LeaderboardRow>>;
-  if (!IsName(statistic))
+  if (!values::IsName(statistic))
     return eng::ReadyAsync(R(Error{eng::kCloudErrorBadRequest, "bad statistic name"}));
   if (!IsHexId(user.id))
     return eng::ReadyAsync(R(Error{eng::kCloudErrorNotSignedIn, "the user has no id"}));

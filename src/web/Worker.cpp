@@ -11,6 +11,7 @@ namespace eng {
 Worker::Worker() = default;
 
 Worker::~Worker() {
+  stop_ = true;  // jobs posted from here on run in the loop below, not from a timer
   if (wakeTimer_) emscripten_clear_timeout(wakeTimer_);
   wakeTimer_ = 0;
   Run();
@@ -18,7 +19,7 @@ Worker::~Worker() {
 
 void Worker::Post(std::function<void()> job) {
   jobs_.push_back(std::move(job));
-  if (wakeTimer_) return;
+  if (wakeTimer_ || stop_) return;
   wakeTimer_ = emscripten_set_timeout(
       [](void* self) {
         auto* w = static_cast<Worker*>(self);
