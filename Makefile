@@ -2,12 +2,13 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: help deps deps-play deps-ci configure build game run test test-asan bench clean
+.PHONY: help deps deps-play deps-ci configure build game run test test-web test-asan bench clean
 
 help:
 	@echo "make run          build the game alone (build/play) and open its window; ARGS=... go to it"
 	@echo "make game         build the game alone, as a player would (warnings are not errors)"
-	@echo "make test         build everything (build/release) and run the test suite"
+	@echo "make test         build everything (build/release) and run the test suite, then test-web"
+	@echo "make test-web     the suites without services built to WebAssembly (build/web), under node"
 	@echo "make test-asan    the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make bench        every benchmark suite (release build)"
 	@echo "make autoplay     the bot, headless (AUTOPLAY_ARGS=...)"
@@ -44,6 +45,13 @@ build: configure
 
 test: build
 	ctest --test-dir build/release --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
+
+# The WebAssembly build (Debian's emscripten) of the suites that need no services, run by node.
+test-web: deps
+	@cmake --preset web >/dev/null
+	@cmake --build build/web -j $(JOBS) --target web_tests
+	ctest --test-dir build/web --output-on-failure -j $(JOBS) -L web
 
 test-asan: deps
 	@cmake --preset asan >/dev/null

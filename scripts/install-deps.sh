@@ -2,7 +2,8 @@
 # Installs the Debian packages one purpose needs, only those missing, and says nothing when
 # everything is present. Works as root and through sudo.
 #   install-deps.sh play   building and playing the game (`make run`)
-#   install-deps.sh test   the above, plus the test suite and benchmarks (`make test`)
+#   install-deps.sh test   the above, plus the test suite and benchmarks (`make test`; its
+#                          WebAssembly part needs emscripten and nodejs)
 #   install-deps.sh ci     the above, plus the fuzzers' clang and the PostgreSQL and Redis servers
 #                          of the cluster tests (`.ci/run`)
 set -euo pipefail
@@ -19,6 +20,7 @@ test=(
   libgtest-dev libbenchmark-dev libgmp-dev
   xvfb xauth locales-all python3-pil time tzdata
   libpq-dev libhiredis-dev
+  emscripten nodejs
 )
 ci=(
   clang libclang-rt-14-dev

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/compat.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -238,7 +240,7 @@ class LimbBuffer {
  public:
   explicit LimbBuffer(size_t n) {
     if (n > kLocal) {
-      heap_ = std::make_unique_for_overwrite<uint32_t[]>(n);
+      heap_ = eng::MakeUniqueForOverwrite<uint32_t[]>(n);
       data_ = heap_.get();
     }
   }

@@ -13,11 +13,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <version>
 
 #include "platform/format.h"
 
@@ -35,14 +38,23 @@ Decimal ExactDecimal(T magnitude) {
   // Precision beyond the longest exact expansion of the type, so nothing is rounded here.
   constexpr int kPrecision = sizeof(T) == sizeof(float) ? 120 : 780;
   std::array<char, kPrecision + 16> buf;
+#if defined(__cpp_lib_to_chars)
   auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
                            std::chars_format::scientific, kPrecision);
   std::string_view text(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
+#else
+  // No floating-point to_chars in this C++ library: the C library's "%.*e" writes the same
+  // exact expansion (a float widens to double exactly). Its decimal point may follow the
+  // locale, so only the digits are taken below.
+  const int n =
+      std::snprintf(buf.data(), buf.size(), "%.*e", kPrecision, static_cast<double>(magnitude));
+  std::string_view text(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
+#endif
   size_t e = text.find('e');
   Decimal d;
   d.digits.reserve(e);
   for (char c : text.substr(0, e)) {
-    if (c != '.') d.digits += c;
+    if (c >= '0' && c <= '9') d.digits += c;
   }
   std::string_view expText = text.substr(e + 1);
   if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
@@ -268,6 +280,36 @@ std::string_view NumberBody(const std::string& s) {
   return t;
 }
 
+// The whole of t as a floating-point number (from_chars' general form: an optional "-", digits
+// with an optional ".", an optional exponent); false for anything else and out of range.
+template <typename T>
+bool ParseFloating(std::string_view t, T& v) {
+#if defined(__cpp_lib_to_chars)
+  std::from_chars_result res = std::from_chars(t.data(), t.data() + t.size(), v);
+  return res.ec == std::errc() && res.ptr == t.data() + t.size();
+#else
+  // No floating-point from_chars in this C++ library: strtod/strtof round correctly too. The
+  // characters they accept beyond that form (blanks, "+", hexadecimal, "inf", "nan") are
+  // refused first; what is left reads the same, the point being "." in our C library.
+  constexpr std::string_view kAllowed = "0123456789.+-eE";
+  if (t.empty() || t.front() == '+' || t.find_first_not_of(kAllowed) != std::string_view::npos) {
+    return false;
+  }
+  const std::string text(t);
+  char* end = nullptr;
+  if constexpr (std::is_same_v<T, float>) {
+    v = std::strtof(text.c_str(), &end);
+  } else {
+    v = std::strtod(text.c_str(), &end);
+  }
+  if (end != text.c_str() + text.size()) return false;
+  // from_chars calls a result rounded to zero or to infinity out of range.
+  if (std::isinf(v)) return false;
+  const std::string_view mantissa = t.substr(0, t.find_first_of("eE"));
+  return !(v == 0 && mantissa.find_first_of("123456789") != std::string_view::npos);
+#endif
+}
+
 template <typename T>
 std::optional<T> ParseWhole(const std::string& s) {
   std::string_view t = NumberBody(s);
@@ -283,13 +325,12 @@ std::optional<T> ParseWhole(const std::string& s) {
       return static_cast<T>(whole);
     }
   }
-  std::from_chars_result res;
   if constexpr (std::is_floating_point_v<T>) {
-    res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (!ParseFloating(t, v)) return std::nullopt;
   } else {
-    res = std::from_chars(t.data(), t.data() + t.size(), v);
+    std::from_chars_result res = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
   }
-  if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
   if constexpr (std::is_floating_point_v<T>) {
     if (!std::isfinite(v)) return std::nullopt;
   }

@@ -12,7 +12,6 @@
 // call that completed the result. A task belongs to the component that started it: once that
 // component's object is destroyed, the task is dropped and never resumes.
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/compat.h"
 
 namespace eng {
 
@@ -149,18 +150,16 @@ class Task {
     std::shared_ptr<TaskQueue> queue;
     Runtime* rt = nullptr;
 
-    Task get_return_object() {
-      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept {
+    Task get_return_object() { return Task(CoroutineHandle<promise_type>::from_promise(*this)); }
+    SuspendAlways initial_suspend() noexcept { return {}; }
+    SuspendAlways final_suspend() noexcept {
       life->finished = true;
       return {};
     }
     void return_void() {}
     void unhandled_exception();  // logged; the task ends
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = CoroutineHandle<promise_type>;
 
   Task() = default;
   Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}

@@ -1,9 +1,9 @@
 #include "run/BlockRules.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 
+#include "platform/compat.h"
 #include "platform/format.h"
 #include "platform/ui.h"
 #include "run/BlockControl.h"
@@ -38,8 +38,8 @@ eng::Color BlockRules::PickColor(int pick) {
 const std::string& BlockRules::CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D,
                                                   bool Super) {
   FactorText& cached = factors_[Super ? 1 : 0];
-  const uint32_t rate = std::bit_cast<uint32_t>(TE.ScoreMultipleRate);
-  const uint32_t multiple = std::bit_cast<uint32_t>(D.ScoreMultiple());
+  const uint32_t rate = eng::BitCast<uint32_t>(TE.ScoreMultipleRate);
+  const uint32_t multiple = eng::BitCast<uint32_t>(D.ScoreMultiple());
   if (!cached.written || cached.rate != rate || cached.multiple != multiple) {
     cached.text = ScoreFactor(TE, D, Super);
     cached.rate = rate;

@@ -62,6 +62,9 @@ void ExpectAllFormats() {
       {1234567.8901234567, 3, "1234567.890"},
       {-0.0, 1, "0.0"},
       {1e300, 0, "1" + std::string(300, '0')},
+      // the longest exact expansions (767 digits; 751 for the smallest value)
+      {std::numeric_limits<double>::max(), 0, "179769313486232" + std::string(294, '0')},
+      {std::numeric_limits<double>::denorm_min(), 4, "0.0000"},
   };
   for (const DoubleCase& c : doubles) {
     EXPECT_EQ(eng::FormatFixed(c.v, c.decimals), c.text) << c.v << " with " << c.decimals;
@@ -85,6 +88,8 @@ void ExpectAllFormats() {
       {0.0001f, "0.0001"},
       {0.00001f, "1E-05"},
       {-3.5e-20f, "-3.5E-20"},
+      {std::numeric_limits<float>::max(), "3.402823E+38"},
+      {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
       {std::numeric_limits<float>::quiet_NaN(), "NaN"},
       {-std::numeric_limits<float>::infinity(), "-Infinity"},
   };
@@ -106,8 +111,18 @@ void ExpectAllFormats() {
   EXPECT_EQ(eng::ParseDouble("4.12345"), 4.12345);
   EXPECT_EQ(eng::ParseDouble(" +7.5 "), 7.5);
   EXPECT_EQ(eng::ParseInt32("-2147483648"), std::numeric_limits<int32_t>::min());
-  const std::vector<std::string> notNumbers = {"",      " ",   "1,5", "abc", "12a",
-                                               "1.2.3", "+-1", "nan", "inf", "1e50"};
+  // The edges of the floating-point reading: a result rounded to zero or infinity is out of
+  // range, one in the subnormal range is not.
+  EXPECT_EQ(eng::ParseFloat("1e-45"), std::numeric_limits<float>::denorm_min());
+  EXPECT_EQ(eng::ParseFloat("3.4028235e38"), std::numeric_limits<float>::max());
+  EXPECT_EQ(eng::ParseDouble("0e999"), 0.0);
+  EXPECT_EQ(eng::ParseDouble("1."), 1.0);
+  EXPECT_EQ(eng::ParseDouble("-.5"), -0.5);
+  EXPECT_EQ(eng::ParseDouble("2.5E+2"), 250.0);
+  EXPECT_EQ(eng::ParseDouble("1e-400"), std::nullopt);
+  const std::vector<std::string> notNumbers = {
+      "",      " ",  "1,5", "abc", "12a",  "1.2.3", "+-1",          "nan", "inf", "1e50",
+      "1e-46", "1e", "-",   ".",   "0x10", "\v1",   "3.4028236e38", "1e+", "-+1"};
   for (const std::string& s : notNumbers) {
     EXPECT_EQ(eng::ParseFloat(s), std::nullopt) << s;
   }
@@ -128,8 +143,12 @@ TEST(Format, SameTextsUnderACommaDecimalLocale) {
     GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (Debian package locales-all)";
   }
   std::locale savedGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
-  EXPECT_STREQ(std::localeconv()->decimal_point, ",");  // the C library now writes "1,5"
-  ExpectAllFormats();
+  if (std::string(std::localeconv()->decimal_point) != ",") {
+    std::locale::global(savedGlobal);
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "this C library keeps \".\" in every locale";
+  }
+  ExpectAllFormats();  // the C library now writes "1,5"
   std::locale::global(savedGlobal);
   std::setlocale(LC_ALL, saved.c_str());
 }

@@ -1,7 +1,13 @@
 #include "bignum/MyNumber.h"
 
-#include <gmp.h>
 #include <gtest/gtest.h>
+
+// GMP is the oracle of the differential tests where it is installed (not in the WebAssembly
+// build, which runs the other tests).
+#if __has_include(<gmp.h>)
+#include <gmp.h>
+#define SB_HAVE_GMP 1
+#endif
 
 #include <random>
 #include <string>
@@ -232,6 +238,7 @@ TEST(MyNumber, ResultsReuseTheValueText) {
 
 // ---- Differential tests ----
 
+#if SB_HAVE_GMP
 class Gmp {
  public:
   Gmp() { mpz_init(z_); }
@@ -253,20 +260,22 @@ class Gmp {
   mpz_t z_;
 };
 
+#endif
+
 class Digits {
  public:
   explicit Digits(uint64_t seed) : rng_(seed) {}
 
-  size_t Length(size_t lo, size_t hi) {
-    return std::uniform_int_distribution<size_t>(lo, hi)(rng_);
-  }
+  // Drawn from the engine's own output (the standard fixes it, unlike the distributions'), so
+  // every C++ library tests the same texts.
+  size_t Length(size_t lo, size_t hi) { return lo + static_cast<size_t>(rng_() % (hi - lo + 1)); }
 
   // A digit text of n characters; often made only of 0s and 9s to reach long carries.
   std::string Text(size_t n, bool clean) {
     std::string s(n, '0');
-    bool extremes = std::uniform_int_distribution<int>(0, 3)(rng_) == 0;
+    bool extremes = Length(0, 3) == 0;
     for (char& c : s) {
-      int d = std::uniform_int_distribution<int>(0, 9)(rng_);
+      int d = static_cast<int>(Length(0, 9));
       if (extremes) d = d < 5 ? 0 : 9;
       c = static_cast<char>('0' + d);
     }
@@ -285,6 +294,7 @@ class Digits {
   std::mt19937_64 rng_;
 };
 
+#if SB_HAVE_GMP
 TEST(MyNumber, AgreesWithGmpOnRandomNumbers) {
   Digits gen(20240611);
   for (int round = 0; round < 4000; ++round) {
@@ -343,6 +353,8 @@ TEST(MyNumber, AgreesWithGmpOnLongNumbers) {
     ASSERT_EQ(Apply(a, "Multiple", d), r.str());
   }
 }
+
+#endif
 
 TEST(MyNumber, MultipleDevideIsMultipleThenDevide) {
   // The ratio step must give exactly what the two calls give, also where the leading digits

@@ -349,6 +349,7 @@ TEST(Runtime, ProgrammerErrorsAbortOrAreLoggedAndIgnored) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#if GTEST_HAS_DEATH_TEST  // not under node
     if constexpr (kAssertAborts) {
       EXPECT_DEATH(
           {
@@ -356,7 +357,9 @@ TEST(Runtime, ProgrammerErrorsAbortOrAreLoggedAndIgnored) {
             c.misuse(h);
           },
           c.logged);
-    } else {
+    } else
+#endif
+    {
       Harness h;
       c.misuse(h);
       EXPECT_TRUE(h.rt.Logger().Contains(c.logged));

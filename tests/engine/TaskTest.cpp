@@ -1,9 +1,11 @@
 // Asynchronous tasks: resumption between frames, ownership, failures, shutdown.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,17 @@
 using namespace eng;
 
 namespace {
+
+// Runs fn on a thread of its own and waits for it; false (fn not run) in a build without
+// threads (the WebAssembly one).
+bool OnAnotherThread(std::function<void()> fn) {
+  try {
+    std::thread(std::move(fn)).join();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
 
 struct Guard {
   int* count;
@@ -69,7 +82,7 @@ TEST(Tasks, CompletedFromAnotherThread) {
   w.framesFreed = &freed;
   auto [p, a] = MakeAsync<int>();
   StartTask(w, w.Run(a));
-  std::thread([p = p] { p.Set(42); }).join();
+  if (!OnAnotherThread([p = p] { p.Set(42); })) GTEST_SKIP() << "no threads in this build";
   h.Step();
   EXPECT_EQ(j[1], "got 42");
 }
@@ -111,7 +124,8 @@ TEST(Tasks, ExceptionIsLoggedAndRuntimeGoneBeforeTheAnswerIsSafe) {
     StartTask(w, w.Run(a));
   }
   EXPECT_EQ(freed, 1);  // the pending task was destroyed with the runtime
-  std::thread([late] { late.Set(3); }).join();
+  auto set = [late] { late.Set(3); };
+  if (!OnAnotherThread(set)) set();
   EXPECT_EQ(j.back(), "start");
 }
 
