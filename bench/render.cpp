@@ -64,6 +64,38 @@ void BM_HeavyFrame_TextCache(benchmark::State& state) {
 // Label pixel sizes: a block label in a 608 × 1080 window, and at the full logical size.
 BENCHMARK(BM_HeavyFrame_TextCache)->Arg(19)->Arg(33)->Unit(benchmark::kMicrosecond);
 
+// The score and souls labels shrinking back after a kill: both change size every frame, so each
+// frame renders both at a new size (bold and outlined, as in the run, 608 x 1080 window sizes).
+void BM_LabelsShrinkingBack(benchmark::State& state) {
+  eng::Log log;
+  log.SetEcho(false);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    desk::FontLibrary fonts(log);
+    desk::TextCache cache(renderer, fonts);
+    uint64_t n = 0;
+    for (auto _ : state) {
+      const int step = int(n++ % 9);
+      desk::TextKey score;
+      score.text = std::to_string(123456 + n / 9);
+      score.pixelSize = 62 - step;
+      score.outlinePx = score.pixelSize / 14;
+      score.bold = true;
+      desk::TextKey souls;
+      souls.text = std::to_string(9870 + n / 9);
+      souls.pixelSize = 36 - step / 2;
+      souls.outlinePx = souls.pixelSize / 14;
+      benchmark::DoNotOptimize(cache.Get(score));
+      benchmark::DoNotOptimize(cache.Get(souls));
+      cache.EndFrame();
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_LabelsShrinkingBack)->Unit(benchmark::kMicrosecond);
+
 void BM_HeavyFrame_Draw(benchmark::State& state) {
   Field f;
   desk::OffscreenView view(f.rt.Logger(), int(state.range(0)), int(state.range(1)));

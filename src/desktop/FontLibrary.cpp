@@ -39,36 +39,30 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold, int outlinePx) {
   if (!Ok()) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 400);
   outlinePx = std::clamp(outlinePx, 0, 32);
-  // Each open face of a CJK font holds megabytes of tables, so there is one face per weight, set
-  // to the size and outline each text asks for (a change empties that face's glyph cache; the
-  // text cache keeps the rendered texts).
-  Entry* entry = nullptr;
+  ++useCounter_;
   for (auto& e : open_) {
-    if (e.bold == bold) entry = &e;
-  }
-  if (!entry) {
-    TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixelSize, faceIndex_);
-    if (!f) {
-      log_.Error("desktop: cannot open font " + file_ + ": " + TTF_GetError());
-      return nullptr;
+    if (e.size == pixelSize && e.bold == bold && e.outline == outlinePx) {
+      e.lastUse = useCounter_;
+      return e.font;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    open_.push_back({pixelSize, bold, 0, f});
-    entry = &open_.back();
   }
-  if (entry->size != pixelSize) {
-    if (TTF_SetFontSize(entry->font, pixelSize) != 0) {
-      log_.Error("desktop: cannot size font " + file_ + ": " + TTF_GetError());
-      return nullptr;
-    }
-    entry->size = pixelSize;
+  TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixelSize, faceIndex_);
+  if (!f) {
+    log_.Error("desktop: cannot open font " + file_ + ": " + TTF_GetError());
+    return nullptr;
   }
-  if (entry->outline != outlinePx) {
-    TTF_SetFontOutline(entry->font, outlinePx);
-    entry->outline = outlinePx;
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (outlinePx > 0) TTF_SetFontOutline(f, outlinePx);
+  if (open_.size() >= kMaxOpen) {
+    auto oldest = std::min_element(open_.begin(), open_.end(), [](const Entry& a, const Entry& b) {
+      return a.lastUse < b.lastUse;
+    });
+    TTF_CloseFont(oldest->font);
+    open_.erase(oldest);
   }
-  return entry->font;
+  open_.push_back({pixelSize, bold, outlinePx, f, useCounter_});
+  return f;
 }
 
 std::string FontLibrary::FindCjkFont(int* faceIndex) {

@@ -1,6 +1,6 @@
 #pragma once
-// Opens the CJK font (found through fontconfig) once per weight and sets it to the pixel size and
-// outline each text asks for.
+// Opens the CJK font (found through fontconfig) at the pixel sizes the screens ask for and keeps
+// the most recently used sizes open.
 #ifdef SB_HAVE_SDL
 
 #include <SDL_ttf.h>
@@ -24,8 +24,7 @@ class FontLibrary {
   bool Ok() const { return !file_.empty(); }
   const std::string& File() const { return file_; }
   // The font at this pixel size (clamped to 4..400), bold or not, with an outline of
-  // `outlinePx` pixels (0 = none). nullptr when no font could be opened. The font stays set so
-  // until the next call: render with it before asking for another.
+  // `outlinePx` pixels (0 = none). nullptr when no font could be opened.
   TTF_Font* Get(int pixelSize, bool bold, int outlinePx);
 
   // The font file fontconfig picks for Simplified Chinese, and its face index; empty if none.
@@ -37,12 +36,15 @@ class FontLibrary {
     bool bold;
     int outline;
     TTF_Font* font;
+    uint64_t lastUse;
   };
   eng::Log& log_;
   std::string file_;
   int faceIndex_ = 0;
   bool ttfReady_ = false;
-  std::vector<Entry> open_;  // at most one per weight
+  std::vector<Entry> open_;
+  uint64_t useCounter_ = 0;
+  static constexpr size_t kMaxOpen = 48;
 };
 
 }  // namespace desk

@@ -357,37 +357,42 @@ SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h) {
 
 void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) {
   if (t.text.empty()) return;
-  int pixelSize = int(std::lround(float(t.fontSize) * view_.Scale() * s.scale));
-  if (pixelSize < 3) return;  // too small to read at this window size
+  // The text is rendered at its size in the window and stretched by an ancestor's scale (a
+  // press, a panel popping in), so an animation does not render it again at every size.
+  const float k = s.scale > 0 ? s.scale : 1;
+  int pixelSize = int(std::lround(float(t.fontSize) * view_.Scale()));
+  if (pixelSize < 3 || float(pixelSize) * k < 3) return;  // too small to read at this size
+  const float boxW = r.w / k;
   TextKey key;
   key.text = t.text;
   key.pixelSize = pixelSize;
   // Lines wrap at the rectangle's width, unless the rectangle is narrower than one character.
-  key.wrapWidth = r.w >= float(pixelSize) && !t.ellipsis ? int(r.w) : 0;
+  key.wrapWidth = boxW >= float(pixelSize) && !t.ellipsis ? int(boxW) : 0;
   key.outlinePx = t.outline ? std::max(1, pixelSize / 14) : 0;
   key.bold = t.bold;
   key.align = t.align;
   const SDL_Color rim = Shade(t.outlineColor, s);
   if (key.outlinePx > 0) key.outlineRgb = (Uint32(rim.r) << 16) | (Uint32(rim.g) << 8) | rim.b;
   const TextImage* im = texts_.Get(key);
-  if (im && t.ellipsis && float(im->w) > r.w) im = Shortened(key, r.w);
+  if (im && t.ellipsis && float(im->w) > boxW) im = Shortened(key, boxW);
   if (!im) return;
   SDL_Color c = Shade(t.color, s);
   if (c.a == 0) return;
 
-  float x = r.x + (r.w - float(im->w)) / 2;
+  const float w = float(im->w) * k, h = float(im->h) * k;
+  float x = r.x + (r.w - w) / 2;
   if (t.align == eng::TextAlign::Left) x = r.x;
-  if (t.align == eng::TextAlign::Right) x = r.x + r.w - float(im->w);
-  float y = r.y + (r.h - float(im->h)) / 2;
+  if (t.align == eng::TextAlign::Right) x = r.x + r.w - w;
+  float y = r.y + (r.h - h) / 2;
   if (im->outline) {
     SDL_SetTextureAlphaMod(im->outline, Uint8(int(rim.a) * int(c.a) / 255));
-    SDL_FRect d{x, y, float(im->w), float(im->h)};
+    SDL_FRect d{x, y, w, h};
     SDL_RenderCopyF(renderer_, im->outline, nullptr, &d);
   }
   SDL_SetTextureColorMod(im->fill, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(im->fill, c.a);
-  SDL_FRect d{x + float(im->outlinePx), y + float(im->outlinePx), float(im->fillW),
-              float(im->fillH)};
+  const float inset = float(im->outlinePx) * k;
+  SDL_FRect d{x + inset, y + inset, float(im->fillW) * k, float(im->fillH) * k};
   SDL_RenderCopyF(renderer_, im->fill, nullptr, &d);
 }
 

@@ -55,6 +55,7 @@ RunEffects::Slot* RunEffects::Take(bool text) {
     s.text = &s.o->Add<eng::Text>();
     s.text->bold = true;
     s.text->outline = true;
+    s.present = &s.o->Add<eng::Presentation>();
     s.o->SetSize({520, 140});
   } else {
     s.image = &s.o->Add<eng::Image>();
@@ -173,7 +174,8 @@ void RunEffects::Show(Slot& s, eng::Vec3 base) {
       // A pop to full size in the first fifth, then it drifts up and fades in the last half.
       const float grow = std::min(1.0f, k * 5);
       const float size = s.size0 + (s.size1 - s.size0) * (1 - (1 - grow) * (1 - grow));
-      s.text->fontSize = static_cast<int>(size);
+      s.text->fontSize = static_cast<int>(s.size1);
+      s.present->scale = s.size1 > 0 ? size / s.size1 : 1;
       s.text->color = {s.color.r, s.color.g, s.color.b, k < 0.5f ? 1 : 2 * (1 - k)};
       break;
     }

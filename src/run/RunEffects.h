@@ -45,6 +45,7 @@ class RunEffects : public eng::Component {
     eng::GameObject* o = nullptr;
     eng::Image* image = nullptr;
     eng::Text* text = nullptr;
+    eng::Presentation* present = nullptr;  // a text grows by scale, rendered once at full size
     bool live = false;
     Look look = Look::Spark;
     eng::Vec2 pos, vel;  // world units and units per second
