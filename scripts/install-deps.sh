@@ -5,7 +5,9 @@
 #   install-deps.sh test   the above, plus the test suite and benchmarks (`make test`; its
 #                          WebAssembly part needs emscripten and nodejs)
 #   install-deps.sh ci     the above, plus the fuzzers' clang and the PostgreSQL and Redis servers
-#                          of the cluster tests (`.ci/run`)
+#                          of the cluster tests, and chromium with npm for the browser test of the
+#                          web build (`.ci/run`; about 290 MB, so `make test` skips that test
+#                          with a message where chromium is absent)
 set -euo pipefail
 
 purpose=${1:-test}
@@ -25,6 +27,7 @@ test=(
 ci=(
   clang libclang-rt-14-dev
   postgresql redis-server redis-tools
+  chromium npm
 )
 case "$purpose" in
   play) packages=("${play[@]}") ;;

@@ -23,6 +23,8 @@ void sb_open_url(const char* url);
 void sb_full_screen();
 void sb_page_name(char* out, int len);  // ?name= of the page
 int sb_cloud_settings(char* id, int idLen, char* token, int tokenLen);
+char* sb_idb_snapshot();  // malloc'd; nullptr: none
+void sb_idb_put(const char* snapshot);
 void sb_fetch(void* token, const char* method, const char* path, const char* headers,
               const char* body, int timeoutMs);
 }

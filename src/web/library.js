@@ -237,6 +237,21 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The offline store's snapshot as the page read it from IndexedDB (a copy the caller frees;
+  // null when there is none).
+  sb_idb_snapshot: function () {
+    var text = Module.sb.idbSnapshot;
+    if (typeof text !== 'string') return 0;
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+  },
+  // Keeps the offline store's new snapshot (one IndexedDB write; a later one replaces it).
+  sb_idb_put: function (text) {
+    Module.sb.idbPut(UTF8ToString(text));
+  },
+
   // One HTTP request to the page's own server. When it ends, sb_fetch_done(token, status,
   // body, length) is called (status 0: no answer, -1: timed out); never inside this call.
   sb_fetch: function (token, method, path, headers, body, timeoutMs) {

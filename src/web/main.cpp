@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "services/LocalPublisher.h"
 #include "services/SimulatedAds.h"
+#include "web/BrowserStore.h"
 #include "web/CanvasRenderer.h"
 #include "web/PageCalls.h"
 #include "web/WebCloud.h"
@@ -65,39 +66,47 @@ class Program {
 
     publisher_ = std::make_unique<eng::LocalPublisher>(rt, settings_, kDataDir);
     ads_ = std::make_unique<eng::SimulatedAds>(rt, settings_);
+    eng::LocalPublisher* platform = publisher_.get();
+    // A cloud log-out ends the platform session too, on the main thread between frames.
+    auto signOut = [queue = rt.Tasks().weak_from_this(), platform,
+                    life = std::weak_ptr<int>(life_)] {
+      if (auto q = queue.lock())
+        q->Post([platform, life] {
+          if (life.lock()) platform->LogOutAccount();
+        });
+    };
     if (online) {
-      cloud_ =
+      auto http =
           std::make_unique<WebCloud>(rt.Logger(), settings_.Credentials(settings_.loginTestMode));
-      eng::LocalPublisher* platform = publisher_.get();
-      cloud_->SetAccountTokenSource([platform] {
+      http->SetAccountTokenSource([platform] {
         auto account = platform->CurrentAccount();
         return account ? account->token : std::string();
       });
-      // A cloud log-out ends the platform session too, on the main thread between frames.
-      cloud_->SetLogOutHook(
-          [queue = rt.Tasks().weak_from_this(), platform, life = std::weak_ptr<int>(life_)] {
-            if (auto q = queue.lock())
-              q->Post([platform, life] {
-                if (life.lock()) platform->LogOutAccount();
-              });
-          });
-      // The cloud user follows the platform account.
-      eng::Cloud* store = cloud_.get();
-      publisher_->SetSignInHook([store](const eng::PlatformProfile& p) {
-        store->LoginWithAccount(p.unionId, p.displayName);
-      });
-      if (auto p = publisher_->CurrentProfile())
-        store->LoginWithAccount(p->unionId, p->displayName);
-      rt.Svc().cloud = store;
+      http->SetLogOutHook(signOut);
+      cloud_ = std::move(http);
     } else {
-      rt.Logger().Error("web: no game server answers this page; the cloud is not available");
+      char* snapshot = sb_idb_snapshot();
+      auto local = std::make_unique<BrowserStore>(
+          rt.Logger(), snapshot ? snapshot : "", [&rt] { return eng::LocalNow(rt).DayNumber(); },
+          [](const std::string& text) { sb_idb_put(text.c_str()); });
+      free(snapshot);
+      local->SetLogOutHook(signOut);
+      cloud_ = std::move(local);
     }
+    // The cloud user follows the platform account.
+    eng::Cloud* store = cloud_.get();
+    publisher_->SetSignInHook([store](const eng::PlatformProfile& p) {
+      store->LoginWithAccount(p.unionId, p.displayName);
+    });
+    if (auto p = publisher_->CurrentProfile()) store->LoginWithAccount(p->unionId, p->displayName);
+    rt.Svc().cloud = store;
     rt.Svc().publisher = publisher_.get();
     rt.Svc().ads = ads_.get();
     renderer_ = std::make_unique<CanvasRenderer>(rt.Logger());
     RegisterContent(rt);
-    rt.Logger().Info(std::string("web: starting in ") + kFirstScene +
-                     (online ? ", cloud on the page's server" : ""));
+    rt.Logger().Info(
+        std::string("web: starting in ") + kFirstScene +
+        (online ? ", cloud on the page's server" : ", cloud in the browser (offline)"));
     rt.LoadSceneNow(kFirstScene);
     lastMs_ = emscripten_get_now();
   }
@@ -154,7 +163,7 @@ class Program {
   eng::Settings settings_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::unique_ptr<WebDevice> device_;
-  std::unique_ptr<WebCloud> cloud_;
+  std::unique_ptr<eng::Cloud> cloud_;
   std::unique_ptr<eng::LocalPublisher> publisher_;
   std::unique_ptr<eng::SimulatedAds> ads_;
   std::unique_ptr<CanvasRenderer> renderer_;

@@ -66,6 +66,62 @@ Module.sb = (function () {
     });
   };
 
+  // ---- the offline cloud store: one snapshot in IndexedDB, written whole
+  var IDB = 'soulblast', IDB_STORE = 'cloud', IDB_KEY = 'snapshot';
+  function openIdb() {
+    return new Promise(function (resolve, reject) {
+      var req = indexedDB.open(IDB, 1);
+      req.onupgradeneeded = function () {
+        req.result.createObjectStore(IDB_STORE);
+      };
+      req.onsuccess = function () {
+        resolve(req.result);
+      };
+      req.onerror = function () {
+        reject(req.error);
+      };
+    });
+  }
+  function loadIdb() {
+    if (sb.cloud === 'http' || typeof indexedDB === 'undefined') return Promise.resolve();
+    return openIdb()
+        .then(function (db) {
+          sb.idb = db;
+          return new Promise(function (resolve, reject) {
+            var req = db.transaction(IDB_STORE, 'readonly').objectStore(IDB_STORE).get(IDB_KEY);
+            req.onsuccess = function () {
+              sb.idbSnapshot = req.result;
+              resolve();
+            };
+            req.onerror = function () {
+              reject(req.error);
+            };
+          });
+        })
+        .catch(function (e) {
+          console.warn('soulblast: the browser storage (IndexedDB) cannot be opened: ' + e);
+        });
+  }
+  var writing = false, waiting = null;
+  sb.idbPut = function (text) {
+    if (!sb.idb) return;
+    waiting = text;
+    if (writing) return;  // the newest snapshot goes next; older ones are replaced unwritten
+    writing = true;
+    var next = function () {
+      var t = waiting;
+      waiting = null;
+      var tx = sb.idb.transaction(IDB_STORE, 'readwrite');
+      tx.objectStore(IDB_STORE).put(t, IDB_KEY);
+      tx.oncomplete = tx.onerror = tx.onabort = function () {
+        if (tx.error) console.error('soulblast: the offline store was not saved: ' + tx.error);
+        if (waiting !== null) next();
+        else writing = false;
+      };
+    };
+    next();
+  };
+
   // ---- pictures and sounds, listed by the build in assets/manifest.json
   function pngHeader(w, h) {
     // Signature and IHDR chunk: all the program's asset index reads of a picture.
@@ -311,7 +367,7 @@ Module.sb = (function () {
       fetch('assets/manifest.json').then(function (r) {
         return r.json();
       }).then(loadAssets),
-      findCloud(),
+      findCloud().then(loadIdb),
     ])
         .then(function () {
           sb.status('');

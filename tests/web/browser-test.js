@@ -4,14 +4,17 @@
 // finger for a few seconds, and their screenshots must show a picture (colours, text pixels).
 // Then each account's best score goes to the daily board, both pages are opened again (the
 // account is remembered by the browser) and each ranking screen must list both players.
-//   usage: node browser-test.js URL OUTDIR
+// With OFFLINE_URL (a copy of the page served without a game server), a third page plays on its
+// own: its cloud is the store in the browser's IndexedDB, which must still hold the profile
+// when the page is opened again.
+//   usage: node browser-test.js URL OUTDIR [OFFLINE_URL]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
 const {chromium} = require('playwright-core');
 
-const [url, outDir] = process.argv.slice(2);
+const [url, outDir, offlineUrl] = process.argv.slice(2);
 if (!url || !outDir) {
   console.error('usage: node browser-test.js URL OUTDIR');
   process.exit(2);
@@ -200,6 +203,45 @@ async function postScore(page, score) {
   }, score);
 }
 
+// The offline page: consent, sign-in, verification, a run; then opened again, the profile is
+// read from the browser's store (not made anew) and the menu comes back.
+async function playOffline(browser, phone) {
+  const who = '离线玩家';
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => log(who, `page error: ${e}`));
+  await page.goto(`${offlineUrl}/?name=${encodeURIComponent(who)}`);
+  await tapThrough(page, who, 'AgreeButton', 'LoginButton');
+  await tapThrough(page, who, 'LoginButton', 'LoginConfirm');
+  await tapThrough(page, who, 'LoginConfirm', 'VerifyConfirm');
+  await tapThrough(page, who, 'VerifyConfirm', 'StartGame');
+  if (!lines.some((l) => l.includes('cloud in the browser (offline)')))
+    throw new Error(`${who}: the page did not start on the browser's store`);
+  const made = Date.now() + 20000;
+  while (Date.now() < made && !lines.some((l) => l.includes('Create New Object'))) await sleep(200);
+  if (!lines.some((l) => l.includes('Create New Object')))
+    throw new Error(`${who}: no new profile was made: ${lines.join(' | ')}`);
+  await tapThrough(page, who, 'StartGame', 'Confirm');
+  await tap(page, who, 'Confirm');
+  await play(page, 3, 1, async () => {
+    if (!(await where(page, 'GameField'))) throw new Error(`${who}: no game field in the run`);
+  });
+  lines.length = 0;
+  await page.reload();
+  await tapIfShown(page, who, 'AgreeButton', 15000);
+  const end = Date.now() + 30000;
+  while (Date.now() < end && !(await where(page, 'StartGame'))) await sleep(200);
+  if (!(await where(page, 'StartGame'))) throw new Error(`${who}: the menu did not come back`);
+  const readLine = () => lines.some((l) => l.includes('Read Object'));
+  while (Date.now() < end && !readLine()) await sleep(200);
+  if (!readLine() || lines.some((l) => l.includes('Create New Object')))
+    throw new Error(`${who}: the profile was not read back from the browser: ${lines.join(' | ')}`);
+  log(who, 'played offline; the profile was read back from the browser\'s store');
+  await context.close();
+}
+
 async function main() {
   // playwright starts chromium on a fresh profile folder of its own (--user-data-dir) and
   // removes it afterwards; each context below is a separate, empty browser storage.
@@ -274,6 +316,7 @@ async function main() {
           throw new Error(`${name}: the ranking screen does not list ${p}: ${texts.join(' | ')}`);
       log(name, 'the ranking screen lists both players');
     }));
+    if (offlineUrl) await playOffline(browser, phone);
   } finally {
     await browser.close();
   }
