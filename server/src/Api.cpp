@@ -105,6 +105,13 @@ std::string BearerToken(const HttpRequest& req) {
   return h.substr(prefix.size());
 }
 
+// A burst of `perMinute`, refilled over a minute: the board's shared buckets, or this
+// process's own.
+std::unique_ptr<TokenBuckets> Buckets(Board& board, const char* name, double perMinute) {
+  if (auto shared = board.SharedBuckets(name, perMinute / 60, perMinute)) return shared;
+  return std::make_unique<RateLimiter>(perMinute / 60, perMinute);
+}
+
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -122,8 +129,8 @@ Api::Api(const ServerSettings& settings, Store& store, Board& board, const DayCl
       log_(log),
       metrics_(metrics),
       scoreLimiter_(settings.scorePostsPerSecond, settings.scoreBurst),
-      loginLimiter_(settings.loginsPerMinute / 60, settings.loginsPerMinute),
-      newUserLimiter_(settings.newUsersPerMinute / 60, settings.newUsersPerMinute) {
+      loginLimiter_(Buckets(board, "login", settings.loginsPerMinute)),
+      newUserLimiter_(Buckets(board, "newuser", settings.newUsersPerMinute)) {
   for (auto& a : settings.apps) {
     appTokens_[a.clientId] = a.tokenSha256;
     publicKeys_[a.clientId] = {a.publicKeys.begin(), a.publicKeys.end()};
@@ -222,7 +229,7 @@ void Api::Serve(const char* route, Access access, Handler h, const HttpRequest& 
   res.body = reply.body.dump(-1, ' ', false, json::error_handler_t::replace);
   double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  metrics_.Record(route, reply.status, ms);
+  metrics_.Record(route, reply.status, ms / 1000);
   // Never the headers or the body: they carry tokens.
   log_.Request({{"route", route},
                 {"method", req.method},
@@ -300,20 +307,20 @@ Api::Reply Api::Login(const HttpRequest& req, Caller& c) {
   if (unionId->get_ref<const std::string&>().size() > 128 ||
       name->get_ref<const std::string&>().size() > 256)
     return Fail(400, "bad_request", "unionId or displayName is too long");
-  // Per client address: logins, and of them the ones that make a new user.
+  // Per client address (and app): logins, and of them the ones that make a new user.
   int64_t now = clock_.NowMs();
-  const std::string& address = req.remoteAddress;
-  if (!loginLimiter_.Allow(address, now))
+  const std::string address = c.app + "/" + req.remoteAddress;
+  if (!loginLimiter_->Allow(address, now))
     return Fail(429, "rate_limited", "too many logins from this address; try again in a minute");
   UserRecord user;
   LoginOutcome outcome = store_.Login(c.app, unionId->get<std::string>(), name->get<std::string>(),
                                       Secrets::Sha256Hex(account->get<std::string>()), now,
-                                      newUserLimiter_.Peek(address, now), user);
+                                      newUserLimiter_->Peek(address, now), user);
   if (outcome == LoginOutcome::kWrongAccountToken)
     return Fail(403, "forbidden", "the account token does not prove this account");
   if (outcome == LoginOutcome::kNotCreated)
     return Fail(429, "rate_limited", "too many new users from this address; try again in a minute");
-  if (outcome == LoginOutcome::kCreated) newUserLimiter_.Allow(address, now);
+  if (outcome == LoginOutcome::kCreated) newUserLimiter_->Allow(address, now);
   json out = NewSession(c.app, user.id);
   out["user"] = {{"id", user.id}, {"keys", user.keys}};
   return {200, out};

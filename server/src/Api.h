@@ -121,9 +121,10 @@ class Api {
   const DayClock& clock_;
   JsonLog& log_;
   Metrics& metrics_;
-  RateLimiter scoreLimiter_;
-  RateLimiter loginLimiter_;    // per client address
-  RateLimiter newUserLimiter_;  // per client address
+  RateLimiter scoreLimiter_;  // where the board keeps no limit of its own (SQLite mode)
+  // Per client address, shared by all servers where the board offers that (cluster mode).
+  std::unique_ptr<TokenBuckets> loginLimiter_;
+  std::unique_ptr<TokenBuckets> newUserLimiter_;
   std::vector<Route> routes_;
   std::unordered_map<std::string, std::string> appTokens_;  // client id -> token SHA-256
   // client id -> the user keys its leaderboard shows

@@ -98,7 +98,7 @@ bool BackendServer::Start() {
   if (http_) return false;
   // The API is bound once it exists (below); the transport only calls it while it runs.
   http_ = std::make_unique<HttpServer>(
-      settings_, [this](HttpRequest& req) { return api_->Handle(req); }, *log_);
+      settings_, [this](HttpRequest& req) { return api_->Handle(req); }, *log_, *metrics_);
   // The certificate first: a server that cannot serve HTTPS opens no storage.
   if (settings_.Tls()) {
     std::string error;

@@ -3,10 +3,12 @@
 // descending and, for equal values, by the earlier post. May throw StoreError.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "RateLimiter.h"
 #include "Store.h"
 
 namespace sbs {
@@ -63,6 +65,13 @@ class Board {
   // Repeated request id, rate limit and post as one atomic step.
   virtual ScorePostResult PostOnce(const ScorePost&) {
     throw StoreError("this board has no one-step score post");
+  }
+  // Token buckets kept beside the boards, shared by every server on them (`name` keeps one
+  // kind of limit apart from another); null when the board keeps none (then the server
+  // counts in its own memory).
+  virtual std::unique_ptr<TokenBuckets> SharedBuckets(const std::string& /*name*/,
+                                                      double /*perSecond*/, double /*burst*/) {
+    return nullptr;
   }
 };
 

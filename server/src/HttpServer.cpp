@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TrustedProxies.h"
+
 namespace sbs {
 
 namespace net = boost::asio;
@@ -81,13 +83,19 @@ class SessionBase {
 
 // The handlers queued on the contexts hold plain pointers to this: it outlives the contexts.
 struct HttpServer::Impl {
-  Impl(const ServerSettings& s, Handler h, JsonLog& l)
-      : settings(s), handler(std::move(h)), log(l) {}
+  Impl(const ServerSettings& s, Handler h, JsonLog& l, Metrics& mt)
+      : settings(s), handler(std::move(h)), log(l), metrics(mt) {
+    std::string why;
+    for (auto& p : settings.trustedProxies)
+      if (!proxies.Add(p, why)) log.Warn("a trusted proxy is ignored", {{"error", why}});
+  }
 
   // Declared before the I/O contexts, so that connections destroyed with them still find these.
   const ServerSettings settings;
   Handler handler;
   JsonLog& log;
+  Metrics& metrics;
+  TrustedProxies proxies;
   mutable std::mutex m;
   std::condition_variable changed;
   std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> sessions;
@@ -112,10 +120,12 @@ struct HttpServer::Impl {
   void Add(SessionBase* s, std::weak_ptr<SessionBase> self) {
     std::lock_guard lock(m);
     sessions.emplace(s, std::move(self));
+    metrics.ConnectionOpened();
   }
   void Remove(SessionBase* s, const std::string& countedAddress) {
     std::lock_guard lock(m);
     sessions.erase(s);
+    metrics.ConnectionClosed();
     if (!countedAddress.empty()) {
       auto it = perAddress.find(countedAddress);
       if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
@@ -135,13 +145,17 @@ struct HttpServer::Impl {
 
 namespace {
 
+// How a connection stands to its address's cap: counted against it, exempt (a trusted proxy,
+// which carries many clients), or over it (then it is only told so and closed).
+enum class ConnectionCap { kCounted, kExempt, kOver };
+
 template <class Stream>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  // `countedAddress` empty: the connection is over its address's cap and is only told so.
-  Session(HttpServer::Impl& server, Stream stream, std::string countedAddress)
-      : server_(server), stream_(std::move(stream)), address_(std::move(countedAddress)) {}
-  ~Session() override { server_.Remove(this, address_); }
+  using Cap = ConnectionCap;
+  Session(HttpServer::Impl& server, Stream stream, std::string peer, Cap cap)
+      : server_(server), stream_(std::move(stream)), peer_(std::move(peer)), cap_(cap) {}
+  ~Session() override { server_.Remove(this, cap_ == Cap::kCounted ? peer_ : std::string()); }
 
   void Start() {
     server_.Add(this, this->weak_from_this());
@@ -163,10 +177,11 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void Begin() {
     if (server_.stopping) return CloseNow();
-    if (address_.empty()) {
+    if (cap_ == Cap::kOver) {
       if constexpr (kTls) {
         return CloseNow();  // no handshake is spent on a connection that is turned away
       } else {
+        server_.metrics.Refused(Metrics::Refusal::kTooManyConnections);
         state_ = State::kWriting;
         Tcp().expires_after(Seconds(server_.settings.writeTimeoutSeconds));
         net::async_write(Tcp(), net::buffer(kTooManyConnections.data(), kTooManyConnections.size()),
@@ -184,7 +199,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     if constexpr (kTls) {
       stream_.async_handshake(ssl::stream_base::server,
                               [self = this->shared_from_this()](beast::error_code ec) {
-                                if (ec) return self->CloseNow();
+                                if (ec) return self->CloseOn(ec, Metrics::Refusal::kHeaderTimeout);
                                 self->ReadHeader();
                               });
     } else {
@@ -239,7 +254,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   void OnHeader(beast::error_code ec) {
     if (ec) {
       if (auto r = RefusalFor(ec)) return Refuse(std::move(*r));
-      return CloseNow();
+      return CloseOn(ec, Metrics::Refusal::kHeaderTimeout);
     }
     const auto& head = parser_->get();
     size_t fields = 0;
@@ -286,7 +301,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
                             self->bodyBytes_ += n;
                             if (ec) {
                               if (auto r = RefusalFor(ec)) return self->Refuse(std::move(*r));
-                              return self->CloseNow();
+                              return self->CloseOn(ec, Metrics::Refusal::kBodyTooSlow);
                             }
                             if (self->parser_->is_done()) return self->Dispatch();
                             self->ReadBody();
@@ -306,7 +321,14 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     req->headers.reserve(static_cast<size_t>(std::distance(msg.begin(), msg.end())));
     for (const auto& f : msg) req->headers.emplace_back(Text(f.name_string()), Text(f.value()));
     req->body = std::move(msg.body());
-    req->remoteAddress = address_;
+    if (cap_ == Cap::kExempt) {  // a trusted proxy: the client is the one it names
+      std::vector<std::string> forwarded;
+      for (auto& [name, value] : req->headers)
+        if (Lower(name) == "x-forwarded-for") forwarded.push_back(value);
+      req->remoteAddress = server_.proxies.ClientOf(peer_, forwarded);
+    } else {
+      req->remoteAddress = peer_;
+    }
     net::post(server_.work, [self = this->shared_from_this(), req] {
       auto res = std::make_shared<HttpResponse>();
       try {
@@ -336,7 +358,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
                       [self = this->shared_from_this(), refusal](beast::error_code ec, size_t) {
                         bool keep = self->response_->keep_alive();
                         self->response_.reset();
-                        if (ec) return self->CloseNow();
+                        if (ec) return self->CloseOn(ec, Metrics::Refusal::kWriteTimeout);
                         if (refusal) return self->Linger();
                         if (!keep || self->server_.stopping) return self->CloseGracefully();
                         self->AwaitRequest();
@@ -344,6 +366,11 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   void Refuse(HttpResponse r) {
+    using R = Metrics::Refusal;
+    server_.metrics.Refused(r.status == 431   ? R::kHeadersTooLarge
+                            : r.status == 413 ? R::kBodyTooLarge
+                            : r.status == 400 ? R::kBadRequest
+                                              : R::kUnsupportedEncoding);
     parser_.reset();
     Write(std::move(r), true);
   }
@@ -384,10 +411,16 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     state_ = State::kClosing;
     Tcp().close();
   }
+  // Closes after a failed read or write; a deadline that ran out counts as `late`.
+  void CloseOn(beast::error_code ec, Metrics::Refusal late) {
+    if (ec == beast::error::timeout) server_.metrics.Refused(late);
+    CloseNow();
+  }
 
   HttpServer::Impl& server_;
   Stream stream_;
-  std::string address_;
+  std::string peer_;
+  Cap cap_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
@@ -425,28 +458,30 @@ void HttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
   socket.set_option(tcp::no_delay(true), ignored);
   auto remote = socket.remote_endpoint(ignored);
   std::string address = remote.address().to_string();
-  {
+  using Cap = ConnectionCap;
+  Cap cap = Cap::kExempt;
+  if (!proxies.Trusts(address)) {
     std::lock_guard lock(m);
     int& n = perAddress[address];
-    if (n >= settings.maxConnectionsPerAddress)
-      address.clear();  // turned away
-    else
-      ++n;
+    cap = n >= settings.maxConnectionsPerAddress ? Cap::kOver : Cap::kCounted;
+    if (cap == Cap::kCounted) ++n;
   }
   if (tls) {
-    std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-        *this, beast::ssl_stream<beast::tcp_stream>(std::move(socket), *tls), address)
+    using TlsSession = Session<beast::ssl_stream<beast::tcp_stream>>;
+    std::make_shared<TlsSession>(
+        *this, beast::ssl_stream<beast::tcp_stream>(std::move(socket), *tls), address, cap)
         ->Start();
   } else {
     std::make_shared<Session<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)),
-                                                 address)
+                                                 address, cap)
         ->Start();
   }
   Accept();
 }
 
-HttpServer::HttpServer(const ServerSettings& settings, Handler handler, JsonLog& log)
-    : impl_(std::make_unique<Impl>(settings, std::move(handler), log)) {}
+HttpServer::HttpServer(const ServerSettings& settings, Handler handler, JsonLog& log,
+                       Metrics& metrics)
+    : impl_(std::make_unique<Impl>(settings, std::move(handler), log, metrics)) {}
 
 HttpServer::~HttpServer() {
   Stop();

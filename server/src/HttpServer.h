@@ -18,6 +18,7 @@
 
 #include "HttpMessage.h"
 #include "JsonLog.h"
+#include "Metrics.h"
 #include "ServerSettings.h"
 
 namespace sbs {
@@ -27,7 +28,8 @@ class HttpServer {
   // Called on a worker thread, on many at once.
   using Handler = std::function<HttpResponse(HttpRequest&)>;
 
-  HttpServer(const ServerSettings& settings, Handler handler, JsonLog& log);
+  // `metrics` (which must outlive the server) counts connections and refusals.
+  HttpServer(const ServerSettings& settings, Handler handler, JsonLog& log, Metrics& metrics);
   ~HttpServer();  // stops when still running
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

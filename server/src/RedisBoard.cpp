@@ -100,8 +100,29 @@ return {'posted', answer}
 
 #undef SB_POST_STEP
 
-enum ScriptIndex { kPostScript, kRankScript, kPostOnceScript };
-const char* const kScripts[] = {kPost, kRank, kPostOnce};
+// A token bucket KEYS[1] (fields tokens, ms): ARGV[1] now in ms, ARGV[2] tokens per second,
+// ARGV[3] burst, ARGV[4] '1' to take a token or '0' to look. Returns 1 when there was one.
+const char* const kBucket = R"(
+local now = tonumber(ARGV[1])
+local rate = tonumber(ARGV[2])
+local burst = tonumber(ARGV[3])
+local bucket = redis.call('HMGET', KEYS[1], 'tokens', 'ms')
+local tokens = tonumber(bucket[1]) or burst
+local last = tonumber(bucket[2]) or now
+if now > last then
+  tokens = math.min(burst, tokens + (now - last) / 1000 * rate)
+  last = now
+end
+if tokens < 1 then return 0 end
+if ARGV[4] == '1' then
+  redis.call('HSET', KEYS[1], 'tokens', tostring(tokens - 1), 'ms', tostring(last))
+  redis.call('PEXPIRE', KEYS[1], math.ceil(burst / rate * 1000) + 1000)
+end
+return 1
+)";
+
+enum ScriptIndex { kPostScript, kRankScript, kPostOnceScript, kBucketScript };
+const char* const kScripts[] = {kPost, kRank, kPostOnce, kBucket};
 
 // A command's words as hiredis takes them; the texts must outlive it.
 struct Argv {
@@ -430,6 +451,34 @@ std::optional<int> RedisBoard::RankOf(const std::string& app, const std::string&
   Reply r = Script(kRankScript, app, statistic, day, {user});
   if (r.nil) return std::nullopt;
   return std::atoi(r.text.c_str());
+}
+
+// A take may reach Redis twice when a connection drops before its answer (see Lane::Serve):
+// the limit is then stricter by a token, never looser.
+class RedisBoard::Buckets : public TokenBuckets {
+ public:
+  Buckets(RedisBoard& board, std::string prefix, double perSecond, double burst)
+      : board_(board),
+        prefix_(std::move(prefix)),
+        rate_(ValueText(perSecond)),
+        burst_(ValueText(burst)) {}
+  bool Allow(const std::string& key, int64_t nowMs) override { return Ask(key, nowMs, "1"); }
+  bool Peek(const std::string& key, int64_t nowMs) override { return Ask(key, nowMs, "0"); }
+
+ private:
+  bool Ask(const std::string& key, int64_t nowMs, const char* take) {
+    Reply r = board_.Call({"EVALSHA", board_.shas_[kBucketScript], "1", prefix_ + key,
+                           std::to_string(nowMs), rate_, burst_, take},
+                          kBucketScript);
+    return r.text == "1";
+  }
+  RedisBoard& board_;
+  std::string prefix_, rate_, burst_;
+};
+
+std::unique_ptr<TokenBuckets> RedisBoard::SharedBuckets(const std::string& name, double perSecond,
+                                                        double burst) {
+  return std::make_unique<Buckets>(*this, "sb:limit:" + name + ":", perSecond, burst);
 }
 
 // A session's copy: "app user expiresMs" under sb:session:{token hash}, expiring with it.

@@ -41,6 +41,10 @@ class RedisBoard : public Board, public SessionCopy {
   bool Healthy() override;
   bool PostsOnce() const override { return true; }
   ScorePostResult PostOnce(const ScorePost& p) override;
+  // Buckets under sb:limit:{name}:{key}, taken and refilled by a script (atomic across
+  // servers), each expiring once it would be full again.
+  std::unique_ptr<TokenBuckets> SharedBuckets(const std::string& name, double perSecond,
+                                              double burst) override;
 
   // The copy of the sessions the score post checks (see SessionCopy).
   void PutSession(const std::string& tokenHash, const SessionRecord& s, int64_t nowMs) override;
@@ -51,6 +55,7 @@ class RedisBoard : public Board, public SessionCopy {
  private:
   struct Request;
   struct Lane;
+  class Buckets;
 
   redisContext* Connect();
   // Runs the script `index` with the day's two keys, then `extraKeys`, and `args`.

@@ -1,5 +1,7 @@
 #include "ServerSettings.h"
 
+#include "TrustedProxies.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -136,6 +138,7 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   read("server.max_header_count", s.maxHeaderCount);
   read("server.max_header_bytes", s.maxHeaderBytes);
   read("server.max_body_bytes", s.maxBodyBytes);
+  read("server.trusted_proxies", s.trustedProxies);
   read("storage.mode", s.storage);
   read("storage.sqlite_path", s.sqlitePath);
   read("storage.sqlite_readers", s.sqliteReaders);
@@ -210,6 +213,12 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
     errors.push_back(name + ": server.max_header_bytes must be 1024..1048576");
   if (s.maxBodyBytes < 1024 || s.maxBodyBytes > int64_t{1} << 30)
     errors.push_back(name + ": server.max_body_bytes must be 1024..1073741824");
+  {
+    TrustedProxies proxies;
+    std::string why;
+    for (auto& p : s.trustedProxies)
+      if (!proxies.Add(p, why)) errors.push_back(name + ": server.trusted_proxies: " + why);
+  }
   if (s.storage != "sqlite" && s.storage != "cluster")
     errors.push_back(name + ": storage.mode must be \"sqlite\" or \"cluster\"");
   if (s.storeConnections < 1 || s.storeConnections > 256)

@@ -36,6 +36,10 @@ struct ServerSettings {
   int maxHeaderCount = 100;
   int maxHeaderBytes = 8192;  // the request line and all headers
   int64_t maxBodyBytes = 256 * 1024;
+  // Reverse proxies (addresses or CIDR networks) whose X-Forwarded-For names the client: the
+  // per-address limits then count that client, and the proxy's own connections are not held
+  // to the per-address cap. None by default: forwarded headers are ignored.
+  std::vector<std::string> trustedProxies;
   // The I/O threads `threads` stands for.
   int IoThreads() const;
 

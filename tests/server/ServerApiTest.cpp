@@ -522,9 +522,9 @@ TEST_P(ApiTest, HealthAndMetrics) {
   EXPECT_EQ(h.body["ok"], true);
   auto m = client->Get("/metrics");
   ASSERT_TRUE(m);
-  EXPECT_NE(m->body.find("sb_requests_total{route=\"sessions.login\",status=\"200\"} 1"),
+  EXPECT_NE(m->body.find("sb_http_requests_total{route=\"sessions.login\",status=\"200\"} 1"),
             std::string::npos);
-  EXPECT_NE(m->body.find("sb_request_ms_bucket"), std::string::npos);
+  EXPECT_NE(m->body.find("sb_http_request_duration_seconds_bucket"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, ApiTest, ::testing::Values("sqlite", "cluster"), ModeName);

@@ -88,6 +88,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     s.apps = {{appId, sbs::Secrets::Sha256Hex(appToken)},
               {otherAppId, sbs::Secrets::Sha256Hex(otherAppToken)}};
     tweak(s);
+    settings = s;
     server = std::make_unique<sbs::BackendServer>(s, logs, [this] { return now.load(); });
     ASSERT_TRUE(server->Start()) << logs.str();
     client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
@@ -137,6 +138,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
   std::filesystem::path dir;
   std::string appId, appToken, otherAppId, otherAppToken;
   std::ostringstream logs;
+  sbs::ServerSettings settings;  // the running server's
   std::unique_ptr<sbs::BackendServer> server;
   std::unique_ptr<httplib::Client> client;
 };

@@ -153,7 +153,7 @@ class TransportTest : public ::testing::Test {
                                       : json{{"path", req.path}, {"bytes", req.body.size()}}.dump();
           return r;
         },
-        log);
+        log, metrics);
     ASSERT_TRUE(server->Listen());
     server->Start();
     port = server->Port();
@@ -169,6 +169,7 @@ class TransportTest : public ::testing::Test {
   sbs::ServerSettings settings;
   std::ostringstream logText;
   sbs::JsonLog log{logText};
+  sbs::Metrics metrics;
   std::unique_ptr<sbs::HttpServer> server;
   int port = 0;
   std::atomic<int> calls{0};
