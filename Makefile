@@ -17,9 +17,10 @@ help:
 	@echo "make soak         the bot for many runs under sanitizers with failing services"
 	@echo "make soak-short   a short soak (part of .ci/run)"
 	@echo "make run-server   a local cloud server and two game windows sharing its board"
+	@echo "make run-cluster  PostgreSQL, Redis, three servers and haproxy on loopback (Ctrl-C stops)"
 	@echo "make clean        remove build/"
 	@echo "Packages: make run installs what playing needs, make test what the tests need,"
-	@echo ".ci/run the rest (clang, PostgreSQL, Redis: see scripts/install-deps.sh)."
+	@echo ".ci/run and make run-cluster the rest (clang, PostgreSQL, Redis, haproxy: see scripts/install-deps.sh)."
 
 deps-play:
 	@bash scripts/install-deps.sh play
@@ -110,3 +111,12 @@ soak-short: deps
 # ARGS go to both games (for example ARGS="--autoplay --runs 1").
 run-server: build
 	@bash scripts/run-server.sh build/release $(ARGS)
+
+# A cluster on loopback: PostgreSQL and Redis (folders under build/release/cluster), three
+# soulblast-server processes in cluster mode and haproxy in front of them; prints the address
+# and stops everything on Ctrl-C (scripts/run-cluster.sh; SB_CLUSTER_SERVERS=N for another count).
+.PHONY: run-cluster
+run-cluster: deps-ci
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target soulblast-server
+	@bash scripts/run-cluster.sh build/release

@@ -5,9 +5,10 @@
 #   install-deps.sh test   the above, plus the test suite and benchmarks (`make test`; its
 #                          WebAssembly part needs emscripten and nodejs)
 #   install-deps.sh ci     the above, plus the fuzzers' clang and the PostgreSQL and Redis servers
-#                          of the cluster tests, and chromium with npm for the browser test of the
+#                          of the cluster tests, chromium with npm for the browser test of the
 #                          web build (`.ci/run`; about 290 MB, so `make test` skips that test
-#                          with a message where chromium is absent)
+#                          with a message where chromium is absent), and the balancer of
+#                          `make run-cluster`
 set -euo pipefail
 
 purpose=${1:-test}
@@ -26,7 +27,7 @@ test=(
 )
 ci=(
   clang libclang-rt-14-dev
-  postgresql redis-server redis-tools
+  postgresql redis-server redis-tools haproxy
   chromium npm
 )
 case "$purpose" in
