@@ -1,18 +1,26 @@
-// soulblast-load: N simulated players against an in-process server on 127.0.0.1, doing the
-// game's mix: start-up reads (user, profile object), then per run a profile save and a score
-// post, and a leaderboard query every third run. Bounded: at most 2000 players, 20000 idle
-// connections and 300 s; it stops by itself. Checks at the end that every player's last
-// acknowledged save is the one stored and that versions only went up (no lost or reordered
-// saves).
+// soulblast-load: N simulated players against a server on 127.0.0.1 (one in this process, or
+// a running one or balancer with --port), doing the game's mix: start-up reads (user, profile
+// object), then per run a profile save and a score post, and a leaderboard query every third
+// run. Bounded: at most 2000 players, 20000 idle connections, 2000 slow clients and 300 s; it
+// stops by itself. Checks at the end that every player's last acknowledged save is the one
+// stored and that versions only went up (no lost or reordered saves).
 //
 //   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
 //                  [--redis-connections 2]
 //                  [--redis-benchmark]   (cluster mode: redis-benchmark ZADD alone for up to
 //                  5 s, then beside the players for their whole time)
 //                  [--pace-ms 0]         (each player starts a run this often; 0: back to back)
+//                  [--posts-only]        (each run is a score post alone)
 //                  [--idle 0]            (kept-alive connections held open meanwhile, by a
 //                  child process of this tool, each after one answered request)
+//                  [--slow 0]            (slow clients meanwhile: half send a request's headers
+//                  a byte a second, half a body; each starts again when the server closes it)
 //                  [--io-threads 0]      (the server's I/O threads; 0: its default)
+//                  [--port P --client-id ID --client-token-file F]  (a running server or
+//                  balancer on 127.0.0.1:P instead of one in this process; --redis then names
+//                  the Redis for --redis-benchmark)
+//                  [--rss-pid PID,...]   (sample these processes' resident memory every
+//                  100 ms; with no --port, this process's)
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -27,9 +35,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -89,6 +99,125 @@ double RunRedisBenchmark(const std::string& host, int port, int clients, int sec
   }
   return rounds == 0 ? 0 : rounds / inverse;
 }
+
+// Resident memory of `pid` in MB, from /proc (0 when it is gone).
+double RssMb(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+// The peak of the processes' summed resident memory, sampled every 100 ms until stopped.
+struct RssSampler {
+  std::vector<int> pids;
+  std::atomic<bool> stop{false};
+  double peakMb = 0, firstMb = 0;
+  std::thread thread;
+  void Start() {
+    if (pids.empty()) return;
+    thread = std::thread([this] {
+      for (bool first = true; !stop; first = false) {
+        double mb = 0;
+        for (int p : pids) mb += RssMb(p);
+        if (first) firstMb = mb;
+        peakMb = std::max(peakMb, mb);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+  }
+  void Stop() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+int Connect(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Slow clients on one thread: each sends the next byte of its request a second after the
+// last; the even ones trickle the headers, the odd ones send whole headers and trickle a body.
+// When the server closes one (its deadline), it connects again and starts over.
+struct SlowClients {
+  struct Client {
+    int fd = -1;
+    size_t sent = 0;
+    Clock::time_point next;
+  };
+  int port = 0;
+  std::vector<Client> clients;
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> closedByServer{0}, bytes{0};
+  std::thread thread;
+
+  void Start(int p, int count) {
+    port = p;
+    clients.resize(static_cast<size_t>(count));
+    if (count == 0) return;
+    thread = std::thread([this] { Run(); });
+  }
+  void Run() {
+    const std::string head =
+        "POST /v1/sessions HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Client-Id: slow\r\n"
+        "Content-Type: application/json\r\n";
+    const std::string slowHead = head + "Content-Length: 4096\r\n\r\n" + std::string(4096, ' ');
+    auto start = Clock::now();
+    for (size_t i = 0; i < clients.size(); ++i)  // spread over the first second
+      clients[i].next = start + std::chrono::milliseconds(1000 * i / clients.size());
+    char buf[4096];
+    while (!stop) {
+      auto now = Clock::now();
+      for (size_t i = 0; i < clients.size(); ++i) {
+        Client& c = clients[i];
+        if (c.fd >= 0) {  // closed by the server? (answers, if any, are dropped)
+          ssize_t n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+          if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            close(c.fd);
+            c.fd = -1;
+            ++closedByServer;
+          }
+        }
+        if (now < c.next) continue;
+        c.next = now + std::chrono::seconds(1);
+        if (c.fd < 0) {
+          c.fd = Connect(port);
+          c.sent = 0;
+          continue;
+        }
+        // The body ones send their headers at once, then a byte a second.
+        const std::string& text = slowHead;
+        size_t count = (i % 2 == 1 && c.sent == 0) ? head.size() + 24 : 1;
+        if (c.sent + count > text.size()) count = 0;
+        if (count > 0) {
+          ssize_t n = send(c.fd, text.data() + c.sent, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+          if (n > 0) {
+            c.sent += static_cast<size_t>(n);
+            bytes += n;
+          }
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (auto& c : clients)
+      if (c.fd >= 0) close(c.fd);
+  }
+  void Stop() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
 
 void RaiseFileLimit() {
   rlimit files{};
@@ -180,11 +309,24 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hold-idle")
     return HoldIdle(std::atoi(argv[2]), std::atoi(argv[3]));
   int players = 64, seconds = 10, redisConnections = 2, paceMs = 0, idle = 0, ioThreads = 0;
-  std::string postgres, redis;
-  bool redisBenchmark = false;
+  int slow = 0, targetPort = 0;
+  std::string postgres, redis, clientId, tokenFile, rssPids;
+  bool redisBenchmark = false, postsOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--io-threads" && i + 1 < argc)
+    if (a == "--slow" && i + 1 < argc)
+      slow = std::atoi(argv[++i]);
+    else if (a == "--port" && i + 1 < argc)
+      targetPort = std::atoi(argv[++i]);
+    else if (a == "--client-id" && i + 1 < argc)
+      clientId = argv[++i];
+    else if (a == "--client-token-file" && i + 1 < argc)
+      tokenFile = argv[++i];
+    else if (a == "--rss-pid" && i + 1 < argc)
+      rssPids = argv[++i];
+    else if (a == "--posts-only")
+      postsOnly = true;
+    else if (a == "--io-threads" && i + 1 < argc)
       ioThreads = std::atoi(argv[++i]);
     else if (a == "--pace-ms" && i + 1 < argc)
       paceMs = std::atoi(argv[++i]);
@@ -204,8 +346,9 @@ int main(int argc, char** argv) {
       redisBenchmark = true;
     else {
       std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
-                   "[--redis-connections N] [--redis-benchmark] [--pace-ms MS] [--idle N] "
-                   "[--io-threads N]\n";
+                   "[--redis-connections N] [--redis-benchmark] [--pace-ms MS] [--posts-only] "
+                   "[--idle N] [--slow N] [--io-threads N] [--port P --client-id ID "
+                   "--client-token-file F] [--rss-pid PID,...]\n";
       return 2;
     }
   }
@@ -213,6 +356,12 @@ int main(int argc, char** argv) {
   seconds = std::clamp(seconds, 1, 300);
   paceMs = std::clamp(paceMs, 0, 60000);
   idle = std::clamp(idle, 0, 20000);
+  slow = std::clamp(slow, 0, 2000);
+  const bool external = targetPort > 0;
+  if (external && (clientId.empty() || tokenFile.empty())) {
+    std::cerr << "--port needs --client-id and --client-token-file\n";
+    return 2;
+  }
   RaiseFileLimit();
 
   auto dir = std::filesystem::temp_directory_path() /
@@ -242,16 +391,38 @@ int main(int argc, char** argv) {
   }
   std::string appId = "load" + sbs::Secrets::RandomToken().substr(0, 8);
   std::string appToken = sbs::Secrets::RandomToken();
+  if (external) {
+    appId = clientId;
+    std::ifstream in(tokenFile);
+    std::getline(in, appToken);
+    if (appToken.empty()) {
+      std::cerr << tokenFile << ": no client token\n";
+      return 2;
+    }
+  }
   s.apps = {{appId, sbs::Secrets::Sha256Hex(appToken)}};
   sbs::BackendServer server(s, std::cerr, {}, true);
-  if (!server.Start()) return 1;
-  int port = server.Port();
+  if (!external && !server.Start()) return 1;
+  int port = external ? targetPort : server.Port();
+  RssSampler rss;
+  if (!rssPids.empty()) {
+    for (size_t at = 0; at < rssPids.size();) {
+      size_t comma = rssPids.find(',', at);
+      rss.pids.push_back(std::atoi(rssPids.substr(at, comma - at).c_str()));
+      at = comma == std::string::npos ? rssPids.size() : comma + 1;
+    }
+  } else if (!external) {
+    rss.pids.push_back(getpid());
+  }
+  rss.Start();
   IdleHolder holder;
   if (idle > 0 && !holder.Start(port, idle)) {
     std::cerr << "the idle connections cannot be opened\n";
     return 1;
   }
 
+  // Players of earlier runs stay in a running server's store: each run has players of its own.
+  const std::string runTag = "load-" + sbs::Secrets::RandomToken().substr(0, 8);
   std::vector<PlayerResult> results(static_cast<size_t>(players));
   std::atomic<int64_t> posts{0};
   auto deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -279,7 +450,7 @@ int main(int argc, char** argv) {
       }
       return json::parse(res->body, nullptr, false);
     };
-    std::string uid = "load-player-" + std::to_string(index);
+    std::string uid = runTag + "-player-" + std::to_string(index);
     // The listen queue is short: 64 players connecting at once may be turned away; try again.
     std::optional<json> login;
     for (int attempt = 0; attempt < 20 && !login; ++attempt) {
@@ -313,6 +484,12 @@ int main(int argc, char** argv) {
         nextRun += std::chrono::milliseconds(paceMs);
         if (Clock::now() >= deadline) break;
       }
+      json post{{"value", static_cast<double>(run % 1000) / 100.0},
+                {"requestId", uid + "-" + std::to_string(run)}};
+      if (postsOnly) {
+        if (call(&r.post, "POST", postPath, post)) ++posts;
+        continue;
+      }
       auto got = run == 1 ? call(&r.read, "GET", r.objectPath, json()) : std::nullopt;
       (void)got;
       json save{{"keys",
@@ -325,8 +502,6 @@ int main(int argc, char** argv) {
         version = v;
         r.lastSeq = run;
       }
-      json post{{"value", static_cast<double>(run % 1000) / 100.0},
-                {"requestId", uid + "-" + std::to_string(run)}};
       if (call(&r.post, "POST", postPath, post)) ++posts;
       if (run % 3 == 0)
         call(&r.query, "GET", "/v1/leaderboards/DailyScore?limit=13&keys=username", json());
@@ -343,12 +518,15 @@ int main(int argc, char** argv) {
   if (redisBenchmark && s.storage == "cluster")
     bench =
         std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, seconds); });
+  SlowClients slowClients;
+  slowClients.Start(port, slow);
   auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int i = 0; i < players; ++i) threads.emplace_back(player, i);
   for (auto& t : threads) t.join();
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   if (bench.joinable()) bench.join();
+  slowClients.Stop();
   size_t openAtEnd = server.Connections();
 
   // Every player's stored profile holds its last acknowledged save.
@@ -365,6 +543,7 @@ int main(int argc, char** argv) {
       ++lost;
       continue;
     }
+    if (postsOnly) continue;  // nothing was saved
     httplib::Headers h{{"X-Client-Id", appId},
                        {"X-Client-Token", appToken},
                        {"Authorization", "Bearer " + r.session}};
@@ -375,20 +554,27 @@ int main(int argc, char** argv) {
       ++lost;
   }
   holder.Stop();
+  rss.Stop();
   server.Stop();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 
   double postRate = static_cast<double>(posts.load()) / elapsed;
-  std::printf("storage %s, %d players%s, %.1f s, %d I/O threads, %d workers\n", s.storage.c_str(),
-              players,
-              paceMs > 0 ? (", a run every " + std::to_string(paceMs) + " ms").c_str() : "",
-              elapsed, s.IoThreads(), s.workers);
-  if (idle > 0)
+  if (external)
+    std::printf("the server on 127.0.0.1:%d, ", port);
+  else
+    std::printf("an in-process server, %d I/O threads, %d workers, ", s.IoThreads(), s.workers);
+  std::string pace = paceMs > 0 ? ", a run every " + std::to_string(paceMs) + " ms" : "";
+  std::printf("storage %s, %d players%s%s, %.1f s\n",
+              external ? "of the server" : s.storage.c_str(), players, pace.c_str(),
+              postsOnly ? " (score posts only)" : "", elapsed);
+  if (idle > 0 && !external)
     std::printf(
         "idle kept-alive connections: %d asked, %d answered and held; %zu open at the "
         "players' end\n",
         idle, holder.held, openAtEnd);
+  else if (idle > 0)
+    std::printf("idle kept-alive connections: %d asked, %d answered and held\n", idle, holder.held);
   std::printf("score posts: %.0f/s  p50 %.2f ms  p99 %.2f ms\n", postRate, post.Pct(0.5),
               post.Pct(0.99));
   std::printf("profile saves: %zu  p50 %.2f ms  p99 %.2f ms\n", save.ms.size(), save.Pct(0.5),
@@ -396,6 +582,23 @@ int main(int argc, char** argv) {
   std::printf("board queries: %zu  p50 %.2f ms  p99 %.2f ms\n", query.ms.size(), query.Pct(0.5),
               query.Pct(0.99));
   std::printf("start-up reads: %zu  p99 %.2f ms\n", read.ms.size(), read.Pct(0.99));
+  {
+    Samples all;
+    for (Samples* one : {&save, &post, &query, &read})
+      all.ms.insert(all.ms.end(), one->ms.begin(), one->ms.end());
+    size_t late = static_cast<size_t>(
+        std::count_if(all.ms.begin(), all.ms.end(), [](double ms) { return ms > 1000; }));
+    std::printf("all player requests: %zu  p99 %.2f ms  max %.2f ms  over 1 s: %zu\n",
+                all.ms.size(), all.Pct(0.99), all.Pct(1.0), late);
+  }
+  if (slow > 0)
+    std::printf("slow clients: %d, closed by the server %lld times (%lld bytes sent)\n", slow,
+                static_cast<long long>(slowClients.closedByServer.load()),
+                static_cast<long long>(slowClients.bytes.load()));
+  if (!rss.pids.empty())
+    std::printf("resident memory of %s: %.1f MB at the start, %.1f MB at the peak\n",
+                external ? "the server processes" : "this process (server and players)",
+                rss.firstMb, rss.peakMb);
   std::printf("errors %d, lost saves %d, reordered saves %d\n", errors, lost, orderFaults);
   if (zaddPerSecond > 0)
     std::printf("redis-benchmark ZADD alongside: %.0f/s; score posts reach %.1f %% of it\n",
