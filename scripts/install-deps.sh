@@ -17,7 +17,7 @@ play=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
   fonts-wqy-microhei
   libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev
-  libcpp-httplib-dev libssl-dev libabsl-dev libboost-dev
+  libcpp-httplib-dev libssl-dev libabsl-dev libboost-dev zlib1g-dev
 )
 test=(
   libgtest-dev libbenchmark-dev libgmp-dev

@@ -15,6 +15,7 @@
 #include "JsonLog.h"
 #include "Metrics.h"
 #include "SqliteStore.h"
+#include "StaticSite.h"
 #include "Store.h"
 #ifdef SB_HAVE_CLUSTER_STORAGE
 #include "PgStore.h"
@@ -97,8 +98,22 @@ BackendServer::~BackendServer() {
 bool BackendServer::Start() {
   if (http_) return false;
   // The API is bound once it exists (below); the transport only calls it while it runs.
+  if (!settings_.webRoot.empty()) {
+    auto site = std::make_unique<StaticSite>(settings_.webRoot);
+    std::string error;
+    if (!site->Open(error)) {
+      log_->Error(error);
+      return false;
+    }
+    site_ = std::move(site);
+  }
   http_ = std::make_unique<HttpServer>(
-      settings_, [this](HttpRequest& req) { return api_->Handle(req); }, *log_, *metrics_);
+      settings_,
+      [this](HttpRequest& req) {
+        if (site_ && StaticSite::Serves(req)) return site_->Serve(req);
+        return api_->Handle(req);
+      },
+      *log_, *metrics_);
   // The certificate first: a server that cannot serve HTTPS opens no storage.
   if (settings_.Tls()) {
     std::string error;

@@ -20,6 +20,7 @@ class DayClock;
 class HttpServer;
 class JsonLog;
 class Metrics;
+class StaticSite;
 class Store;
 
 class BackendServer {
@@ -49,6 +50,7 @@ class BackendServer {
   Store* store_ = nullptr;
   Board* board_ = nullptr;
   std::unique_ptr<Api> api_;
+  std::unique_ptr<StaticSite> site_;  // settings.webRoot, when set
   std::unique_ptr<HttpServer> http_;
   int port_ = 0;
   bool running_ = false;

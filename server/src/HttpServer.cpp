@@ -315,6 +315,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     parser_.reset();
     version_ = msg.version();
     keepAlive_ = msg.keep_alive();
+    head_ = msg.method() == http::verb::head;
     auto req = std::make_shared<HttpRequest>();
     req->method = Text(msg.method_string());
     req->SetTarget(Text(msg.target()));
@@ -353,6 +354,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     response_->body() = std::move(r.body);
     response_->keep_alive(!refusal && keepAlive_ && !server_.stopping);
     response_->prepare_payload();
+    // HEAD: the headers of the GET, Content-Length included, without the body.
+    if (head_ && !refusal) response_->body().clear();
     Tcp().expires_after(Seconds(server_.settings.writeTimeoutSeconds));
     http::async_write(stream_, *response_,
                       [self = this->shared_from_this(), refusal](beast::error_code ec, size_t) {
@@ -427,6 +430,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   State state_ = State::kIdle;
   unsigned version_ = 11;
   bool keepAlive_ = true;
+  bool head_ = false;  // the request being answered is a HEAD
   SteadyClock::time_point bodyStart_, lingerUntil_;
   uint64_t bodyBytes_ = 0;
 };

@@ -161,6 +161,7 @@ bool ServerSettings::LoadText(const std::string& text, const std::string& name, 
   read("limits.new_users_per_minute", s.newUsersPerMinute);
   read("tls.cert_file", s.tlsCertFile);
   read("tls.key_file", s.tlsKeyFile);
+  read("web.root", s.webRoot);
 
   if (auto* apps = root["apps"].as_array()) {
     s.apps.clear();

@@ -74,6 +74,9 @@ struct ServerSettings {
   std::string tlsKeyFile;
   bool Tls() const { return !tlsCertFile.empty(); }
 
+  // A folder served at "/" beside the API (the web build of the game); none when empty.
+  std::string webRoot;
+
   std::vector<AppEntry> apps;
 
   // Reads `path`; on failure returns false with one line per problem in `errors`.

@@ -1,5 +1,5 @@
 // soulblast-server: the cloud backend. Usage:
-//   soulblast-server --settings server.toml [--port N]
+//   soulblast-server --settings server.toml [--port N] [--web DIR]
 //   soulblast-server --hash-token < token.txt     prints the SHA-256 to put in [[apps]]
 //   soulblast-server --version | -h
 // SIGINT / SIGTERM stop it gracefully: idle and slow connections are closed, requests in flight
@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--port", port, "TCP port to listen on, over the settings (0: any free port)")
       ->check(CLI::Range(0, 65535));
+  std::string webRoot;
+  app.add_option("--web", webRoot,
+                 "serve the files of this folder at / (the web game), over the settings")
+      ->check(CLI::ExistingDirectory);
   app.add_flag("--hash-token", hashToken,
                "read a client token on standard input and print its SHA-256 for [[apps]]");
   app.add_flag("--version", version, "show the version");
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (port >= 0) settings.port = port;
+  if (!webRoot.empty()) settings.webRoot = webRoot;
 
   // The signals are taken by a waiting thread (this one), not by a handler.
   sigset_t set;
