@@ -166,23 +166,14 @@ eng::Async<Result<std::string>> BrowserStore::SaveObject(CloudObject& obj) {
   if (!ofClass.is_object()) ofClass = json::object();
   if (isNew) {
     ofClass[id] = {{"updated", 0}, {"keys", json::object()}};
-  } else {
-    if (!ofClass.contains(id))
-      return ReadyAsync(R(Error{eng::kCloudErrorNotFound, "no object " + key}));
-    // Another page of this browser may have saved since this one read the object: then these
-    // keys were made from an older profile and the caller must join them first.
-    const int64_t was = ofClass[id].value("updated", int64_t{0});
-    auto known = versions_.find(key);
-    if (known != versions_.end() && known->second != was)
-      return ReadyAsync(
-          R(Error{eng::kCloudErrorConflict, "object " + key + " changed since read"}));
+  } else if (!ofClass.contains(id)) {
+    return ReadyAsync(R(Error{eng::kCloudErrorNotFound, "no object " + key}));
   }
   json& stored = ofClass[id];
   const int64_t now = NextStamp();
   stored["updated"] = now;
   if (!stored["keys"].is_object()) stored["keys"] = json::object();
   WriteKeys(stored["keys"], changed);
-  versions_[key] = now;
   Persist();
   return ReadyAsync(R(id));
 }
@@ -200,7 +191,6 @@ eng::Async<Result<CloudObject>> BrowserStore::FetchObject(const std::string& cla
   o.className = className;
   o.id = id;
   ReadKeys(stored.value("keys", json::object()), "object " + className + "/" + id, o);
-  versions_[className + "/" + id] = stored.value("updated", int64_t{0});
   return ReadyAsync(R(std::move(o)));
 }
 

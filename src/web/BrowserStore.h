@@ -10,6 +10,8 @@
 // record's `unreadable` with its stored text. After every change the whole snapshot is handed
 // to `persist` (one IndexedDB write, so a closed tab never leaves half of a save).
 //
+// The page is the store's only writer while it is open: the snapshot is read once, when the
+// page starts (two tabs of one browser each keep their own, and the later write wins).
 // A snapshot that cannot be read (not JSON, or not a store's shape) makes every call fail with
 // kCloudErrorDamaged and is never written over. Answers arrive between frames (never inside
 // the call), in call order.
@@ -65,9 +67,8 @@ class BrowserStore : public eng::Cloud {
   std::function<int64_t()> today_;
   std::function<void(const std::string&)> persist_;
   std::function<void()> onLogOut_;
-  std::string damaged_;                      // why the snapshot cannot be used; empty: it can
-  nlohmann::json db_;                        // {"session", "users", "objects", "boards", "stamp"}
-  std::map<std::string, int64_t> versions_;  // "class/id" -> the version this page last read
+  std::string damaged_;  // why the snapshot cannot be used; empty: it can
+  nlohmann::json db_;    // {"session", "users", "objects", "boards", "stamp"}
 };
 
 }  // namespace web
