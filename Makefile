@@ -17,6 +17,8 @@ help:
 	@echo "make soak         the bot for many runs under sanitizers with failing services"
 	@echo "make soak-short   a short soak (part of .ci/run)"
 	@echo "make run-server   a local cloud server and two game windows sharing its board"
+	@echo "make web          the browser game in build/web (WebAssembly), with its download size"
+	@echo "make run-web      make web, then serve it from a local server and print the address"
 	@echo "make run-cluster  PostgreSQL, Redis, three servers and haproxy on loopback (Ctrl-C stops)"
 	@echo "make clean        remove build/"
 	@echo "Packages: make run installs what playing needs, make test what the tests need,"
@@ -120,3 +122,17 @@ run-cluster: deps-ci
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target soulblast-server
 	@bash scripts/run-cluster.sh build/release
+
+# The browser game: build/web/index.html, soulblast_web.js and .wasm, assets/ (the large
+# pictures re-encoded to 256 colours), then the size of the whole first download (at most 10 MB).
+.PHONY: web run-web
+web: deps
+	@cmake --preset web >/dev/null
+	@cmake --build build/web -j $(JOBS) --target soulblast_web
+	@/usr/bin/python3 tools/web-pictures.py build/web/assets/Pic
+	@bash scripts/web-size.sh build/web
+
+# The browser game served by soulblast-server on 127.0.0.1 (SQLite mode, throw-away folder).
+run-web: web configure
+	@cmake --build build/release -j $(JOBS) --target soulblast-server
+	@bash scripts/run-web.sh build/release build/web

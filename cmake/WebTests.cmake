@@ -57,11 +57,15 @@ foreach(dir engine bignum data run flow ads progression frontend content)
   endif()
 endforeach()
 
-# `make test` builds only these (not the browser front end) before it runs them.
+# `make test` builds these before it runs them.
 set(web_test_targets)
 foreach(dir engine bignum data run flow ads progression frontend content)
   if(TARGET test_${dir})
     list(APPEND web_test_targets test_${dir})
   endif()
 endforeach()
+# The page too, for the browser test.
+if(TARGET soulblast_web)
+  list(APPEND web_test_targets soulblast_web)
+endif()
 add_custom_target(web_tests DEPENDS ${web_test_targets})
