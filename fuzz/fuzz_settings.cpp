@@ -51,7 +51,7 @@ bool Same(const eng::CloudCredentials& a, const eng::CloudCredentials& b) {
 }
 
 // Every field of the settings struct.
-bool Same(const eng::Settings& a, const eng::Settings& b) {
+bool Same(const eng::ProgramSettings& a, const eng::ProgramSettings& b) {
   return Same(a.testCredentials, b.testCredentials) &&
          Same(a.releaseCredentials, b.releaseCredentials) && a.cloudBackend == b.cloudBackend &&
          a.region == b.region && a.analyticsEnabled == b.analyticsEnabled &&
@@ -62,20 +62,25 @@ bool Same(const eng::Settings& a, const eng::Settings& b) {
          a.attributionActionSetId == b.attributionActionSetId &&
          a.attributionSecretKey == b.attributionSecretKey &&
          a.privacyContractUrl == b.privacyContractUrl && a.loginTestMode == b.loginTestMode &&
-         a.adsTestMode == b.adsTestMode && a.adLatencySeconds == b.adLatencySeconds &&
-         a.adFillRate == b.adFillRate && a.rewardVideoSeconds == b.rewardVideoSeconds &&
-         a.adSeed == b.adSeed && a.loginDisplayName == b.loginDisplayName &&
-         a.noticeText == b.noticeText && a.feedText == b.feedText &&
-         a.faultsEnabled == b.faultsEnabled && a.faultFailChance == b.faultFailChance &&
-         a.faultDelaySeconds == b.faultDelaySeconds && a.faultSilentChance == b.faultSilentChance &&
-         a.faultSeed == b.faultSeed && a.muted == b.muted && a.dataDir == b.dataDir;
+         a.adsTestMode == b.adsTestMode &&
+         a.simulatedAds.latencySeconds == b.simulatedAds.latencySeconds &&
+         a.simulatedAds.fillRate == b.simulatedAds.fillRate &&
+         a.simulatedAds.rewardVideoSeconds == b.simulatedAds.rewardVideoSeconds &&
+         a.simulatedAds.seed == b.simulatedAds.seed &&
+         a.localAccount.displayName == b.localAccount.displayName &&
+         a.localAccount.noticeText == b.localAccount.noticeText &&
+         a.localAccount.feedText == b.localAccount.feedText &&
+         a.faults.enabled == b.faults.enabled && a.faults.failChance == b.faults.failChance &&
+         a.faults.delaySeconds == b.faults.delaySeconds &&
+         a.faults.silentChance == b.faults.silentChance && a.faults.seed == b.faults.seed &&
+         a.muted == b.muted && a.dataDir == b.dataDir;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  eng::Settings s;
+  eng::ProgramSettings s;
   std::vector<std::string> errors, warnings;
   eng::SettingsFile::ApplyText(text, "fuzz.toml", s, errors, warnings);
 
@@ -83,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& l : *lines)
       if (!StartsWith(l, "fuzz.toml:") || l.size() <= 10) Fail("a line not naming the file", text);
   if (size > (size_t{1} << 20) && errors.empty()) Fail("a file over 1 MB was taken", text);
-  if (!errors.empty() && !Same(s, eng::Settings{})) Fail("a refused file changed a setting", text);
+  if (!errors.empty() && !Same(s, eng::ProgramSettings{}))
+    Fail("a refused file changed a setting", text);
 
   if (!Digits(s.adAppId, 10)) Fail("ads.app_id", text);
   for (const std::string* id :
@@ -93,11 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ServerUrlOk(c->serverUrl)) Fail("a server url", text);
   if (!StartsWith(s.privacyContractUrl, "https://")) Fail("privacy.contract_url", text);
   if (s.cloudBackend != "local" && s.cloudBackend != "http") Fail("cloud.backend", text);
-  if (!Between(s.adLatencySeconds, 0, 600) || !Between(s.adFillRate, 0, 1) ||
-      !Between(s.rewardVideoSeconds, 0, 600))
+  if (!Between(s.simulatedAds.latencySeconds, 0, 600) || !Between(s.simulatedAds.fillRate, 0, 1) ||
+      !Between(s.simulatedAds.rewardVideoSeconds, 0, 600))
     Fail("an ads number", text);
-  if (!Between(s.faultFailChance, 0, 1) || !Between(s.faultSilentChance, 0, 1) ||
-      !Between(s.faultDelaySeconds, 0, 600))
+  if (!Between(s.faults.failChance, 0, 1) || !Between(s.faults.silentChance, 0, 1) ||
+      !Between(s.faults.delaySeconds, 0, 600))
     Fail("a faults number", text);
   return 0;
 }

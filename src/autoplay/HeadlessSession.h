@@ -20,8 +20,8 @@
 #include "autoplay/BotConfig.h"
 #include "autoplay/RunReport.h"
 #include "platform/engine.h"
-#include "platform/settings.h"
 #include "services/FaultPlan.h"
+#include "services/Settings.h"
 
 namespace eng {
 class LocalServices;
@@ -35,7 +35,7 @@ struct SessionConfig {
   std::string dataDir;    // empty: a fresh folder under the system's temporary folder, removed
                           // when the session ends
   std::string assetsDir;  // empty: the runtime's default
-  eng::Settings settings;
+  eng::ProgramSettings settings;
   float step = 1.0f / 60.0f;  // seconds per frame
   int64_t maxFrames = -1;     // stop after this many frames; -1: when the bot is done
   bool echoLog = false;       // print the game's log to stderr

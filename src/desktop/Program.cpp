@@ -54,9 +54,9 @@ uint64_t Seed(const Options& o) {
 }
 
 // Settings from the files (already loaded and sound), then the command line over them.
-eng::Settings SettingsOf(const eng::SettingsLoad& load, const Options& o, eng::Log& log) {
+eng::ProgramSettings SettingsOf(const eng::SettingsLoad& load, const Options& o, eng::Log& log) {
   for (const auto& w : load.warnings) log.Warn("settings: " + w);
-  eng::Settings s = load.settings;
+  eng::ProgramSettings s = load.settings;
   if (o.mute) s.muted = true;
   if (!o.dataDir.empty()) s.dataDir = o.dataDir;
   return s;
@@ -83,7 +83,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   eng::Runtime& Rt() { return *rt_; }
-  const eng::Settings& Settings() const { return settings_; }
+  const eng::ProgramSettings& Settings() const { return settings_; }
   // Headless: every answer of the cloud is in before the next frame, as in the bot's session,
   // so a frame count shows the same state whatever the worker's pace (a time-out counted in
   // game time would otherwise fire long before the answer in real time).
@@ -118,7 +118,7 @@ class Session {
  private:
   const Options& options_;
   std::unique_ptr<eng::Runtime> rt_;
-  eng::Settings settings_;
+  eng::ProgramSettings settings_;
   std::unique_ptr<eng::Device> device_;
   std::unique_ptr<eng::LocalServices> services_;
   std::unique_ptr<eng::PreferencesFile> preferences_;

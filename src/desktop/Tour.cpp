@@ -113,7 +113,7 @@ struct ViewOf {
 
 class Tour {
  public:
-  Tour(std::string dir, std::string assets, eng::Settings settings)
+  Tour(std::string dir, std::string assets, eng::ProgramSettings settings)
       : dir_(std::move(dir)), assets_(std::move(assets)), settings_(std::move(settings)) {}
 
   int Run() {
@@ -137,8 +137,8 @@ class Tour {
     c.settings = settings_;
     c.settings.muted = true;
     // Ads answer at once and videos are short, so the tour takes little real time.
-    c.settings.adLatencySeconds = 0.02f;
-    c.settings.rewardVideoSeconds = 0.3f;
+    c.settings.simulatedAds.latencySeconds = 0.02f;
+    c.settings.simulatedAds.rewardVideoSeconds = 0.3f;
     c.saveAtExit = false;
     c.cloudFaults = std::move(faults);
     return std::make_unique<autoplay::HeadlessSession>(c);
@@ -424,7 +424,7 @@ class Tour {
   }
 
   std::string dir_, assets_;
-  eng::Settings settings_;
+  eng::ProgramSettings settings_;
   std::unique_ptr<OffscreenView> view_;
   std::vector<Shot> shots_;
   int failures_ = 0;
@@ -432,7 +432,8 @@ class Tour {
 
 }  // namespace
 
-int RunTour(const std::string& dir, const std::string& assetsDir, const eng::Settings& settings) {
+int RunTour(const std::string& dir, const std::string& assetsDir,
+            const eng::ProgramSettings& settings) {
   return Tour(dir, assetsDir, settings).Run();
 }
 

@@ -9,12 +9,13 @@
 
 #include <string>
 
-#include "platform/settings.h"
+#include "services/Settings.h"
 
 namespace desk {
 
 // Returns 0 when every picture was saved; writes what it did to stderr.
-int RunTour(const std::string& dir, const std::string& assetsDir, const eng::Settings& settings);
+int RunTour(const std::string& dir, const std::string& assetsDir,
+            const eng::ProgramSettings& settings);
 
 }  // namespace desk
 

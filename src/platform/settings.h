@@ -1,8 +1,9 @@
 #pragma once
 // The program's settings as the game sees them: backend credential sets, platform region and
-// analytics, advertising identifiers, the privacy-contract link, the two test switches, and
-// the knobs of the local stand-in services. The program loads them once at start-up (see
-// services/SettingsFile.h) and keeps a copy in the runtime: rt.Shared<eng::Settings>().
+// analytics, advertising identifiers, the privacy-contract link, the two test switches, effects
+// and the player's switches. The program loads them once at start-up (see services/Settings.h,
+// which adds the knobs of the local stand-in services) and keeps a copy in the runtime:
+// rt.Shared<eng::Settings>().
 //
 // Credentials and identifiers are settings, never literals in game code; the client tokens
 // and the attribution secret key are secrets: never logged, never shown.
@@ -46,24 +47,6 @@ struct Settings {
   // the two test switches: Login.TestMode and AdIni.TestMode
   bool loginTestMode = false;
   bool adsTestMode = false;
-
-  // simulated advertising network
-  float adLatencySeconds = 1.0f;    // real seconds from a load to its answer
-  float adFillRate = 1.0f;          // 0..1: share of loads that get an ad
-  float rewardVideoSeconds = 5.0f;  // real seconds a rewarded video plays before it pays
-  uint64_t adSeed = 1;              // seeds fill and eCPM draws
-
-  // local account
-  std::string loginDisplayName;  // empty: the OS user ($USER), else "玩家"
-  std::string noticeText = "欢迎来到灵魂爆破！\n祝你游戏愉快。";
-  std::string feedText = "玩家社区\n暂无新动态。";
-
-  // fault injection around every service (tests and soak runs)
-  bool faultsEnabled = false;
-  double faultFailChance = 0;    // 0..1 per call
-  double faultDelaySeconds = 0;  // every answer arrives this much later (real seconds)
-  double faultSilentChance = 0;  // 0..1 per call: never answers
-  uint64_t faultSeed = 1;
 
   // program
   bool muted = false;  // no sound at all (also --mute), whatever the switches below say

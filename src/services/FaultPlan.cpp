@@ -29,12 +29,12 @@ int FaultPlan::Calls(const std::string& operation) const {
   return it == perOperation_.end() ? 0 : it->second;
 }
 
-FaultPlan FaultPlan::FromSettings(const Settings& s) {
-  FaultPlan plan(s.faultSeed);
-  if (s.faultSilentChance > 0) plan.Add({FaultRule::Action::Silent, "", 0, s.faultSilentChance});
-  if (s.faultFailChance > 0) plan.Add({FaultRule::Action::Fail, "", 0, s.faultFailChance});
-  if (s.faultDelaySeconds > 0)
-    plan.Add({FaultRule::Action::Delay, "", 0, 1, 0, static_cast<float>(s.faultDelaySeconds)});
+FaultPlan FaultPlan::FromSettings(const FaultKnobs& k) {
+  FaultPlan plan(k.seed);
+  if (k.silentChance > 0) plan.Add({FaultRule::Action::Silent, "", 0, k.silentChance});
+  if (k.failChance > 0) plan.Add({FaultRule::Action::Fail, "", 0, k.failChance});
+  if (k.delaySeconds > 0)
+    plan.Add({FaultRule::Action::Delay, "", 0, 1, 0, static_cast<float>(k.delaySeconds)});
   return plan;
 }
 

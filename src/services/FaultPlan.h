@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
 #include "platform/task.h"
+#include "services/Settings.h"
 
 namespace eng {
 
@@ -55,7 +55,7 @@ class FaultPlan {
   int Calls(const std::string& operation) const;  // calls seen so far of that operation
 
   // A plan from the settings' fault knobs (chance of failing, of never answering, a delay).
-  static FaultPlan FromSettings(const Settings& s);
+  static FaultPlan FromSettings(const FaultKnobs& k);
 
  private:
   std::vector<FaultRule> rules_;

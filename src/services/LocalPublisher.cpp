@@ -88,9 +88,10 @@ std::string TimeText(const DateTime& d) {
 
 }  // namespace
 
-LocalPublisher::LocalPublisher(Runtime& rt, const Settings& settings, const std::string& dataDir)
+LocalPublisher::LocalPublisher(Runtime& rt, const LocalAccountKnobs& account,
+                               const std::string& dataDir)
     : rt_(rt),
-      settings_(settings),
+      account_(account),
       accountsPath_((fs::path(dataDir) / "accounts.json").string()),
       analyticsPath_((fs::path(dataDir) / "analytics.jsonl").string()),
       files_(std::make_unique<Worker>()) {
@@ -297,7 +298,7 @@ LocalPublisher::Account* LocalPublisher::Current() {
 }
 
 std::string LocalPublisher::DisplayName() const {
-  if (!settings_.loginDisplayName.empty()) return settings_.loginDisplayName;
+  if (!account_.displayName.empty()) return account_.displayName;
   if (const char* user = std::getenv("USER"); user && *user) return user;
   return "玩家";
 }
@@ -497,17 +498,17 @@ void LocalPublisher::ShowTextPanel(ObjectId& slot, const std::string& name,
 }
 
 void LocalPublisher::OpenNotice(std::function<void(bool ok, const std::string& error)> done) {
-  if (settings_.noticeText.empty()) {
+  if (account_.noticeText.empty()) {
     if (done) PostToMain([done] { done(false, "暂无公告"); });
     return;
   }
-  ShowTextPanel(noticePanel_, "NoticeBoard", "公告", settings_.noticeText, {900, 1500});
+  ShowTextPanel(noticePanel_, "NoticeBoard", "公告", account_.noticeText, {900, 1500});
   if (done) PostToMain([done] { done(true, ""); });
 }
 
 void LocalPublisher::OpenFeed(bool landscape) {
   Vec2 size = landscape ? Vec2{1000, 800} : Vec2{900, 1500};
-  ShowTextPanel(feedPanel_, "PlayerFeed", "玩家社区", settings_.feedText, size);
+  ShowTextPanel(feedPanel_, "PlayerFeed", "玩家社区", account_.feedText, size);
 }
 
 // ---------------------------------------------------------------- analytics

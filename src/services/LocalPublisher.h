@@ -32,7 +32,7 @@
 
 #include "platform/engine.h"
 #include "platform/publisher.h"
-#include "platform/settings.h"
+#include "services/Settings.h"
 
 namespace eng {
 
@@ -40,7 +40,7 @@ class Worker;
 
 class LocalPublisher : public Publisher {
  public:
-  LocalPublisher(Runtime& rt, const Settings& settings, const std::string& dataDir);
+  LocalPublisher(Runtime& rt, const LocalAccountKnobs& account, const std::string& dataDir);
   ~LocalPublisher() override;
 
   void Initialize(const PlatformSettings& s) override;
@@ -91,7 +91,7 @@ class LocalPublisher : public Publisher {
   void AnswerVerification(int code);
 
   Runtime& rt_;
-  Settings settings_;
+  LocalAccountKnobs account_;
   std::string accountsPath_, analyticsPath_;
   std::optional<PlatformSettings> platform_;
   std::vector<Account> accounts_;

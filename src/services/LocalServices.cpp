@@ -15,12 +15,13 @@
 
 namespace eng {
 
-LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalServicesOptions options)
+LocalServices::LocalServices(Runtime& rt, const ProgramSettings& settings,
+                             LocalServicesOptions options)
     : rt_(rt) {
   dataDir_ = !options.dataDir.empty()    ? options.dataDir
              : !settings.dataDir.empty() ? settings.dataDir
                                          : SettingsFile::DefaultDataDir();
-  rt.Shared<Settings>() = settings;
+  rt.Shared<Settings>() = settings;  // the game's part only
   rt.Shared<Settings>().dataDir = dataDir_;
 
   if (!rt.Svc().device) {
@@ -29,8 +30,8 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   }
   cloud_ = std::make_unique<SqliteCloud>(dataDir_, rt.Logger(),
                                          [&rt] { return LocalNow(rt).DayNumber(); });
-  publisher_ = std::make_unique<LocalPublisher>(rt, settings, dataDir_);
-  ads_ = std::make_unique<SimulatedAds>(rt, settings);
+  publisher_ = std::make_unique<LocalPublisher>(rt, settings.localAccount, dataDir_);
+  ads_ = std::make_unique<SimulatedAds>(rt, settings.simulatedAds);
 
   // The cloud user is bound to the platform account, as with a platform-backed backend: a
   // confirmed sign-in signs in (or creates) the cloud user of that account, an account already
@@ -71,7 +72,7 @@ LocalServices::LocalServices(Runtime& rt, const Settings& settings, LocalService
   Ads* ads = ads_.get();
   auto plan = [&](std::optional<FaultPlan>& given) -> std::optional<FaultPlan> {
     if (given) return given;
-    if (settings.faultsEnabled) return FaultPlan::FromSettings(settings);
+    if (settings.faults.enabled) return FaultPlan::FromSettings(settings.faults);
     return std::nullopt;
   };
   if (auto p = plan(options.cloudFaults)) {

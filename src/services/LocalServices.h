@@ -21,8 +21,8 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/settings.h"
 #include "services/FaultPlan.h"
+#include "services/Settings.h"
 
 namespace eng {
 
@@ -38,13 +38,13 @@ class FaultyAds;
 struct LocalServicesOptions {
   std::string dataDir;  // empty: settings.dataDir, else the XDG data folder
   // Fault injection: these plans when given; otherwise the settings' knobs when
-  // settings.faultsEnabled is set.
+  // settings.faults.enabled is set.
   std::optional<FaultPlan> cloudFaults, publisherFaults, adsFaults;
 };
 
 class LocalServices {
  public:
-  LocalServices(Runtime& rt, const Settings& settings, LocalServicesOptions options = {});
+  LocalServices(Runtime& rt, const ProgramSettings& settings, LocalServicesOptions options = {});
   ~LocalServices();
   LocalServices(const LocalServices&) = delete;
   LocalServices& operator=(const LocalServices&) = delete;

@@ -17,96 +17,121 @@ namespace eng {
 
 namespace {
 
-// What a settings key must hold, and a check of its value (an empty text: acceptable).
+// Where a key's value lives in the settings.
+template <class T>
+using Slot = std::function<T&(ProgramSettings&)>;
+
+// One of the game's settings.
+template <class T>
+Slot<T> Game(T Settings::*m) {
+  return [m](ProgramSettings& s) -> T& { return s.*m; };
+}
+template <class T>
+Slot<T> Game(CloudCredentials Settings::*set, T CloudCredentials::*m) {
+  return [set, m](ProgramSettings& s) -> T& { return (s.*set).*m; };
+}
+// One of the local stand-ins' knobs.
+template <class K, class T>
+Slot<T> Knob(K ProgramSettings::*group, T K::*m) {
+  return [group, m](ProgramSettings& s) -> T& { return (s.*group).*m; };
+}
+
+// What a settings key must hold, and a check of its value (an empty text: acceptable); a check
+// may also normalise the value it takes.
 struct StringField {
-  std::string Settings::*text;
-  std::function<std::string(const std::string&)> check;
-};
-struct CredentialField {
-  CloudCredentials Settings::*set;
-  std::string CloudCredentials::*text;
+  Slot<std::string> slot;
+  std::function<std::string(std::string&)> check;
 };
 struct BoolField {
-  bool Settings::*flag;
+  Slot<bool> slot;
 };
 struct FloatField {
-  float Settings::*number;
+  Slot<float> slot;
   double lo, hi;
 };
 struct DoubleField {
-  double Settings::*number;
+  Slot<double> slot;
   double lo, hi;
 };
 struct SeedField {
-  uint64_t Settings::*number;
+  Slot<uint64_t> slot;
 };
-using Field =
-    std::variant<StringField, CredentialField, BoolField, FloatField, DoubleField, SeedField>;
+using Field = std::variant<StringField, BoolField, FloatField, DoubleField, SeedField>;
 
-std::function<std::string(const std::string&)> Digits(size_t count) {
-  return [count](const std::string& v) -> std::string {
+std::function<std::string(std::string&)> Digits(size_t count) {
+  return [count](std::string& v) -> std::string {
     bool ok = v.size() == count;
     for (char c : v) ok = ok && c >= '0' && c <= '9';
     return ok ? "" : "must be a text of " + std::to_string(count) + " digits";
   };
 }
 
-std::string HttpsUrl(const std::string& v) {
+std::string HttpsUrl(std::string& v) {
   return v.rfind("https://", 0) == 0 ? "" : "must be an https:// address";
 }
 
-std::string Backend(const std::string& v) {
+std::string Backend(std::string& v) {
   return v == "local" || v == "http" ? "" : "must be \"local\" or \"http\"";
 }
 
-// Every key of the file, by its dotted path.
+// Every key of the file, by its dotted path: first the game's settings, then the knobs of the
+// local stand-in services (simulated ads, local account, fault injection).
 const std::vector<std::pair<std::string, Field>>& Fields() {
+  using C = CloudCredentials;
+  using S = Settings;
+  using P = ProgramSettings;
   static const std::vector<std::pair<std::string, Field>> fields = {
-      {"credentials.test.client_id",
-       CredentialField{&Settings::testCredentials, &CloudCredentials::clientId}},
+      // the game's settings
+      {"credentials.test.client_id", StringField{Game(&S::testCredentials, &C::clientId), {}}},
       {"credentials.test.client_token",
-       CredentialField{&Settings::testCredentials, &CloudCredentials::clientToken}},
+       StringField{Game(&S::testCredentials, &C::clientToken), {}}},
       {"credentials.test.server_url",
-       CredentialField{&Settings::testCredentials, &CloudCredentials::serverUrl}},
+       StringField{Game(&S::testCredentials, &C::serverUrl), NormalizeServerUrl}},
       {"credentials.release.client_id",
-       CredentialField{&Settings::releaseCredentials, &CloudCredentials::clientId}},
+       StringField{Game(&S::releaseCredentials, &C::clientId), {}}},
       {"credentials.release.client_token",
-       CredentialField{&Settings::releaseCredentials, &CloudCredentials::clientToken}},
+       StringField{Game(&S::releaseCredentials, &C::clientToken), {}}},
       {"credentials.release.server_url",
-       CredentialField{&Settings::releaseCredentials, &CloudCredentials::serverUrl}},
-      {"cloud.backend", StringField{&Settings::cloudBackend, Backend}},
-      {"platform.region", StringField{&Settings::region, {}}},
-      {"platform.analytics", BoolField{&Settings::analyticsEnabled}},
-      {"platform.analytics_channel", StringField{&Settings::analyticsChannel, {}}},
-      {"platform.analytics_version", StringField{&Settings::analyticsVersion, {}}},
-      {"ads.app_id", StringField{&Settings::adAppId, Digits(10)}},
-      {"ads.banner_id", StringField{&Settings::bannerPlacementId, Digits(6)}},
-      {"ads.interstitial_id", StringField{&Settings::interstitialPlacementId, Digits(6)}},
-      {"ads.reward_video_id", StringField{&Settings::rewardVideoPlacementId, Digits(6)}},
-      {"ads.action_set_id", StringField{&Settings::attributionActionSetId, {}}},
-      {"ads.secret_key", StringField{&Settings::attributionSecretKey, {}}},
-      {"ads.test_mode", BoolField{&Settings::adsTestMode}},
-      {"ads.latency", FloatField{&Settings::adLatencySeconds, 0, 600}},
-      {"ads.fill_rate", FloatField{&Settings::adFillRate, 0, 1}},
-      {"ads.video_seconds", FloatField{&Settings::rewardVideoSeconds, 0, 600}},
-      {"ads.seed", SeedField{&Settings::adSeed}},
-      {"login.test_mode", BoolField{&Settings::loginTestMode}},
-      {"login.display_name", StringField{&Settings::loginDisplayName, {}}},
-      {"privacy.contract_url", StringField{&Settings::privacyContractUrl, HttpsUrl}},
-      {"notice.text", StringField{&Settings::noticeText, {}}},
-      {"feed.text", StringField{&Settings::feedText, {}}},
-      {"faults.enabled", BoolField{&Settings::faultsEnabled}},
-      {"faults.fail_chance", DoubleField{&Settings::faultFailChance, 0, 1}},
-      {"faults.delay_seconds", DoubleField{&Settings::faultDelaySeconds, 0, 600}},
-      {"faults.silent_chance", DoubleField{&Settings::faultSilentChance, 0, 1}},
-      {"faults.seed", SeedField{&Settings::faultSeed}},
-      {"audio.mute", BoolField{&Settings::muted}},
-      {"effects.enabled", BoolField{&Settings::effectsEnabled}},
-      {"audio.sound", BoolField{&Settings::soundOn}},
-      {"audio.music", BoolField{&Settings::musicOn}},
-      {"audio.volume", FloatField{&Settings::volume, 0, 1}},
-      {"device.vibrate", BoolField{&Settings::vibrate}},
-      {"data.dir", StringField{&Settings::dataDir, {}}},
+       StringField{Game(&S::releaseCredentials, &C::serverUrl), NormalizeServerUrl}},
+      {"cloud.backend", StringField{Game(&S::cloudBackend), Backend}},
+      {"platform.region", StringField{Game(&S::region), {}}},
+      {"platform.analytics", BoolField{Game(&S::analyticsEnabled)}},
+      {"platform.analytics_channel", StringField{Game(&S::analyticsChannel), {}}},
+      {"platform.analytics_version", StringField{Game(&S::analyticsVersion), {}}},
+      {"ads.app_id", StringField{Game(&S::adAppId), Digits(10)}},
+      {"ads.banner_id", StringField{Game(&S::bannerPlacementId), Digits(6)}},
+      {"ads.interstitial_id", StringField{Game(&S::interstitialPlacementId), Digits(6)}},
+      {"ads.reward_video_id", StringField{Game(&S::rewardVideoPlacementId), Digits(6)}},
+      {"ads.action_set_id", StringField{Game(&S::attributionActionSetId), {}}},
+      {"ads.secret_key", StringField{Game(&S::attributionSecretKey), {}}},
+      {"ads.test_mode", BoolField{Game(&S::adsTestMode)}},
+      {"login.test_mode", BoolField{Game(&S::loginTestMode)}},
+      {"privacy.contract_url", StringField{Game(&S::privacyContractUrl), HttpsUrl}},
+      {"audio.mute", BoolField{Game(&S::muted)}},
+      {"effects.enabled", BoolField{Game(&S::effectsEnabled)}},
+      {"audio.sound", BoolField{Game(&S::soundOn)}},
+      {"audio.music", BoolField{Game(&S::musicOn)}},
+      {"audio.volume", FloatField{Game(&S::volume), 0, 1}},
+      {"device.vibrate", BoolField{Game(&S::vibrate)}},
+      {"data.dir", StringField{Game(&S::dataDir), {}}},
+      // the simulated ad network
+      {"ads.latency",
+       FloatField{Knob(&P::simulatedAds, &SimulatedAdsKnobs::latencySeconds), 0, 600}},
+      {"ads.fill_rate", FloatField{Knob(&P::simulatedAds, &SimulatedAdsKnobs::fillRate), 0, 1}},
+      {"ads.video_seconds",
+       FloatField{Knob(&P::simulatedAds, &SimulatedAdsKnobs::rewardVideoSeconds), 0, 600}},
+      {"ads.seed", SeedField{Knob(&P::simulatedAds, &SimulatedAdsKnobs::seed)}},
+      // the local account
+      {"login.display_name",
+       StringField{Knob(&P::localAccount, &LocalAccountKnobs::displayName), {}}},
+      {"notice.text", StringField{Knob(&P::localAccount, &LocalAccountKnobs::noticeText), {}}},
+      {"feed.text", StringField{Knob(&P::localAccount, &LocalAccountKnobs::feedText), {}}},
+      // fault injection
+      {"faults.enabled", BoolField{Knob(&P::faults, &FaultKnobs::enabled)}},
+      {"faults.fail_chance", DoubleField{Knob(&P::faults, &FaultKnobs::failChance), 0, 1}},
+      {"faults.delay_seconds", DoubleField{Knob(&P::faults, &FaultKnobs::delaySeconds), 0, 600}},
+      {"faults.silent_chance", DoubleField{Knob(&P::faults, &FaultKnobs::silentChance), 0, 1}},
+      {"faults.seed", SeedField{Knob(&P::faults, &FaultKnobs::seed)}},
   };
   return fields;
 }
@@ -118,39 +143,32 @@ std::string Where(const std::string& name, const toml::node& n) {
 }
 
 // Applies one value; returns an error text, or "" when it was taken. Secrets are never echoed.
-std::string ApplyField(const Field& f, const toml::node& n, Settings& s) {
+std::string ApplyField(const Field& f, const toml::node& n, ProgramSettings& s) {
   return std::visit(
       [&](const auto& field) -> std::string {
         using F = std::decay_t<decltype(field)>;
-        if constexpr (std::is_same_v<F, StringField> || std::is_same_v<F, CredentialField>) {
+        if constexpr (std::is_same_v<F, StringField>) {
           auto v = n.value<std::string>();
           if (!n.is_string() || !v) return "must be a text";
-          if constexpr (std::is_same_v<F, StringField>) {
-            if (field.check) {
-              std::string why = field.check(*v);
-              if (!why.empty()) return why;
-            }
-            s.*field.text = *v;
-          } else {
-            if (field.text == &CloudCredentials::serverUrl) {
-              std::string why = NormalizeServerUrl(*v);
-              if (!why.empty()) return why;
-            }
-            (s.*field.set).*field.text = *v;
+          if (field.check) {
+            std::string why = field.check(*v);
+            if (!why.empty()) return why;
           }
+          field.slot(s) = *v;
         } else if constexpr (std::is_same_v<F, BoolField>) {
           if (!n.is_boolean()) return "must be true or false";
-          s.*field.flag = *n.value<bool>();
+          field.slot(s) = *n.value<bool>();
         } else if constexpr (std::is_same_v<F, FloatField> || std::is_same_v<F, DoubleField>) {
           if (!n.is_number()) return "must be a number";
           double v = *n.value<double>();
           if (!(v >= field.lo && v <= field.hi))
             return "must be between " + std::to_string(field.lo) + " and " +
                    std::to_string(field.hi);
-          s.*field.number = static_cast<std::remove_reference_t<decltype(s.*field.number)>>(v);
+          auto& slot = field.slot(s);
+          slot = static_cast<std::remove_reference_t<decltype(slot)>>(v);
         } else if constexpr (std::is_same_v<F, SeedField>) {
           if (!n.is_integer() || *n.value<int64_t>() < 0) return "must be a whole number >= 0";
-          s.*field.number = static_cast<uint64_t>(*n.value<int64_t>());
+          field.slot(s) = static_cast<uint64_t>(*n.value<int64_t>());
         }
         return "";
       },
@@ -282,7 +300,7 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-void SettingsFile::ApplyText(const std::string& text, const std::string& name, Settings& s,
+void SettingsFile::ApplyText(const std::string& text, const std::string& name, ProgramSettings& s,
                              std::vector<std::string>& errors, std::vector<std::string>& warnings) {
   if (text.size() > kMaxBytes) {
     errors.push_back(name + ": the file is larger than 1 MB (" + std::to_string(kMaxBytes) +
@@ -305,7 +323,7 @@ void SettingsFile::ApplyText(const std::string& text, const std::string& name, S
     return;
   }
   // All or nothing: the values land in a copy, taken only when every one of them was good.
-  Settings next = s;
+  ProgramSettings next = s;
   const size_t before = errors.size();
   for (auto& [path, field] : Fields()) {
     toml::node_view<toml::node> n = root.at_path(path);
@@ -318,8 +336,9 @@ void SettingsFile::ApplyText(const std::string& text, const std::string& name, S
   ReportUnknown(root, "", name, warnings);
 }
 
-void SettingsFile::Apply(const std::string& path, Settings& s, std::vector<std::string>& errors,
-                         std::vector<std::string>& warnings, bool required) {
+void SettingsFile::Apply(const std::string& path, ProgramSettings& s,
+                         std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                         bool required) {
   std::error_code ec;
   if (!required && !std::filesystem::exists(path, ec) && !ec) return;
   if (std::filesystem::is_directory(path, ec)) {  // a folder opens, then reads nothing

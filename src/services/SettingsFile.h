@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
+#include "services/Settings.h"
 
 namespace eng {
 
 struct SettingsLoad {
-  Settings settings;
+  ProgramSettings settings;
   std::vector<std::string> errors;    // a file refused: the program must not start
   std::vector<std::string> warnings;  // unknown keys: logged, the file is still taken
   std::vector<std::string> files;     // the files that were read
@@ -25,10 +25,10 @@ class SettingsFile {
  public:
   // Applies one TOML file's values over `s`, or none of them when the file is refused (the
   // reason goes to `errors`). A missing file is an error only when `required` is set.
-  static void Apply(const std::string& path, Settings& s, std::vector<std::string>& errors,
+  static void Apply(const std::string& path, ProgramSettings& s, std::vector<std::string>& errors,
                     std::vector<std::string>& warnings, bool required);
   // Applies TOML text (`name` is used in error lines).
-  static void ApplyText(const std::string& text, const std::string& name, Settings& s,
+  static void ApplyText(const std::string& text, const std::string& name, ProgramSettings& s,
                         std::vector<std::string>& errors, std::vector<std::string>& warnings);
   // Defaults, then the user file, then `explicitPath` (when not empty).
   static SettingsLoad Load(const std::string& explicitPath);

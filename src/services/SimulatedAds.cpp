@@ -40,10 +40,10 @@ struct AdSlot {
 }  // namespace
 
 struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
-  Core(Runtime& r, const Settings& s) : rt(r), settings(s), rng(s.adSeed) {}
+  Core(Runtime& r, const SimulatedAdsKnobs& k) : rt(r), knobs(k), rng(k.seed) {}
 
   Runtime& rt;
-  Settings settings;
+  SimulatedAdsKnobs knobs;
   std::mt19937_64 rng;
   std::vector<std::weak_ptr<AdSlot>> slots;
   std::vector<std::pair<std::weak_ptr<AdSlot>, ObjectId>> screens;
@@ -95,8 +95,8 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     s->loading = true;
     s->loaded = false;
     s->rewarded = false;
-    s->wait = std::max(0.0f, settings.adLatencySeconds);
-    s->willFill = Uniform() < settings.adFillRate;
+    s->wait = std::max(0.0f, knobs.latencySeconds);
+    s->willFill = Uniform() < knobs.fillRate;
     s->ecpm = 0;
   }
 
@@ -216,7 +216,7 @@ struct SimulatedAds::Core : std::enable_shared_from_this<SimulatedAds::Core> {
     s->loaded = false;
     s->showing = true;
     bool video = s->kind == AdSlot::Kind::Video;
-    s->countdown = std::max(0.0f, settings.rewardVideoSeconds);
+    s->countdown = std::max(0.0f, knobs.rewardVideoSeconds);
     s->rewarded = false;
 
     GameObject& cover = OverlayUi::Cover(rt, video ? "AdRewardVideo" : "AdInterstitial", 1);
@@ -314,8 +314,8 @@ class SimRewardVideo : public SimHandle<RewardVideo> {
 
 }  // namespace
 
-SimulatedAds::SimulatedAds(Runtime& rt, const Settings& settings)
-    : core_(std::make_shared<Core>(rt, settings)) {
+SimulatedAds::SimulatedAds(Runtime& rt, const SimulatedAdsKnobs& knobs)
+    : core_(std::make_shared<Core>(rt, knobs)) {
   Core* c = core_.get();
   core_->tick = std::make_shared<ServiceTicker::Tick>([c](float dt) { c->Tick(dt); });
   GameObject& o = rt.Overlay().AddChild("AdNetwork");

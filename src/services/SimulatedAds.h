@@ -1,8 +1,8 @@
 #pragma once
 // A simulated advertising network on the runtime's overlay.
 //
-//   loads      answer after `adLatencySeconds` of real time; each is filled with chance
-//              `adFillRate` (a generator seeded with `adSeed`), else reports an error
+//   loads      answer after `latencySeconds` of real time; each is filled with chance
+//              `fillRate` (a generator seeded with `seed`), else reports an error
 //   banner     a strip across the bottom of the screen (375 × 60 scaled to the screen width)
 //              with a close button; reports loaded, then exposed; closed when it goes
 //   interstitial  a full-screen overlay with a close button (shown, exposed, then closed)
@@ -21,13 +21,13 @@
 
 #include "platform/ads.h"
 #include "platform/engine.h"
-#include "platform/settings.h"
+#include "services/Settings.h"
 
 namespace eng {
 
 class SimulatedAds : public Ads {
  public:
-  SimulatedAds(Runtime& rt, const Settings& settings);
+  SimulatedAds(Runtime& rt, const SimulatedAdsKnobs& knobs);
   ~SimulatedAds() override;
 
   void Initialize(const std::string& appId) override;

@@ -17,8 +17,8 @@ autoplay::SessionConfig Quick(int runs, uint64_t seed, float seconds) {
 #ifdef SB_ASSETS_DIR
   c.assetsDir = SB_ASSETS_DIR;
 #endif
-  c.settings.adLatencySeconds = 0.5f;
-  c.settings.rewardVideoSeconds = 2;
+  c.settings.simulatedAds.latencySeconds = 0.5f;
+  c.settings.simulatedAds.rewardVideoSeconds = 2;
   c.maxFrames = 60 * 60 * 20;  // twenty minutes of game time at most
   return c;
 }

@@ -25,8 +25,8 @@ TEST(SoundEvents, EverySoundAtItsEventAndTheMusicFollowsTheRuns) {
 #ifdef SB_ASSETS_DIR
   c.assetsDir = SB_ASSETS_DIR;
 #endif
-  c.settings.adLatencySeconds = 0.5f;
-  c.settings.rewardVideoSeconds = 2;
+  c.settings.simulatedAds.latencySeconds = 0.5f;
+  c.settings.simulatedAds.rewardVideoSeconds = 2;
   c.maxFrames = 60 * 60 * 20;
   CountingDevice device;  // outlives the session
   autoplay::HeadlessSession s(c);

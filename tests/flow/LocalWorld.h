@@ -16,13 +16,13 @@
 #include "services/SqliteCloud.h"
 
 struct LocalWorld {
-  static eng::Settings TestSettings(const std::string& dir) {
-    eng::Settings s;
+  static eng::ProgramSettings TestSettings(const std::string& dir) {
+    eng::ProgramSettings s;
     s.dataDir = dir;
-    s.loginDisplayName = "小明";
-    s.adLatencySeconds = 0.05f;
-    s.adFillRate = 1;
-    s.rewardVideoSeconds = 0.3f;
+    s.localAccount.displayName = "小明";
+    s.simulatedAds.latencySeconds = 0.05f;
+    s.simulatedAds.fillRate = 1;
+    s.simulatedAds.rewardVideoSeconds = 0.3f;
     s.muted = true;
     return s;
   }

@@ -27,11 +27,11 @@ struct LocalWorld {
   LocalWorld() { Open(); }
   // The program started on the data folder: its services, then the login scene.
   void Open() {
-    eng::Settings s;
+    eng::ProgramSettings s;
     s.dataDir = dir.str();
-    s.loginDisplayName = "小明";
-    s.adLatencySeconds = 0.05f;
-    s.rewardVideoSeconds = 0.2f;
+    s.localAccount.displayName = "小明";
+    s.simulatedAds.latencySeconds = 0.05f;
+    s.simulatedAds.rewardVideoSeconds = 0.2f;
     services.reset();
     services = std::make_unique<eng::LocalServices>(h.rt, s);
     h.rt.LoadSceneNow("LoginScene");
@@ -138,7 +138,7 @@ TEST(LoginScenario, FromThePromptToAFinishedRunAndBackTwice) {
   EXPECT_NE(w.h.rt.Find("PermissionPrompt"), nullptr);
 
   // The client tokens never reached the log.
-  const eng::Settings defaults;
+  const eng::ProgramSettings defaults;
   for (const std::string& line : w.h.rt.Logger().Lines()) {
     EXPECT_EQ(line.find(defaults.releaseCredentials.clientToken), std::string::npos) << line;
     EXPECT_EQ(line.find(defaults.testCredentials.clientToken), std::string::npos) << line;

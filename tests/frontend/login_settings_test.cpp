@@ -27,7 +27,7 @@ TEST(LoginSettings, ABrokenFileIsNamedAndTheLoginStartsOnTheDefaults) {
     TempDir dir;
     const std::string path = (dir.path / "settings.toml").string();
     std::ofstream(path) << c.text;
-    eng::Settings settings;
+    eng::ProgramSettings settings;
     std::vector<std::string> errors, warnings;
     eng::SettingsFile::Apply(path, settings, errors, warnings, true);
 
@@ -43,7 +43,7 @@ TEST(LoginSettings, ABrokenFileIsNamedAndTheLoginStartsOnTheDefaults) {
     LoginWorld w{{}, settings};
     ASSERT_TRUE(w.Answer());
     w.h.Step(3);
-    const eng::CloudCredentials defaults = eng::Settings{}.releaseCredentials;
+    const eng::CloudCredentials defaults = eng::ProgramSettings{}.releaseCredentials;
     ASSERT_TRUE(w.cloud.credentials);
     EXPECT_EQ(w.cloud.credentials->clientId, defaults.clientId);
     EXPECT_EQ(w.cloud.credentials->serverUrl, defaults.serverUrl);

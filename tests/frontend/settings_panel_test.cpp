@@ -102,7 +102,7 @@ TEST_F(SettingsPanelTest, SwitchesApplyAtOnceAndWriteOnlyTheirKeys) {
             "[device]\n"
             "vibrate = false\n");
   // The file reads back as the panel left it, with the other keys intact.
-  eng::Settings s;
+  eng::ProgramSettings s;
   std::vector<std::string> errors, warnings;
   eng::SettingsFile::Apply(file.string(), s, errors, warnings, true);
   EXPECT_TRUE(errors.empty() && warnings.empty());
@@ -110,7 +110,7 @@ TEST_F(SettingsPanelTest, SwitchesApplyAtOnceAndWriteOnlyTheirKeys) {
   EXPECT_TRUE(s.musicOn);
   EXPECT_FALSE(s.vibrate);
   EXPECT_FLOAT_EQ(s.volume, 0.8f);
-  EXPECT_FLOAT_EQ(s.adFillRate, 0.5f);
+  EXPECT_FLOAT_EQ(s.simulatedAds.fillRate, 0.5f);
   EXPECT_EQ(s.dataDir, "/tmp/x");
 
   ASSERT_TRUE(w.h.Press("Sound"));  // and back, in place

@@ -133,7 +133,7 @@ TEST_P(RefusedSettingsFile, IsRefusedWholeNamingFileLineAndReason) {
   std::ofstream(path, std::ios::binary) << c.text;
   const std::string where = c.line > 0 ? path + ":" + std::to_string(c.line) + ": " : path + ": ";
 
-  eng::Settings s;
+  eng::ProgramSettings s;
   std::vector<std::string> errors, warnings;
   eng::SettingsFile::Apply(path, s, errors, warnings, true);
   ASSERT_EQ(errors.size(), 1u) << Joined(errors);
@@ -141,9 +141,9 @@ TEST_P(RefusedSettingsFile, IsRefusedWholeNamingFileLineAndReason) {
   EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0].substr(0, 300);
   EXPECT_LT(errors[0].size(), 400u);  // never an echo of the file
   // None of the file is taken, not even its good first lines.
-  EXPECT_EQ(s.loginDisplayName, "");
+  EXPECT_EQ(s.localAccount.displayName, "");
   EXPECT_EQ(s.dataDir, "");
-  EXPECT_FLOAT_EQ(s.adLatencySeconds, 1);
+  EXPECT_FLOAT_EQ(s.simulatedAds.latencySeconds, 1);
   EXPECT_EQ(s.cloudBackend, "local");
 
   // The same file refuses the start as the user file and when given with --settings.
@@ -210,14 +210,14 @@ TEST_P(TakenSettingsFile, IsTakenWithAWarningForEachUnknownKey) {
   const std::string path = (dir.path / "settings.toml").string();
   std::ofstream(path, std::ios::binary) << c.text;
 
-  eng::Settings s;
+  eng::ProgramSettings s;
   std::vector<std::string> errors, warnings;
   eng::SettingsFile::Apply(path, s, errors, warnings, true);
   EXPECT_TRUE(errors.empty()) << Joined(errors).substr(0, 300);
   EXPECT_EQ(!warnings.empty(), c.warned) << Joined(warnings).substr(0, 300);
   for (const std::string& w : warnings) EXPECT_EQ(w.rfind(path + ":", 0), 0u) << w;
-  EXPECT_FLOAT_EQ(s.adLatencySeconds, c.latency);
-  EXPECT_EQ(s.loginDisplayName, c.displayName);
+  EXPECT_FLOAT_EQ(s.simulatedAds.latencySeconds, c.latency);
+  EXPECT_EQ(s.localAccount.displayName, c.displayName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TakenSettingsFile, ::testing::ValuesIn(kTakenFiles),
@@ -230,7 +230,7 @@ TEST(RefusedSettingsFile, APathThatIsNotAReadableFileIsRefused) {
   std::filesystem::create_directories(folder);
   const std::string missing = (dir.path / "missing.toml").string();
   for (const std::string& path : {folder, missing}) {
-    eng::Settings s;
+    eng::ProgramSettings s;
     std::vector<std::string> errors, warnings;
     eng::SettingsFile::Apply(path, s, errors, warnings, true);
     ASSERT_EQ(errors.size(), 1u) << path;

@@ -160,7 +160,7 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
 // is, reaches the server's own paths; one with a path is refused before any request is sent.
 TEST_P(HttpCloudTest, AnAddressWithATrailingSlashReachesTheServer) {
   log.SetEcho(false);
-  eng::Settings s;
+  eng::ProgramSettings s;
   std::vector<std::string> errors, warnings;
   eng::SettingsFile::ApplyText("[credentials.test]\nserver_url = \"" + Url() + "/\"\n",
                                "settings.toml", s, errors, warnings);

@@ -23,7 +23,7 @@ class LogOutTest : public ServerTest {
 
   // The game's services on this server, in a data folder of their own.
   void OpenGame() {
-    eng::Settings s = LocalWorld::TestSettings(gameDir.str());
+    eng::ProgramSettings s = LocalWorld::TestSettings(gameDir.str());
     s.cloudBackend = "http";
     s.testCredentials = s.releaseCredentials = eng::CloudCredentials{appId, appToken, Url()};
     svc = std::make_unique<eng::LocalServices>(h.rt, s, eng::LocalServicesOptions{gameDir.str()});

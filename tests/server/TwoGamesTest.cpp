@@ -32,14 +32,14 @@ class TwoGamesTest : public ServerTest {
 #ifdef SB_ASSETS_DIR
     c.assetsDir = SB_ASSETS_DIR;
 #endif
-    c.settings.adLatencySeconds = 0.5f;
-    c.settings.rewardVideoSeconds = 2;
+    c.settings.simulatedAds.latencySeconds = 0.5f;
+    c.settings.simulatedAds.rewardVideoSeconds = 2;
     c.settings.cloudBackend = "http";
     const eng::CloudCredentials set{appId, appToken,
                                     "http://127.0.0.1:" + std::to_string(server->Port())};
     c.settings.testCredentials = set;
     c.settings.releaseCredentials = set;
-    c.settings.loginDisplayName = name;
+    c.settings.localAccount.displayName = name;
     return c;
   }
 };

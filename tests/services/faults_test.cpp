@@ -106,9 +106,9 @@ TEST_F(FaultyCloudTest, ADelayedSaveReachesTheStoreLateAndCanBeOvertaken) {
 
 TEST(FaultyAdsTest, FailedLoadsReportTheErrorAndDelayedOnesSkipADestroyedHandle) {
   Harness h;
-  eng::Settings settings;
-  settings.adLatencySeconds = 0;
-  eng::SimulatedAds network(h.rt, settings);
+  eng::SimulatedAdsKnobs knobs;
+  knobs.latencySeconds = 0;
+  eng::SimulatedAds network(h.rt, knobs);
   FaultPlan plan;
   plan.Add({Action::Fail, "Interstitial.Load", 1, 1, 0, 0, {eng::kInjectedFault, "no network"}});
   plan.Add({Action::Delay, "Interstitial.Load", 2, 1, 20});
@@ -143,7 +143,7 @@ TEST(FaultyAdsTest, FailedLoadsReportTheErrorAndDelayedOnesSkipADestroyedHandle)
 TEST(FaultyPublisherTest, LoginFailsWithTheRulesErrorAndDroppedEventsNeverArrive) {
   TempDir dir;
   Harness h;
-  eng::Settings settings;
+  eng::ProgramSettings settings;
   eng::LocalServicesOptions options;
   options.dataDir = dir.str();
   options.publisherFaults = FaultPlan();

@@ -22,17 +22,17 @@ namespace {
 struct PublisherTest : ::testing::Test {
   TempDir dir;
   Harness h;
-  eng::Settings settings;
+  eng::ProgramSettings settings;
   std::unique_ptr<LocalPublisher> pub;
   std::vector<int> codes;
 
   PublisherTest() {
-    settings.loginDisplayName = "小明";
+    settings.localAccount.displayName = "小明";
     Restart();
   }
   void Restart() {
     pub.reset();
-    pub = std::make_unique<LocalPublisher>(h.rt, settings, dir.str());
+    pub = std::make_unique<LocalPublisher>(h.rt, settings.localAccount, dir.str());
     pub->AntiAddictionInitialize({"client"}, [this](int c) { codes.push_back(c); }, {});
   }
   // Opens the sign-in panel, presses one of its buttons, and returns the answer.
@@ -115,7 +115,7 @@ TEST_F(PublisherTest, RealNameVerificationAnswers9002OnDeclineThen500OnConfirmAn
 }
 
 TEST_F(PublisherTest, NoticeBoardShowsTheSettingsTextAndReportsThroughTheCallback) {
-  settings.noticeText = "今日维护公告";
+  settings.localAccount.noticeText = "今日维护公告";
   Restart();
   std::vector<std::pair<bool, std::string>> answers;
   pub->OpenNotice([&](bool ok, const std::string& e) { answers.emplace_back(ok, e); });
@@ -127,7 +127,7 @@ TEST_F(PublisherTest, NoticeBoardShowsTheSettingsTextAndReportsThroughTheCallbac
   ASSERT_TRUE(h.Press("NoticeBoardClose"));
   EXPECT_FALSE(h.HasText("今日维护公告"));
 
-  settings.noticeText.clear();
+  settings.localAccount.noticeText.clear();
   Restart();
   pub->OpenNotice([&](bool ok, const std::string& e) { answers.emplace_back(ok, e); });
   h.Step();
@@ -423,15 +423,15 @@ TEST_F(DamagedFile, RetryReadsTheFileAgainAndANewAccountMovesItAside) {
 TEST(PrivateAccountsFile, IsWrittenWith0600InA0700Folder) {
   TempDir root;
   Harness h;
-  eng::Settings settings;
-  settings.loginDisplayName = "小明";
+  eng::LocalAccountKnobs account;
+  account.displayName = "小明";
   for (bool folderExists : {false, true}) {
     const std::filesystem::path folder = root.path / (folderExists ? "open" : "new") / "data";
     if (folderExists) {
       std::filesystem::create_directories(folder);
       ::chmod(folder.c_str(), 0755);
     }
-    LocalPublisher pub(h.rt, settings, folder.string());
+    LocalPublisher pub(h.rt, account, folder.string());
     auto login = pub.Login();
     h.Step();
     ASSERT_TRUE(h.Press("LoginConfirm"));

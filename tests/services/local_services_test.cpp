@@ -12,14 +12,14 @@
 TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
   TempDir dir;
   Harness h;
-  eng::Settings settings;
-  settings.adFillRate = 0.3f;
+  eng::ProgramSettings settings;
+  settings.region = "TW";
   std::string savedId;
   {
     eng::LocalServices services(h.rt, settings, {dir.str()});
     ASSERT_TRUE(h.rt.Svc().cloud && h.rt.Svc().publisher && h.rt.Svc().ads);
     EXPECT_EQ(h.rt.Svc().device, static_cast<eng::Device*>(services.Device()));
-    EXPECT_EQ(h.rt.Shared<eng::Settings>().adFillRate, 0.3f);
+    EXPECT_EQ(h.rt.Shared<eng::Settings>().region, "TW");
     EXPECT_EQ(h.rt.Shared<eng::Settings>().dataDir, dir.str());
     EXPECT_EQ(services.CloudFaults(), nullptr);
     eng::CloudObject o;
@@ -33,8 +33,8 @@ TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
   EXPECT_EQ(h.rt.Svc().ads, nullptr);
   h.Step(2);  // the runtime goes on without them
 
-  settings.faultsEnabled = true;
-  settings.faultFailChance = 1;
+  settings.faults.enabled = true;
+  settings.faults.failChance = 1;
   eng::LocalServices faulty(h.rt, settings, {dir.str()});
   ASSERT_NE(faulty.CloudFaults(), nullptr);
   auto r = h.rt.Svc().cloud->FetchObject("PlayerData", "x");
@@ -51,8 +51,8 @@ TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
 TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRestart) {
   TempDir dir;
   Harness h;
-  eng::Settings settings;
-  settings.loginDisplayName = "小红";
+  eng::ProgramSettings settings;
+  settings.localAccount.displayName = "小红";
   auto current = [&](eng::LocalServices& services) {
     auto a = h.rt.Svc().cloud->CurrentUser();
     services.Store().WaitIdle();

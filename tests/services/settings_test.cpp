@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "TempDir.h"
-#include "services/Settings.h"
+#include "services/SettingsFile.h"
 
-using eng::Settings;
+using Settings = eng::ProgramSettings;
 using eng::SettingsFile;
 
 namespace {
@@ -54,7 +54,7 @@ enabled = false
   EXPECT_EQ(s.adAppId, "1234567890");
   EXPECT_EQ(s.interstitialPlacementId, "654321");
   EXPECT_EQ(s.bannerPlacementId, Settings{}.bannerPlacementId);
-  EXPECT_FLOAT_EQ(s.adFillRate, 0.25f);
+  EXPECT_FLOAT_EQ(s.simulatedAds.fillRate, 0.25f);
   EXPECT_TRUE(s.adsTestMode);
   EXPECT_TRUE(s.loginTestMode);
   EXPECT_FALSE(s.effectsEnabled);
@@ -82,12 +82,12 @@ TEST(SettingsTest, BadValuesAreReportedWithFileLineAndKeyAndTheDefaultsStay) {
     SettingsFile::ApplyText(c.text, "bad.toml", s, errors, warnings);
     EXPECT_TRUE(AnyContains(errors, c.where, "\"" + c.key + "\"")) << c.text << Joined(errors);
     Settings defaults;
-    EXPECT_EQ(s.adFillRate, defaults.adFillRate) << c.text;
+    EXPECT_EQ(s.simulatedAds.fillRate, defaults.simulatedAds.fillRate) << c.text;
     EXPECT_EQ(s.adAppId, defaults.adAppId) << c.text;
     EXPECT_EQ(s.bannerPlacementId, defaults.bannerPlacementId) << c.text;
     EXPECT_EQ(s.loginTestMode, defaults.loginTestMode) << c.text;
     EXPECT_EQ(s.releaseCredentials.serverUrl, defaults.releaseCredentials.serverUrl) << c.text;
-    EXPECT_EQ(s.adSeed, defaults.adSeed) << c.text;
+    EXPECT_EQ(s.simulatedAds.seed, defaults.simulatedAds.seed) << c.text;
   }
 }
 
@@ -97,7 +97,7 @@ TEST(SettingsTest, AnUnknownKeyIsAWarningAndTheRestIsTaken) {
   SettingsFile::ApplyText("[ads]\nfill_rat = 0.5\nlatency = 2\n", "typo.toml", s, errors, warnings);
   EXPECT_TRUE(errors.empty()) << Joined(errors);
   EXPECT_TRUE(AnyContains(warnings, "typo.toml:2", "\"ads.fill_rat\"")) << Joined(warnings);
-  EXPECT_FLOAT_EQ(s.adLatencySeconds, 2);
+  EXPECT_FLOAT_EQ(s.simulatedAds.latencySeconds, 2);
 }
 
 // https:// anywhere; plain http:// only to this machine (a local server), by address or name.
@@ -155,7 +155,8 @@ TEST(SettingsTest, AFileThatDoesNotParseIsRefusedWhole) {
                           errors, warnings);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(AnyContains(errors, "broken.toml:3", "does not parse")) << Joined(errors);
-  EXPECT_FLOAT_EQ(s.adFillRate, Settings{}.adFillRate);  // not even the valid first part
+  EXPECT_FLOAT_EQ(s.simulatedAds.fillRate,
+                  Settings{}.simulatedAds.fillRate);  // not even the valid first part
   EXPECT_FALSE(s.loginTestMode);
 }
 
@@ -183,13 +184,13 @@ TEST(SettingsTest, LoadReadsTheUserFileThenTheGivenFile) {
   eng::SettingsLoad load = SettingsFile::Load((dir.path / "given.toml").string());
   EXPECT_TRUE(load.errors.empty()) << Joined(load.errors);
   EXPECT_EQ(load.files.size(), 2u);
-  EXPECT_FLOAT_EQ(load.settings.adLatencySeconds, 0.5f);
-  EXPECT_FLOAT_EQ(load.settings.adFillRate, 0.75f);
+  EXPECT_FLOAT_EQ(load.settings.simulatedAds.latencySeconds, 0.5f);
+  EXPECT_FLOAT_EQ(load.settings.simulatedAds.fillRate, 0.75f);
   EXPECT_FALSE(load.settings.dataDir.empty());
 
   eng::SettingsLoad missing = SettingsFile::Load((dir.path / "nope.toml").string());
   EXPECT_TRUE(AnyContains(missing.errors, "nope.toml", "cannot be read"));
-  EXPECT_FLOAT_EQ(missing.settings.adFillRate, 0.5f);  // the user file still counts
+  EXPECT_FLOAT_EQ(missing.settings.simulatedAds.fillRate, 0.5f);  // the user file still counts
 
   if (old)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

@@ -30,16 +30,16 @@ struct Reports : eng::BannerListener, eng::InterstitialListener, eng::RewardVide
 
 struct AdsTest : ::testing::Test {
   Harness h;
-  eng::Settings settings;
+  eng::ProgramSettings settings;
   std::unique_ptr<SimulatedAds> ads;
   std::shared_ptr<Reports> reports = std::make_shared<Reports>();
 
   AdsTest() {
-    settings.adLatencySeconds = 0.5f;
-    settings.rewardVideoSeconds = 2.0f;
+    settings.simulatedAds.latencySeconds = 0.5f;
+    settings.simulatedAds.rewardVideoSeconds = 2.0f;
     Start();
   }
-  void Start() { ads = std::make_unique<SimulatedAds>(h.rt, settings); }
+  void Start() { ads = std::make_unique<SimulatedAds>(h.rt, settings.simulatedAds); }
   std::unique_ptr<eng::RewardVideo> LoadedVideo() {
     auto v = ads->CreateRewardVideo(settings.rewardVideoPlacementId);
     v->SetListener(reports);
@@ -77,7 +77,7 @@ TEST_F(AdsTest, ALoadAnswersAfterTheLatencyWithAPlausibleEcpm) {
 }
 
 TEST_F(AdsTest, WithFillRateZeroEveryLoadReportsAnError) {
-  settings.adFillRate = 0;
+  settings.simulatedAds.fillRate = 0;
   Start();
   auto ad = ads->CreateInterstitial(settings.interstitialPlacementId);
   ad->SetListener(reports);
@@ -150,8 +150,8 @@ TEST_F(AdsTest, TheBannerIsAStripAcrossTheBottom) {
 }
 
 TEST_F(AdsTest, TheSameSeedGivesTheSameFillsAndPrices) {
-  settings.adFillRate = 0.5f;
-  settings.adLatencySeconds = 0;
+  settings.simulatedAds.fillRate = 0.5f;
+  settings.simulatedAds.latencySeconds = 0;
   auto run = [&] {
     Start();
     std::vector<int> out;
