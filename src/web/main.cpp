@@ -30,8 +30,8 @@ constexpr char kDataDir[] = "/data";  // the local account's files, kept in loca
 
 // The settings of the browser build: the defaults, with the page's query (?name=...) for the
 // sign-in panel's display name and the server's app credentials when the page has them.
-eng::Settings WebSettings(bool& online) {
-  eng::Settings s;
+eng::ProgramSettings WebSettings(bool& online) {
+  eng::ProgramSettings s;
   s.dataDir = kDataDir;
   char id[256] = {0}, token[256] = {0};
   online = sb_cloud_settings(id, sizeof id, token, sizeof token) == 1;
@@ -45,7 +45,7 @@ eng::Settings WebSettings(bool& online) {
   }
   char name[256] = {0};
   sb_page_name(name, sizeof name);
-  s.loginDisplayName = name;
+  s.localAccount.displayName = name;
   return s;
 }
 
@@ -64,8 +64,8 @@ class Program {
     rt.Svc().device = device_.get();
     device_->SetOptions(eng::OptionsOf(settings_));
 
-    publisher_ = std::make_unique<eng::LocalPublisher>(rt, settings_, kDataDir);
-    ads_ = std::make_unique<eng::SimulatedAds>(rt, settings_);
+    publisher_ = std::make_unique<eng::LocalPublisher>(rt, settings_.localAccount, kDataDir);
+    ads_ = std::make_unique<eng::SimulatedAds>(rt, settings_.simulatedAds);
     eng::LocalPublisher* platform = publisher_.get();
     // A cloud log-out ends the platform session too, on the main thread between frames.
     auto signOut = [queue = rt.Tasks().weak_from_this(), platform,
@@ -160,7 +160,7 @@ class Program {
 
  private:
   std::unique_ptr<eng::Runtime> rt_;
-  eng::Settings settings_;
+  eng::ProgramSettings settings_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::unique_ptr<WebDevice> device_;
   std::unique_ptr<eng::Cloud> cloud_;
