@@ -64,8 +64,17 @@ foreach(dir engine bignum data run flow ads progression frontend content)
     list(APPEND web_test_targets test_${dir})
   endif()
 endforeach()
-# The page too, for the browser test.
 if(TARGET soulblast_web)
+  # The page in headless chromium against the game server (built by the native release build,
+  # which `make test` builds first): two phone-sized pages play and share the board, a third
+  # plays offline. Skipped with a message where there is no chromium.
   list(APPEND web_test_targets soulblast_web)
+  set(SB_WEB_TEST_SERVER ${CMAKE_SOURCE_DIR}/build/release/server/soulblast-server
+      CACHE FILEPATH "The native soulblast-server the browser test starts")
+  add_test(NAME web_browser
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/browser-test.sh ${SB_WEB_TEST_SERVER}
+                   ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/browser-test/node
+                   ${CMAKE_BINARY_DIR}/browser-test)
+  set_tests_properties(web_browser PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
 add_custom_target(web_tests DEPENDS ${web_test_targets})

@@ -33,6 +33,9 @@ mkdir -p "$dir/www"
 cp -r "$web/index.html" "$web/soulblast_web.js" "$web/soulblast_web.wasm" "$web/assets" "$dir/www/"
 token=$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')  # never written to a log
 hash=$(printf '%s' "$token" | "$server" --hash-token)
+# The same page in a folder without the settings file: it plays offline.
+mkdir -p "$dir/www/offline"
+cp -r "$web/index.html" "$web/soulblast_web.js" "$web/soulblast_web.wasm" "$web/assets" "$dir/www/offline/"
 printf '{"clientId": "BrowserTestClient", "clientToken": "%s"}\n' "$token" >"$dir/www/web-settings.json"
 cat >"$dir/server.toml" <<TOML
 [server]
@@ -50,7 +53,8 @@ pid=$!
 for _ in $(seq 1 100); do grep -q '^port' "$dir/port" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/^port/ {print $2; exit}' "$dir/port")
 [[ -n $port ]] || { echo "browser-test: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 1; }
-NODE_PATH="$nodedir/node_modules" node "$here/browser-test.js" "http://127.0.0.1:$port" "$out" || {
+NODE_PATH="$nodedir/node_modules" node "$here/browser-test.js" "http://127.0.0.1:$port" "$out" \
+  "http://127.0.0.1:$port/offline" || {
   echo "browser-test: the server's log:" >&2
   tail -n 40 "$dir/server.log" >&2
   exit 1
