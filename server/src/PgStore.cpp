@@ -75,6 +75,8 @@ const Statement kStatements[] = {
     {"sweep_sessions", "DELETE FROM sessions WHERE expires <= $1", 1},
     {"sweep_requests", "DELETE FROM requests WHERE created < $1", 1},
     {"health", "SELECT 1", 0},
+    // Held until the transaction ends: creates of one owner wait for each other.
+    {"owner_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", 1},
 };
 
 std::string Text(const json& j) {
@@ -202,8 +204,59 @@ void PgStore::Migrate(PGconn* c, const std::string& dir) {
   unlock();
 }
 
+namespace {
+
+// Runs the prepared statement `name` on `c`; throws StoreError when it fails.
+PgStore::Rows Run(PGconn* c, const char* name,
+                  const std::vector<std::optional<std::string>>& params) {
+  std::vector<const char*> values;
+  for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  PGresult* r =
+      PQexecPrepared(c, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+  ExecStatusType st = PQresultStatus(r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+    std::string why = PQerrorMessage(c);
+    PQclear(r);
+    throw StoreError(std::string(name) + ": " + why);
+  }
+  PgStore::Rows rows;
+  for (int i = 0; i < PQntuples(r); ++i) {
+    auto& row = rows.emplace_back();
+    for (int j = 0; j < PQnfields(r); ++j)
+      row.push_back(PQgetisnull(r, i, j) ? std::nullopt
+                                         : std::optional<std::string>(PQgetvalue(r, i, j)));
+  }
+  PQclear(r);
+  return rows;
+}
+
+}  // namespace
+
 PgStore::Rows PgStore::Exec(const char* name,
                             const std::vector<std::optional<std::string>>& params) {
+  return WithConnection([&](PGconn* c) { return Run(c, name, params); });
+}
+
+PgStore::Rows PgStore::ExecLocked(const std::string& lockKey, const char* name,
+                                  const std::vector<std::optional<std::string>>& params) {
+  return WithConnection([&](PGconn* c) {
+    std::string error;
+    if (!sbs::Exec(c, "BEGIN", error)) throw StoreError("BEGIN: " + error);
+    try {
+      Run(c, "owner_lock", {lockKey});
+      Rows rows = Run(c, name, params);
+      if (!sbs::Exec(c, "COMMIT", error)) throw StoreError("COMMIT: " + error);
+      return rows;
+    } catch (...) {
+      std::string ignored;
+      sbs::Exec(c, "ROLLBACK", ignored);  // a broken connection is mended when next leased
+      throw;
+    }
+  });
+}
+
+template <class F>
+PgStore::Rows PgStore::WithConnection(F&& f) {
   PGconn* c = nullptr;
   {
     std::unique_lock lock(m_);
@@ -229,25 +282,7 @@ PgStore::Rows PgStore::Exec(const char* name,
     if (PQstatus(c) != CONNECTION_OK) throw StoreError("PostgreSQL is unreachable");
     for (auto& s : kStatements) PQclear(PQprepare(c, s.name, s.sql, s.params, nullptr));
   }
-  std::vector<const char*> values;
-  for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  PGresult* r =
-      PQexecPrepared(c, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
-  ExecStatusType st = PQresultStatus(r);
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-    std::string why = PQerrorMessage(c);
-    PQclear(r);
-    throw StoreError(std::string(name) + ": " + why);
-  }
-  Rows rows;
-  for (int i = 0; i < PQntuples(r); ++i) {
-    auto& row = rows.emplace_back();
-    for (int j = 0; j < PQnfields(r); ++j)
-      row.push_back(PQgetisnull(r, i, j) ? std::nullopt
-                                         : std::optional<std::string>(PQgetvalue(r, i, j)));
-  }
-  PQclear(r);
-  return rows;
+  return f(c);
 }
 
 LoginOutcome PgStore::Login(const std::string& app, const std::string& unionId,
@@ -322,8 +357,11 @@ CreateOutcome PgStore::CreateObject(const std::string& app, const std::string& o
                                     const std::string& className, const std::string& id,
                                     const json& keys, const ObjectLimits& limits, int64_t nowMs,
                                     int64_t& version) {
-  Rows made = Exec("object_insert", {app, className, id, owner, Text(keys), std::to_string(nowMs),
-                                     std::to_string(limits.maxObjects)});
+  // The count and the insert under the owner's lock, so that creates at once (on any server)
+  // cannot all see the count below the quota.
+  Rows made = ExecLocked(app + "/" + owner, "object_insert",
+                         {app, className, id, owner, Text(keys), std::to_string(nowMs),
+                          std::to_string(limits.maxObjects)});
   if (!made.empty()) {
     version = 1;
     return CreateOutcome::kCreated;

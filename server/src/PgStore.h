@@ -68,6 +68,13 @@ class PgStore : public Store {
   void Migrate(PGconn* c, const std::string& dir);
   // Runs the prepared statement `name` on a pooled connection.
   Rows Exec(const char* name, const std::vector<std::optional<std::string>>& params);
+  // The same in a transaction of its own that first takes the advisory lock of `lockKey`, so
+  // that statements of one key run one after another (each seeing the others' commits).
+  Rows ExecLocked(const std::string& lockKey, const char* name,
+                  const std::vector<std::optional<std::string>>& params);
+  // Calls `f` with a pooled connection (reconnected and prepared again when it was lost).
+  template <class F>
+  Rows WithConnection(F&& f);
 
   std::string conninfo_;
   JsonLog& log_;

@@ -2,6 +2,11 @@
 // changes (saves, posts, log-outs, the limits' counts) the other sees at once, and a session
 // ends on both when it expires.
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
 #include "ServerFixture.h"
 
 namespace sbtest {
@@ -136,6 +141,33 @@ TEST_P(ClusterTest, PerAddressLimitsCountOnAllServersTogether) {
   EXPECT_EQ(fourth.body["error"], "rate_limited");
   now += 60 * 1000;
   EXPECT_EQ(login(true, "limit-c").status, 200);
+}
+
+// Creates of one player that arrive at once on both servers never pass the player's quota of
+// objects together.
+TEST_P(ClusterTest, TheObjectQuotaHoldsForCreatesAtOnceOnBothServers) {
+  StartServer([](sbs::ServerSettings& s) { s.objectsPerPlayer = 3; });
+  ASSERT_NO_FATAL_FAILURE(StartSecond());
+  Player p = Login("many-creates");
+  constexpr int kCreates = 24;
+  std::atomic<int> created{0}, refused{0}, other{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCreates; ++i)
+    threads.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", i % 2 ? second->Port() : server->Port());
+      httplib::Headers h{{"X-Client-Id", appId},
+                         {"X-Client-Token", appToken},
+                         {"Authorization", "Bearer " + p.session}};
+      char id[33];
+      std::snprintf(id, sizeof id, "%032x", i + 1);
+      auto r = c.Post("/v1/objects/PlayerData", h, json{{"id", id}}.dump(), "application/json");
+      int status = r ? r->status : 0;
+      (status == 201 ? created : status == 429 ? refused : other)++;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(created.load(), 3);
+  EXPECT_EQ(refused.load(), kCreates - 3);
+  EXPECT_EQ(other.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, ClusterTest, ::testing::Values("cluster"), ModeName);
