@@ -12,9 +12,9 @@
 #include "content/Content.h"
 #include "desktop/DemoScene.h"
 #include "desktop/ScriptedPointer.h"
-#include "desktop/WindowlessDevice.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "services/HeadlessDevice.h"
 #include "services/LocalServices.h"
 #include "services/PreferencesFile.h"
 #include "services/SettingsFile.h"
@@ -185,7 +185,7 @@ bool SweepOver(const Options& o, const ScriptedPointer& script) {
 int RunHeadless(const Options& o, const eng::SettingsLoad& load) {
   Session session(o, load);
   eng::Runtime& rt = session.Rt();
-  WindowlessDevice& device = session.Start(std::make_unique<WindowlessDevice>(rt.Logger()));
+  eng::HeadlessDevice& device = session.Start(std::make_unique<eng::HeadlessDevice>(rt.Logger()));
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
   for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
     if (o.demoPointer) {

@@ -1,6 +1,8 @@
 #pragma once
-// A silent device for the headless driver and tests: it records its latest calls. Every
-// permission counts as granted (as on the desktop); Quit() sets QuitRequested().
+// The device of every run without a window (the headless driver, the bot, tests): silent, no
+// vibration, every permission granted (as on the desktop). It records its latest calls; Quit()
+// sets QuitRequested(), which ends a headless frame loop; a web address is only recorded, and
+// written to the log when the device has one.
 
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@ namespace eng {
 
 class HeadlessDevice : public Device {
  public:
+  HeadlessDevice() = default;
+  explicit HeadlessDevice(Log& log) : log_(&log) {}
+
   void PlaySound(const Sound& s) override { Record("PlaySound " + s.path); }
   void PlayMusic(const Sound* s) override { Record("PlayMusic " + (s ? s->path : "none")); }
   void Vibrate() override { Record("Vibrate"); }
@@ -31,7 +36,10 @@ class HeadlessDevice : public Device {
     for (auto& n : names) Record("RequestPermission " + n);
     if (done) done();
   }
-  void OpenUrl(const std::string& url) override { Record("OpenUrl " + url); }
+  void OpenUrl(const std::string& url) override {
+    Record("OpenUrl " + url);
+    if (log_) log_->Info("device: would open " + url + " (no window)");
+  }
   bool QuitRequested() const override { return quit; }
 
   // The calls, newest last. Only the latest ones are kept (between kKeep and twice that), so a
@@ -46,6 +54,7 @@ class HeadlessDevice : public Device {
     if (calls.size() >= 2 * kKeep) calls.erase(calls.begin(), calls.end() - kKeep);
     calls.push_back(std::move(call));
   }
+  Log* log_ = nullptr;
 };
 
 }  // namespace eng

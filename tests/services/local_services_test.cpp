@@ -92,3 +92,18 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
   ASSERT_TRUE(h.Press("LoginConfirm"));
   EXPECT_EQ(current(services).value().id, userId);  // the same account finds the same cloud user
 }
+
+// The device of runs without a window: a web address goes to the log (there is nothing to open
+// it with), and a quit request is what ends a headless frame loop.
+TEST(HeadlessDeviceTest, LogsAddressesAndHoldsAQuitRequest) {
+  eng::Log log;
+  log.SetEcho(false);
+  eng::HeadlessDevice device(log);
+  device.OpenUrl("https://soulblast.local/privacy.html");
+  EXPECT_TRUE(log.Contains("would open https://soulblast.local/privacy.html"));
+  EXPECT_FALSE(device.QuitRequested());
+  device.Quit();
+  EXPECT_TRUE(device.QuitRequested());
+  EXPECT_EQ(device.calls,
+            (std::vector<std::string>{"OpenUrl https://soulblast.local/privacy.html", "Quit"}));
+}

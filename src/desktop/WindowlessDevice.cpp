@@ -1,9 +1,0 @@
-#include "desktop/WindowlessDevice.h"
-
-namespace desk {
-
-void WindowlessDevice::OpenUrl(const std::string& url) {
-  log_.Info("device: would open " + url + " (no window)");
-}
-
-}  // namespace desk
