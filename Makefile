@@ -11,6 +11,7 @@ help:
 	@echo "make test-web     the suites without services built to WebAssembly (build/web), under node"
 	@echo "make test-asan    the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make bench        every benchmark suite (release build)"
+	@echo "make bench-web    the heavy field's frame in the WebAssembly build under node against native"
 	@echo "make autoplay     the bot, headless (AUTOPLAY_ARGS=...)"
 	@echo "make balance      build/balance/index.html: charts of many bot sessions"
 	@echo "make fuzz         the libFuzzer targets (clang), FUZZ_SECONDS each"
@@ -64,6 +65,13 @@ test-asan: deps
 
 bench: build
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+.PHONY: bench-web
+bench-web: configure
+	@cmake --build build/release -j $(JOBS) --target bench_run
+	@cmake --preset web >/dev/null
+	@cmake --build build/web -j $(JOBS) --target bench_run
+	@bash bench/web-vs-native.sh build/release/bench/bench_run build/web/bench/bench_run.js
 
 clean:
 	rm -rf build
