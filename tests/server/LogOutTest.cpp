@@ -101,7 +101,7 @@ TEST_P(LogOutTest, ALogOutTheServerNeverHeardKeepsThePlayerSignedInAndSaving) {
   EXPECT_EQ(Await(me).error().code, eng::kCloudErrorNotSignedIn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storage, LogOutTest, ::testing::Values("sqlite"), ModeName);
+INSTANTIATE_TEST_SUITE_P(Storage, LogOutTest, ::testing::Values("sqlite", "cluster"), ModeName);
 
 }  // namespace
 }  // namespace sbtest
