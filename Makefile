@@ -83,10 +83,10 @@ FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 .PHONY: fuzz
 fuzz: deps-ci
 	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DSB_FUZZ=ON \
-	  -DSB_TESTS=OFF -DSB_BENCH=OFF -DSB_DESKTOP=OFF -DSB_SERVER=OFF \
+	  -DSB_TESTS=OFF -DSB_BENCH=OFF -DSB_DESKTOP=OFF -DSB_SERVER=ON \
 	  -DSB_FUZZ_SECONDS=$(FUZZ_SECONDS) -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
-	@cmake --build build/fuzz -j $(JOBS) --target fuzz_mynumber fuzz_profile fuzz_settings
-	ctest --test-dir build/fuzz --output-on-failure -j 3
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_mynumber fuzz_profile fuzz_settings fuzz_api
+	ctest --test-dir build/fuzz --output-on-failure -j 4
 
 # The bot: AUTOPLAY_ARGS are passed on (for example --runs 3 --difficulty 1,1,64 --super).
 AUTOPLAY_ARGS ?= --runs 3
