@@ -158,21 +158,28 @@ Module.sb = (function () {
                       console.warn('soulblast: cannot load picture ' + p[0] + ': ' + e);
                     }));
     });
+    // Sounds come in beside the first frames (a sound asked for before its file is here is
+    // skipped); the start waits for the pictures only.
     manifest.sounds.forEach(function (s) {
       var file = '/assets/' + s;
       FS.mkdirTree(file.substring(0, file.lastIndexOf('/')));
       FS.writeFile(file, new Uint8Array(0));
-      jobs.push(fetch('assets/' + s)
+      fetch('assets/' + s)
                     .then(function (r) {
                       if (!r.ok) throw new Error('status ' + r.status);
                       return r.arrayBuffer();
                     })
                     .then(function (bytes) {
                       sb.soundBytes.set(file, bytes);
+                      // The music asked for before its file came starts now.
+                      if (sb.audio && sb.audio.trackFile === file && !sb.audio.track) {
+                        sb.audio.trackFile = '';
+                        sb.playMusic(file);
+                      }
                     })
                     .catch(function (e) {
                       console.warn('soulblast: cannot load sound ' + s + ': ' + e);
-                    }));
+                    });
     });
     return Promise.all(jobs);
   }

@@ -268,9 +268,10 @@ async function main() {
       const page = pages[i];
       const t0 = Date.now();
       await page.goto(`${url}/?name=${encodeURIComponent(name)}`);
-      await where(page, 'AgreeButton');
-      await tapThrough(page, name, 'AgreeButton', 'LoginButton');
+      const shown = Date.now() + 60000;  // the consent panel, drawn at least once
+      while (!(await where(page, 'AgreeButton')) && Date.now() < shown) await sleep(20);
       log(name, `first screen in ${Date.now() - t0} ms`);
+      await tapThrough(page, name, 'AgreeButton', 'LoginButton');
       await tapThrough(page, name, 'LoginButton', 'LoginConfirm');
       await tapThrough(page, name, 'LoginConfirm', 'VerifyConfirm');
       await tapThrough(page, name, 'VerifyConfirm', 'StartGame');
