@@ -42,8 +42,10 @@ Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
 
 Renderer::~Renderer() {
   texts_.Clear();
-  for (auto& [file, s] : sprites_)
+  for (auto& [file, s] : sprites_) {
     if (s.tex) SDL_DestroyTexture(s.tex);
+    if (s.greyTex) SDL_DestroyTexture(s.greyTex);
+  }
   for (auto& [rad, c] : corners_)
     for (SDL_Texture* t : c.quarter)
       if (t) SDL_DestroyTexture(t);
@@ -92,6 +94,7 @@ void Renderer::ReleaseUnusedPictures() {
     // A picture that failed to load stays, so its warning is logged once.
     if (it->second.tex && frame_ - it->second.lastFrame > kKeepPictureFrames) {
       SDL_DestroyTexture(it->second.tex);
+      if (it->second.greyTex) SDL_DestroyTexture(it->second.greyTex);
       it = sprites_.erase(it);
     } else {
       ++it;
@@ -167,7 +170,7 @@ void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State&
   SDL_Color c = Shade(img.color, s);
   if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
   int tw = 0, th = 0;
-  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th) : nullptr;
+  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th, s.grey) : nullptr;
   if (!tex) {
     FillRect(r, img.cornerRadius * view_.Scale() * s.scale, c);
     return;
@@ -297,13 +300,14 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   return &out;
 }
 
-SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {
+SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey) {
   if (s.file.empty()) return nullptr;  // registered in memory: drawn as a plain rectangle
   auto it = sprites_.find(s.file);
   // A window grown past the size a picture was shrunk for loads it again, sharper.
   if (it != sprites_.end() && it->second.tex && it->second.scale < 1 &&
       view_.Scale() > it->second.scale * 1.01f) {
     SDL_DestroyTexture(it->second.tex);
+    if (it->second.greyTex) SDL_DestroyTexture(it->second.greyTex);
     sprites_.erase(it);
     it = sprites_.end();
   }
@@ -323,14 +327,23 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h) {
   it->second.lastFrame = frame_;
   *w = it->second.w;
   *h = it->second.h;
-  return it->second.tex;
+  LoadedSprite& loaded = it->second;
+  if (!grey || !loaded.tex) return loaded.tex;
+  if (!loaded.greyTex) {
+    int gw = 0, gh = 0;
+    loaded.greyTex = LoadPicture(s.file, &gw, &gh, true);
+    if (!loaded.greyTex) return loaded.tex;
+    SDL_SetTextureBlendMode(loaded.greyTex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(loaded.greyTex, SDL_ScaleModeLinear);
+  }
+  return loaded.greyTex;
 }
 
 // A picture as a texture no larger than the window shows it: one layout unit is one picture
 // pixel, so in a window smaller than the layout the picture is shrunk once, when loaded, by the
 // window's scale (a 1080 x 1920 background in a 576 x 1024 window keeps a quarter of its
 // pixels). `w` and `h` get the picture's own size, which the layout works in.
-SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h) {
+SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool grey) {
   SDL_Surface* picture = IMG_Load(file.c_str());
   if (!picture) return nullptr;
   *w = picture->w;
@@ -349,6 +362,26 @@ SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h) {
     }
     if (small) SDL_FreeSurface(small);
     if (argb) SDL_FreeSurface(argb);
+  }
+  if (grey) {
+    // A tint only darkens a picture; its colours go only in a copy of its pixels.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb) {
+      SDL_FreeSurface(picture);
+      picture = argb;
+      SDL_LockSurface(picture);
+      for (int y = 0; y < picture->h; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < picture->w; ++x) {
+          const Uint32 v = row[x];
+          const Uint32 l =
+              (77 * ((v >> 16) & 0xFF) + 150 * ((v >> 8) & 0xFF) + 29 * (v & 0xFF)) >> 8;
+          row[x] = (v & 0xFF000000u) | (l << 16) | (l << 8) | l;
+        }
+      }
+      SDL_UnlockSurface(picture);
+    }
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, picture);
   SDL_FreeSurface(picture);

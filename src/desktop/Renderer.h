@@ -51,8 +51,9 @@ class Renderer {
   void FillRect(const PixelRect& r, float radius, SDL_Color c);
   void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
                  const PixelRect& r);
-  SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h);
-  SDL_Texture* LoadPicture(const std::string& file, int* w, int* h);
+  // The picture's texture; `grey`: its greyed copy (a disabled button), made when first asked.
+  SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey = false);
+  SDL_Texture* LoadPicture(const std::string& file, int* w, int* h, bool grey = false);
   struct Corners {
     SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
   };
@@ -68,10 +69,11 @@ class Renderer {
   ViewMapping view_;
   eng::Vec2 shake_;
   struct LoadedSprite {
-    SDL_Texture* tex = nullptr;  // nullptr: the file failed to load (logged once)
-    int w = 0, h = 0;            // the picture's own size (its texture may be smaller)
-    float scale = 1;             // the window scale it was shrunk for (1: its own size)
-    uint64_t lastFrame = 0;      // the last frame that drew it
+    SDL_Texture* tex = nullptr;      // nullptr: the file failed to load (logged once)
+    SDL_Texture* greyTex = nullptr;  // its greyed copy, once a disabled button showed it
+    int w = 0, h = 0;                // the picture's own size (its texture may be smaller)
+    float scale = 1;                 // the window scale it was shrunk for (1: its own size)
+    uint64_t lastFrame = 0;          // the last frame that drew it
   };
   // Pictures not drawn for this many frames (those of a screen that has left) are released and
   // loaded again when drawn again.

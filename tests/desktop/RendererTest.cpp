@@ -273,6 +273,21 @@ TEST_F(RendererTest, DisabledButtonsAreOpaque) {
   EXPECT_LE(std::abs(d.b - d.r), 4) << d.r << " " << d.g << " " << d.b;
 }
 
+TEST_F(RendererTest, ADisabledPictureButtonIsGreyNotJustDarker) {
+  // A tint cannot take the colour out of a picture: the green middle must turn grey.
+  const eng::Sprite* framed = rt.LoadSprite("Pic/Framed");
+  ASSERT_NE(framed, nullptr);
+  eng::GameObject& b = Box(*canvas, {540, 960}, {600, 600}, {1, 1, 1, 1});
+  b.Get<eng::Image>()->sprite = framed;
+  b.Get<eng::Image>()->sliceBorder = 4;
+  b.Add<eng::Button>().interactable = false;
+  Draw();
+  Rgb d = At({540, 960});
+  EXPECT_GT(d.g, 60);
+  EXPECT_LE(std::abs(d.g - d.r), 12) << d.r << " " << d.g << " " << d.b;
+  EXPECT_LE(std::abs(d.g - d.b), 12) << d.r << " " << d.g << " " << d.b;
+}
+
 TEST_F(RendererTest, PressedNineSliceHasNoSeams) {
   // Pressed buttons draw at fractional places: the nine pieces must still meet.
   const eng::Sprite* framed = rt.LoadSprite("Pic/Framed");
