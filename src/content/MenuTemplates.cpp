@@ -111,27 +111,33 @@ void BuildTalentShow(eng::GameObject& root) {
 }
 
 void BuildTalentModel(eng::GameObject& root) {
+  // The cell keeps its 510 units (its click area); the card drawn in it is narrower and sits
+  // 50 units to the left, so that the two cards a 1000-unit list shows at rest (cells 550
+  // apart) both show whole, with the same margin on either side.
   root.SetSize({510, 800});
-  menu::AddPicture(
-      root, {.path = "Pic/UI/Cell", .fallback = eng::Color{1, 1, 1, 1}, .slice = 40});  // image 0
   root.Add<eng::Button>();
   root.Add<TalentModel>();
   auto& card = root.Add<menu::TalentCardShow>();
-  eng::GameObject& pic = menu::Node(root, "Picture", {0, 150}, {320, 320});
+  eng::GameObject& face = menu::Node(root, "Card", {-50, 0}, {410, 800});
+  menu::AddPicture(face, {.path = "Pic/UI/Cell",
+                          .fallback = eng::Color{1, 1, 1, 1},
+                          .slice = 40,
+                          .clicks = false});  // image 0
+  eng::GameObject& pic = menu::Node(face, "Picture", {0, 150}, {320, 320});
   eng::Image& img = pic.Add<eng::Image>();  // image 1: the talent's picture
   img.raycastTarget = false;
   img.preserveAspect = true;
   img.color = kWhite;
-  menu::Label(root, "Name", {0, -80}, {450, 80},
-              {.fontSize = 50, .bold = true, .ellipsis = true});  // text 0
-  card.Effect = &menu::Label(root, "Effect", {0, -170}, {450, 60},
-                             {.fontSize = 38, .color = {0.2f, 0.35f, 0.75f, 1}, .bold = true});
+  menu::Label(face, "Name", {0, -80}, {370, 80},
+              {.fontSize = 48, .bold = true, .ellipsis = true});  // text 0
+  card.Effect = &menu::Label(face, "Effect", {0, -170}, {370, 60},
+                             {.fontSize = 34, .color = {0.2f, 0.35f, 0.75f, 1}, .bold = true});
   card.Effect->ellipsis = true;
-  card.Price = &menu::Label(root, "Price", {0, -240}, {450, 60},
-                            {.fontSize = 38, .color = {0.8f, 0.3f, 0.1f, 1}, .bold = true});
+  card.Price = &menu::Label(face, "Price", {0, -240}, {370, 60},
+                            {.fontSize = 36, .color = {0.8f, 0.3f, 0.1f, 1}, .bold = true});
   card.Price->ellipsis = true;
-  menu::Label(root, "Hint", {0, -320}, {450, 60},
-              {.text = "点击查看", .fontSize = 36, .color = {0.45f, 0.42f, 0.55f, 1}});
+  menu::Label(face, "Hint", {0, -320}, {370, 60},
+              {.text = "点击查看", .fontSize = 34, .color = {0.45f, 0.42f, 0.55f, 1}});
 }
 
 void BuildTalentIntro(eng::GameObject& root) {

@@ -70,6 +70,7 @@ void HudBand(eng::GameObject& root, float h) {
   auto& fill = band.Add<eng::Image>();
   fill.color = kBandColor;
   fill.raycastTarget = false;
+  band.Add<eng::KeepClear>();  // toasts show under the HUD, never over the score
   // The fade: strips of falling opacity under the band.
   constexpr int kStrips = 8;
   constexpr float kStrip = kHudFade / kStrips;
@@ -173,8 +174,10 @@ void BuildGameField(eng::GameObject& root) {
   eng::GameObject& marker = Node(bar, "Marker", {-500, 0}, {64, 64});
   AddPicture(marker, FieldPicture("Pic/UI/Star")).preserveAspect = true;
   gc.PlayerModel = &marker;
+  // The percentage sits under the bar's right end, where the moving star never covers it.
   gc.Percentage =
-      &Label(bar, "Percentage", {0, 0}, {300, 40}, Hud({.text = "0.0%", .fontSize = 30}));
+      &Label(bar, "Percentage", {400, -46}, {200, 40}, Hud({.text = "0.0%", .fontSize = 32}));
+  gc.Percentage->align = eng::TextAlign::Right;
   // The soul count reads from the icon's right edge, so a long count never runs under it.
   AddPicture(Node(root, "SoulIcon", {-150, h - 300}, {64, 64}), FieldPicture("Pic/UI/Soul"))
       .preserveAspect = true;

@@ -6,7 +6,7 @@
 //   Image       a picture tinted by colour; without a sprite, a plain-colour rectangle
 //   Button      click binding and interactable state; a disabled button looks disabled
 //   ScrollView  drag (or turn the wheel) to scroll its content child, clipped to its rectangle
-//   ShowToast   a short message in a band at the top of the screen
+//   ShowToast   a short message near the top of the screen, clear of buttons and headings
 
 #include <cstdint>
 #include <functional>
@@ -84,8 +84,13 @@ struct ViewShake {
   Vec2 At(uint64_t now) const { return frame == now ? offset : Vec2{}; }
 };
 
-// Shows `text` for `seconds` of real time in a band at the top of the screen, centred and at
-// most 700 units wide (on the overlay root); later toasts stack below earlier ones.
+// Marks an object that toasts never cover (the run's score and bars); buttons and headings
+// (texts of font size 56 or more) are kept clear without a mark.
+class KeepClear final : public Component {};
+
+// Shows `text` for `seconds` of real time, centred and at most 700 units wide (on the overlay
+// root), in the highest band from the top of the screen that covers no button, no visible
+// heading, nothing marked KeepClear and no other toast; with no such band, at the top.
 void ShowToast(Runtime& rt, const std::string& text, float seconds = 2.0f);
 
 }  // namespace eng

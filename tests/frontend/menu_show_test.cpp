@@ -1,6 +1,7 @@
 // What the main menu shows beside the rules: the currency bar, experience as "exp / need", the
 // red dots on the sign-in and talent buttons, which follow the records; and toasts, which stay
-// in a band at the top, clear of every button of every screen and of the player's piece.
+// near the top, clear of every button and title of every screen, of the run's HUD and of the
+// player's piece.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,6 +133,10 @@ TEST_F(MenuShowTest, ToastsStayClearOfEveryButton) {
     ASSERT_EQ(toasts.size(), 2u);
     Buttons(*w.canvas, buttons);
     ASSERT_FALSE(buttons.empty());
+    // Nor the title of the screen on top (the menu's own when no screen is open).
+    const eng::GameObject* title = MenuWorld::Find(screen ? screen : w.menu, "Title");
+    ASSERT_NE(title, nullptr) << path;
+    buttons.push_back(title);
     for (const eng::GameObject* t : toasts)
       for (const eng::GameObject* b : buttons)
         EXPECT_FALSE(Overlap(BoxOf(*t), BoxOf(*b))) << path << ": a toast covers " << b->Name();
@@ -141,18 +146,24 @@ TEST_F(MenuShowTest, ToastsStayClearOfEveryButton) {
   }
 }
 
-TEST_F(MenuShowTest, ToastsStayAboveThePlayerPiece) {
+TEST_F(MenuShowTest, ToastsStayClearOfTheHudAndAboveThePlayerPiece) {
   w.DM->NewGame();
   w.DM->Gaming = true;
-  w.h.rt.Spawn(*w.h.rt.LoadTemplate("Prefabs/GameField"), w.canvas);
+  eng::GameObject* field = w.h.rt.Spawn(*w.h.rt.LoadTemplate("Prefabs/GameField"), w.canvas);
+  ASSERT_NE(field, nullptr);
   w.h.Step();
   eng::ShowToast(w.h.rt, "保存失败");
   const eng::GameObject* player = MenuWorld::Find(w.canvas, "Player");
   const eng::GameObject* toast = MenuWorld::Find(&w.h.rt.Overlay(), "Toast");
   ASSERT_NE(player, nullptr);
   ASSERT_NE(toast, nullptr);
-  EXPECT_GT(BoxOf(*toast).b, BoxOf(*player).t + 600);  // far above, at the top of the screen
-  EXPECT_GT(BoxOf(*toast).b, w.h.rt.ScreenHeight() * 0.85f);
+  EXPECT_GT(BoxOf(*toast).b, BoxOf(*player).t + 600);  // far above, near the top of the screen
+  EXPECT_GT(BoxOf(*toast).b, w.h.rt.ScreenHeight() * 0.7f);
+  for (const char* hud : {"Score", "GoalBar", "Money"}) {
+    const eng::GameObject* o = MenuWorld::Find(field, hud);
+    ASSERT_NE(o, nullptr) << hud;
+    EXPECT_FALSE(Overlap(BoxOf(*toast), BoxOf(*o))) << "the toast covers " << hud;
+  }
 }
 
 }  // namespace
