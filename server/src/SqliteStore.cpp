@@ -7,12 +7,12 @@
 #include <iterator>
 
 #include "Secrets.h"
-#include "services/SqliteDb.h"
+#include "sqlite/SqliteDb.h"
 
 namespace sbs {
 
-using eng::SqliteDb;
 using nlohmann::json;
+using sqlite::SqliteDb;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "RateLimiter.h"
 #include "Store.h"
 
-namespace eng {
+namespace sqlite {
 class SqliteDb;
 }
 
@@ -75,23 +75,23 @@ class SqliteStore : public Store, public Board {
 
  private:
   struct WriteJob {
-    std::function<void(eng::SqliteDb&)> run;       // in the batch's transaction; may throw
+    std::function<void(sqlite::SqliteDb&)> run;    // in the batch's transaction; may throw
     std::function<void(std::exception_ptr)> done;  // after the commit: null, or why it failed
   };
   struct Reader {
     std::mutex m;
-    std::unique_ptr<eng::SqliteDb> db;
+    std::unique_ptr<sqlite::SqliteDb> db;
   };
   // Runs `f` on the writer thread and waits for its commit.
   template <class F>
-  auto Write(const char* what, F&& f) -> decltype(f(std::declval<eng::SqliteDb&>()));
+  auto Write(const char* what, F&& f) -> decltype(f(std::declval<sqlite::SqliteDb&>()));
   // Runs `f` on a reader connection.
   template <class F>
-  auto Read(const char* what, F&& f) -> decltype(f(std::declval<eng::SqliteDb&>()));
+  auto Read(const char* what, F&& f) -> decltype(f(std::declval<sqlite::SqliteDb&>()));
   void WriterLoop();
   void CheckpointLoop();
 
-  std::unique_ptr<eng::SqliteDb> writer_;  // only the writer thread uses it once started
+  std::unique_ptr<sqlite::SqliteDb> writer_;  // only the writer thread uses it once started
   std::vector<std::unique_ptr<Reader>> readers_;
   std::atomic<size_t> nextReader_{0};
   std::mutex queueMutex_;
@@ -100,7 +100,7 @@ class SqliteStore : public Store, public Board {
   bool stop_ = false;
   std::unique_ptr<RateLimiter> scoreLimiter_;  // score posts' token buckets (writer thread)
   std::thread writerThread_;
-  std::unique_ptr<eng::SqliteDb> checkpointer_;  // the checkpoint thread's connection
+  std::unique_ptr<sqlite::SqliteDb> checkpointer_;  // the checkpoint thread's connection
   std::mutex checkpointMutex_;
   std::condition_variable checkpointReady_;
   bool checkpointWanted_ = false;  // a commit since the last checkpoint

@@ -10,9 +10,11 @@
 #include "data/DataManager.h"
 #include "platform/clock.h"
 #include "services/FaultyCloud.h"
-#include "services/HttpCloud.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
+#ifdef SB_HAVE_HTTP_CLOUD
+#include "httpcloud/HttpCloud.h"
+#endif
 
 namespace autoplay {
 namespace {
@@ -54,6 +56,9 @@ HeadlessSession::HeadlessSession(SessionConfig config)
   eng::LocalServicesOptions options;
   options.dataDir = dataDir_;
   options.cloudFaults = config_.cloudFaults;
+#ifdef SB_HAVE_HTTP_CLOUD
+  options.remoteCloud = eng::HttpCloud::Maker();
+#endif
   services_ = std::make_unique<eng::LocalServices>(*rt_, config_.settings, options);
 
   const float step = config_.step;
@@ -89,7 +94,7 @@ void HeadlessSession::Idle() {
   // Every answer of the store is queued before the next frame, whatever the worker's pace.
   services_->Store().WaitIdle();
 #ifdef SB_HAVE_HTTP_CLOUD
-  if (eng::HttpCloud* server = services_->Http()) server->WaitIdle();
+  if (auto* server = dynamic_cast<eng::HttpCloud*>(services_->Remote())) server->WaitIdle();
 #endif
 }
 

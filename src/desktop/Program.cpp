@@ -20,7 +20,7 @@
 #include "services/SettingsFile.h"
 #include "services/SqliteCloud.h"
 #ifdef SB_HAVE_HTTP_CLOUD
-#include "services/HttpCloud.h"
+#include "httpcloud/HttpCloud.h"
 #endif
 #ifdef SB_HAVE_SDL
 #include <SDL.h>
@@ -90,7 +90,7 @@ class Session {
   void Settle() {
     services_->Store().WaitIdle();
 #ifdef SB_HAVE_HTTP_CLOUD
-    if (eng::HttpCloud* server = services_->Http()) server->WaitIdle();
+    if (auto* server = dynamic_cast<eng::HttpCloud*>(services_->Remote())) server->WaitIdle();
 #endif
   }
 
@@ -103,7 +103,11 @@ class Session {
     d.SetOptions(eng::OptionsOf(settings_));
     preferences_ = std::make_unique<eng::PreferencesFile>(eng::SettingsFile::UserFilePath());
     rt_->Svc().preferences = preferences_.get();
-    services_ = std::make_unique<eng::LocalServices>(*rt_, settings_);
+    eng::LocalServicesOptions services;
+#ifdef SB_HAVE_HTTP_CLOUD
+    services.remoteCloud = eng::HttpCloud::Maker();
+#endif
+    services_ = std::make_unique<eng::LocalServices>(*rt_, settings_, std::move(services));
     rt_->Logger().Info("desktop: data in " + services_->DataDir());
     RegisterContent(*rt_);
     RegisterDemoScene(*rt_);

@@ -2,12 +2,12 @@
 
 #include <functional>
 
+#include "platform/assert.h"
 #include "platform/clock.h"
 #include "services/FaultyAds.h"
 #include "services/FaultyCloud.h"
 #include "services/FaultyPublisher.h"
 #include "services/HeadlessDevice.h"
-#include "services/HttpCloud.h"
 #include "services/LocalPublisher.h"
 #include "services/SettingsFile.h"
 #include "services/SimulatedAds.h"
@@ -48,19 +48,19 @@ LocalServices::LocalServices(Runtime& rt, const ProgramSettings& settings,
         if (life.lock()) platform->LogOutAccount();
       });
   };
-  if (settings.cloudBackend == "http") {
-#ifdef SB_HAVE_HTTP_CLOUD
-    http_ = std::make_unique<HttpCloud>(rt.Logger(), settings.Credentials(settings.loginTestMode));
-    http_->SetAccountTokenSource([platform] {
+  if (settings.cloudBackend == "http" &&
+      SB_ASSERT(rt.Logger(), options.remoteCloud,
+                "local services: settings chose the http cloud backend but the program gave no "
+                "client for it; using the local store")) {
+    RemoteCloudHooks hooks;
+    hooks.accountToken = [platform] {
       auto account = platform->CurrentAccount();
       return account ? account->token : std::string();
-    });
-    http_->SetLogOutHook(signOut);
-    store = http_.get();
-#else
-    rt.Logger().Error(
-        "the http cloud backend is not built into this program; using the local store");
-#endif
+    };
+    hooks.onLogOut = signOut;
+    remote_ = options.remoteCloud(rt.Logger(), settings.Credentials(settings.loginTestMode),
+                                  std::move(hooks));
+    store = remote_.get();
   }
   publisher_->SetSignInHook(
       [store](const PlatformProfile& p) { store->LoginWithAccount(p.unionId, p.displayName); });
@@ -91,7 +91,7 @@ LocalServices::LocalServices(Runtime& rt, const ProgramSettings& settings,
   rt.Svc().publisher = publisher;
   rt.Svc().ads = ads;
   rt.Logger().Info(
-      "local services: data folder " + dataDir_ + (http_ ? ", cloud on the server" : "") +
+      "local services: data folder " + dataDir_ + (remote_ ? ", cloud on the server" : "") +
       (faultyCloud_ || faultyPublisher_ || faultyAds_ ? " (with fault injection)" : ""));
 }
 
@@ -109,7 +109,7 @@ LocalServices::~LocalServices() {
   faultyCloud_.reset();
   ads_.reset();
   publisher_.reset();
-  http_.reset();
+  remote_.reset();
   cloud_.reset();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The local services of the program, composed for one runtime: the cloud store (SQLite, or
-// the HTTP client of the server when settings.cloudBackend is "http"), the
+// the server's client when settings.cloudBackend is "http" and the program passes its maker), the
 // local publishing platform, the simulated ad network and (when the front end has none) a
 // headless device, optionally each wrapped in its fault injector. It fills rt.Svc(), copies
 // the settings into rt.Shared<Settings>() for the game, and owns everything it made.
@@ -16,6 +16,7 @@
 // account's cloud user; a cloud log-out that succeeds signs the platform account out as well
 // (one that fails leaves both signed in).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,6 @@
 namespace eng {
 
 class SqliteCloud;
-class HttpCloud;
 class LocalPublisher;
 class SimulatedAds;
 class HeadlessDevice;
@@ -35,11 +35,23 @@ class FaultyCloud;
 class FaultyPublisher;
 class FaultyAds;
 
+// What the server backend's client is given when it is made.
+struct RemoteCloudHooks {
+  std::function<std::string()> accountToken;  // the platform account's token for a login
+  std::function<void()> onLogOut;             // on the client's thread once a log-out has succeeded
+};
+// Makes the server backend's client with the active credential set.
+using RemoteCloudMaker =
+    std::function<std::unique_ptr<Cloud>(Log&, const CloudCredentials&, RemoteCloudHooks)>;
+
 struct LocalServicesOptions {
   std::string dataDir;  // empty: settings.dataDir, else the XDG data folder
   // Fault injection: these plans when given; otherwise the settings' knobs when
   // settings.faults.enabled is set.
   std::optional<FaultPlan> cloudFaults, publisherFaults, adsFaults;
+  // The client for settings.cloudBackend == "http" (httpcloud/HttpCloud.h's Maker() in a program
+  // built with it). The settings reader of a program built without it refuses "http".
+  RemoteCloudMaker remoteCloud;
 };
 
 class LocalServices {
@@ -51,7 +63,7 @@ class LocalServices {
 
   const std::string& DataDir() const { return dataDir_; }
   SqliteCloud& Store() { return *cloud_; }
-  HttpCloud* Http() { return http_.get(); }  // the server backend, when settings chose "http"
+  Cloud* Remote() { return remote_.get(); }  // the server backend, when settings chose "http"
   LocalPublisher& Platform() { return *publisher_; }
   SimulatedAds& Network() { return *ads_; }
   HeadlessDevice* Device() { return device_.get(); }  // nullptr when the front end has its own
@@ -65,7 +77,7 @@ class LocalServices {
   std::string dataDir_;
   std::unique_ptr<HeadlessDevice> device_;
   std::unique_ptr<SqliteCloud> cloud_;
-  std::unique_ptr<HttpCloud> http_;
+  std::unique_ptr<Cloud> remote_;
   std::unique_ptr<LocalPublisher> publisher_;
   std::unique_ptr<SimulatedAds> ads_;
   std::unique_ptr<FaultyCloud> faultyCloud_;

@@ -70,8 +70,17 @@ std::string HttpsUrl(std::string& v) {
   return v.rfind("https://", 0) == 0 ? "" : "must be an https:// address";
 }
 
+// "http" only where the server's client is built into the program: otherwise the player would
+// quietly play on the local store.
 std::string Backend(std::string& v) {
+#ifdef SB_HAVE_HTTP_CLOUD
   return v == "local" || v == "http" ? "" : "must be \"local\" or \"http\"";
+#else
+  if (v == "http")
+    return "is \"http\", but this program is built without the http cloud client (it needs "
+           "cpp-httplib and OpenSSL, and SB_HTTP_CLOUD on); use \"local\"";
+  return v == "local" ? "" : "must be \"local\" (this program is built without \"http\")";
+#endif
 }
 
 // Every key of the file, by its dotted path: first the game's settings, then the knobs of the

@@ -17,11 +17,14 @@
 
 #include "services/CloudValues.h"
 #include "services/RandomId.h"
-#include "services/SqliteDb.h"
 #include "services/Worker.h"
+#include "sqlite/SqliteDb.h"
 #include "values/StoredValue.h"
 
 namespace eng {
+
+using sqlite::SqliteDb;
+using sqlite::SqliteError;
 
 namespace {
 

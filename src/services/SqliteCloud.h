@@ -43,7 +43,6 @@
 
 namespace eng {
 
-class SqliteDb;
 class Worker;
 
 class SqliteCloud : public Cloud {

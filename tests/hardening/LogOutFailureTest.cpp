@@ -7,7 +7,7 @@
 
 #include "hardening/FaultWorld.h"
 #include "services/LocalPublisher.h"
-#include "services/SqliteDb.h"
+#include "sqlite/SqliteDb.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(LogOutFailure, AStoreThatCannotEndTheSessionKeepsThePlayerSignedInAndSaving
 
   // Another connection makes the store's end of the session fail (as a full or read-only disk
   // would), while other writes still go through.
-  eng::SqliteDb other(w.svc->Store().Path(), 1000, false);
+  sqlite::SqliteDb other(w.svc->Store().Path(), 1000, false);
   other.Exec(
       "CREATE TRIGGER keep_session BEFORE DELETE ON session "
       "BEGIN SELECT RAISE(ABORT, 'the disk refused the write'); END");

@@ -1,6 +1,6 @@
 // The game's HTTP cloud client against a real server in-process.
 
-#include "services/HttpCloud.h"
+#include "httpcloud/HttpCloud.h"
 
 #include <thread>
 

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "httpcloud/HttpCloud.h"
 #include "platform/engine.h"
-#include "services/HttpCloud.h"
 
 namespace sbtest {
 namespace {

@@ -8,7 +8,7 @@
 #include "ServerFixture.h"
 #include "data/DataManager.h"
 #include "flow/LocalWorld.h"
-#include "services/HttpCloud.h"
+#include "httpcloud/HttpCloud.h"
 #include "services/LocalPublisher.h"
 #include "services/LocalServices.h"
 #include "services/TempDir.h"
@@ -26,11 +26,13 @@ class LogOutTest : public ServerTest {
     eng::ProgramSettings s = LocalWorld::TestSettings(gameDir.str());
     s.cloudBackend = "http";
     s.testCredentials = s.releaseCredentials = eng::CloudCredentials{appId, appToken, Url()};
-    svc = std::make_unique<eng::LocalServices>(h.rt, s, eng::LocalServicesOptions{gameDir.str()});
+    eng::LocalServicesOptions o{gameDir.str()};
+    o.remoteCloud = eng::HttpCloud::Maker();
+    svc = std::make_unique<eng::LocalServices>(h.rt, s, std::move(o));
   }
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
-      svc->Http()->WaitIdle();
+      dynamic_cast<eng::HttpCloud&>(*svc->Remote()).WaitIdle();
       h.Step();
     }
   }
@@ -59,7 +61,7 @@ class LogOutTest : public ServerTest {
 TEST_P(LogOutTest, ALogOutTheServerNeverHeardKeepsThePlayerSignedInAndSaving) {
   otherLog.SetEcho(false);
   ASSERT_NO_FATAL_FAILURE(OpenGame());
-  ASSERT_NE(svc->Http(), nullptr);
+  ASSERT_NE(dynamic_cast<eng::HttpCloud*>(svc->Remote()), nullptr);
   svc->Platform().Login();
   h.Step();
   ASSERT_TRUE(h.Press("LoginConfirm"));
@@ -96,8 +98,8 @@ TEST_P(LogOutTest, ALogOutTheServerNeverHeardKeepsThePlayerSignedInAndSaving) {
   Step(5);
   EXPECT_EQ(h.rt.SceneName(), "LoginScene");
   EXPECT_FALSE(svc->Platform().CurrentAccount().has_value());
-  auto me = svc->Http()->CurrentUser();
-  svc->Http()->WaitIdle();
+  auto me = svc->Remote()->CurrentUser();
+  dynamic_cast<eng::HttpCloud&>(*svc->Remote()).WaitIdle();
   EXPECT_EQ(Await(me).error().code, eng::kCloudErrorNotSignedIn);
 }
 

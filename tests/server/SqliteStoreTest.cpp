@@ -13,7 +13,7 @@
 
 #include "Secrets.h"
 #include "SqliteStore.h"
-#include "services/SqliteDb.h"
+#include "sqlite/SqliteDb.h"
 
 namespace sbtest {
 namespace {
@@ -46,7 +46,7 @@ TEST(SqliteStoreTest, ConcurrentWritesLandAndAFailedOneLeavesTheOthers) {
     ASSERT_EQ(store.CreateObject("app", "x", "PlayerData", broken, Seq(0), limits, 0, version),
               sbs::CreateOutcome::kCreated);
     {  // a stored key set that no longer reads as JSON: every save of it fails in the store
-      eng::SqliteDb side(path, 5000, false);
+      sqlite::SqliteDb side(path, 5000, false);
       side.Exec("UPDATE objects SET keys = 'not json' WHERE id = '" + broken + "'");
     }
     std::atomic<int> brokenFailures{0};
@@ -148,7 +148,7 @@ TEST(SqliteStoreTest, CommitsReachTheDatabaseFileItself) {
   for (int wait = 0; wait < 200 && inFile != 51; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     try {
-      eng::SqliteDb frozen(dir.Db(), 1000, eng::SqliteDb::Mode::Frozen);
+      sqlite::SqliteDb frozen(dir.Db(), 1000, sqlite::SqliteDb::Mode::Frozen);
       auto& st = frozen.Prepare("SELECT version FROM objects WHERE id = '" + id + "'");
       inFile = st.Step() ? st.Int(0) : 0;
       st.Reset();

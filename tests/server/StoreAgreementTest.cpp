@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "ServerFixture.h"
+#include "httpcloud/HttpCloud.h"
 #include "services/CloudValues.h"
-#include "services/HttpCloud.h"
 #include "services/SqliteCloud.h"
 #include "services/TempDir.h"
 #include "values/ValueJson.h"

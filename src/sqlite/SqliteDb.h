@@ -12,7 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace eng {
+namespace sqlite {
 
 class SqliteError : public std::runtime_error {
  public:
@@ -99,4 +99,4 @@ class SqliteDb {
   std::map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
-}  // namespace eng
+}  // namespace sqlite

@@ -1,10 +1,10 @@
-#include "services/SqliteDb.h"
+#include "sqlite/SqliteDb.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
 
-namespace eng {
+namespace sqlite {
 
 SqliteDb::Statement::Statement(SqliteDb& db, const std::string& sql) : db_(db) {
   int rc = sqlite3_prepare_v2(db.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
@@ -180,4 +180,4 @@ void SqliteDb::Transaction::Commit() {
   done_ = true;
 }
 
-}  // namespace eng
+}  // namespace sqlite

@@ -1,6 +1,4 @@
-#include "services/HttpCloud.h"
-
-#ifdef SB_HAVE_HTTP_CLOUD
+#include "httpcloud/HttpCloud.h"
 
 #include <httplib.h>
 #include <openssl/x509.h>
@@ -315,6 +313,16 @@ HttpCloud::HttpCloud(Log& log, CloudCredentials initial, HttpCloudOptions option
       conn_(std::make_unique<Conn>(log, std::move(initial), options, closing_, dayEndsAt_)),
       worker_(std::make_unique<Worker>()) {}
 
+RemoteCloudMaker HttpCloud::Maker(HttpCloudOptions options) {
+  return [options](Log& log, const CloudCredentials& c,
+                   RemoteCloudHooks hooks) -> std::unique_ptr<Cloud> {
+    auto cloud = std::make_unique<HttpCloud>(log, c, options);
+    cloud->SetAccountTokenSource(std::move(hooks.accountToken));
+    cloud->SetLogOutHook(std::move(hooks.onLogOut));
+    return cloud;
+  };
+}
+
 HttpCloud::~HttpCloud() {
   closing_->store(true);
   worker_.reset();
@@ -531,5 +539,3 @@ Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResultsAroundUser(
 }
 
 }  // namespace eng
-
-#endif  // SB_HAVE_HTTP_CLOUD

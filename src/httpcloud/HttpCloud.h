@@ -27,6 +27,7 @@
 
 #include "platform/cloud.h"
 #include "platform/engine.h"
+#include "services/LocalServices.h"
 
 namespace eng {
 
@@ -62,6 +63,9 @@ class HttpCloud : public Cloud {
                                                                   const CloudUser& user,
                                                                   int version, int skip,
                                                                   int limit) override;
+
+  // Makes clients for LocalServicesOptions::remoteCloud.
+  static RemoteCloudMaker Maker(HttpCloudOptions options = {});
 
   // The platform account's token for a login (called on the caller's thread).
   void SetAccountTokenSource(std::function<std::string()> source) {
