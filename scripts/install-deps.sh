@@ -23,7 +23,7 @@ test=(
   libgtest-dev libbenchmark-dev libgmp-dev
   xvfb xauth locales-all python3-pil time tzdata
   libpq-dev libhiredis-dev
-  emscripten nodejs
+  emscripten nodejs googletest
 )
 ci=(
   clang libclang-rt-14-dev

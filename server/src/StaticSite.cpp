@@ -181,8 +181,12 @@ std::string StaticSite::MimeType(const std::string& name) {
 
 HttpResponse StaticSite::Serve(const HttpRequest& req) {
   const std::string& path = req.path;
-  if (req.target.empty() || req.target[0] != '/' || path.empty() || path[0] != '/' ||
-      path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) {
+  // Control characters (NUL, CR, LF: the path goes back out in a Location) and backslashes
+  // have no place in a file's path here.
+  const bool control = std::any_of(path.begin(), path.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\';
+  });
+  if (req.target.empty() || req.target[0] != '/' || path.empty() || path[0] != '/' || control) {
     return Plain(400, "bad path");
   }
   fs::path rel;

@@ -2,7 +2,8 @@
 // The files of one folder served at "/" (the web build of the game): GET and HEAD, "/" and a
 // folder's path giving its index.html. Only files inside the folder are ever answered: a path
 // with a ".." or a hidden segment, or one that leads out of the folder through a link, is 404;
-// one with a NUL or a backslash, or that does not start with "/", is 400.
+// one with a control character (NUL, CR, LF) or a backslash, or that does not start with "/",
+// is 400.
 //
 // Answers carry the MIME type by extension, an ETag (If-None-Match answers 304) and
 // Cache-Control: "no-cache" (revalidate every time) for pages and files of a fixed name,

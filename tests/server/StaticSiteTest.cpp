@@ -105,6 +105,7 @@ TEST_P(StaticSiteTest, PathsAnswerTheirFileTypeOrAreRefused) {
       {"/up/outside.txt", 404, ""},  // through a linked folder outside
       {"//etc/passwd", 404, ""},
       {"/index.html%00.png", 400, ""},
+      {"/sub%0d%0aSet-Cookie:%20x=1", 400, ""},  // would go out in the redirect's Location
       {"/..%5c..%5coutside.txt", 400, ""},
       {"http://127.0.0.1/index.html", 400, ""},
   };
