@@ -50,9 +50,15 @@ void RegisterSettingsTemplates(eng::Runtime& rt) {
 }
 
 void AddSettingsButton(eng::GameObject& menuObject) {
-  eng::Button& gear =
-      menu::TextButton(menuObject, "OpenSettings", {455, 885}, {140, 110},
-                       {.picture = "Pic/UI/ButtonBlue", .label = "设置", .fontSize = 40});
+  // A gear on a dark disc in the top-right corner: it reads on every background.
+  eng::GameObject& o = menu::Node(menuObject, "OpenSettings", {455, 885}, {124, 124});
+  eng::Image& disc = o.Add<eng::Image>();
+  disc.color = {0.08f, 0.09f, 0.2f, 0.55f};
+  disc.cornerRadius = 62;
+  eng::Button& gear = o.Add<eng::Button>();
+  menu::AddPicture(menu::Node(o, "Icon", {0, 0}, {96, 96}),
+                   {.path = "Pic/UI/Gear", .fallback = menu::kWhite, .clicks = false})
+      .preserveAspect = true;
   eng::GameObject* m = &menuObject;
   gear.onClick = [m] {
     eng::Runtime& rt = m->Rt();
