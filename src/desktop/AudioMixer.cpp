@@ -25,9 +25,15 @@ void AudioMixer::Play(int clip) {
 }
 
 void AudioMixer::SetMusic(int clip) {
-  if (clip == music_) return;
-  music_ = clip >= 0 && clip < int(clips_.size()) && !clips_[clip].empty() ? clip : -1;
-  musicPos_ = 0;
+  if (clip < 0 || clip >= int(clips_.size()) || clips_[clip].empty()) clip = -1;
+  if (clip == music_.clip) return;
+  // Back to the track that is fading out: it fades in again from where it is.
+  if (clip >= 0 && clip == fading_.clip) {
+    std::swap(music_, fading_);
+    return;
+  }
+  if (music_.clip >= 0) fading_ = music_;
+  music_ = {clip, 0, 0};
 }
 
 void AudioMixer::SetSound(bool on) {
@@ -46,6 +52,8 @@ void AudioMixer::SetVolume(float v) {
 void AudioMixer::Mix(int16_t* out, int frames) {
   // About 0.2 s for the limiter's gain to come back most of the way after a peak.
   const float release = 1.0f - std::exp(-1.0f / (0.2f * float(rate_)));
+  const float fadeStep = 1.0f / (kCrossfade * float(rate_));
+  constexpr float kHalfPi = 1.5707963f;
   for (int f = 0; f < frames; ++f) {
     float l = 0, r = 0;
     for (auto& v : voices_) {
@@ -55,14 +63,19 @@ void AudioMixer::Mix(int16_t* out, int frames) {
       r += c[v.pos + 1] * kSoundGain;
       v.pos += 2;
     }
-    if (music_ >= 0) {
-      const std::vector<float>& c = clips_[music_];
+    for (Track* t : {&music_, &fading_}) {
+      if (t->clip < 0) continue;
+      const std::vector<float>& c = clips_[t->clip];
+      t->level =
+          t == &music_ ? std::min(1.0f, t->level + fadeStep) : std::max(0.0f, t->level - fadeStep);
       if (musicOn_) {
-        l += c[musicPos_] * kMusicGain;
-        r += c[musicPos_ + 1] * kMusicGain;
+        const float g = kMusicGain * std::sin(t->level * kHalfPi);
+        l += c[t->pos] * g;
+        r += c[t->pos + 1] * g;
       }
-      musicPos_ = (musicPos_ + 2) % c.size();
+      t->pos = (t->pos + 2) % c.size();
     }
+    if (fading_.clip >= 0 && fading_.level <= 0) fading_ = {};
     l *= volume_;
     r *= volume_;
     // The limiter: gain comes back slowly and drops at once where the peak would pass.

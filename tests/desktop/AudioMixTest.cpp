@@ -67,6 +67,38 @@ TEST(AudioMixer, SwitchesAndVolume) {
   EXPECT_GT(PeakOf(out), 0);
 }
 
+TEST(AudioMixer, AChangeOfMusicCrossfades) {
+  // The old track only on the left, the new one only on the right.
+  constexpr int kRate = 10000;
+  std::vector<float> left(2 * kRate), right(2 * kRate);
+  for (int i = 0; i < kRate; ++i) left[2 * i] = right[2 * i + 1] = 0.5f;
+  desk::AudioMixer m(kRate);
+  const int menu = m.AddClip(left), run = m.AddClip(right);
+  m.SetMusic(menu);
+  std::vector<int16_t> out(2 * kRate);
+  m.Mix(out.data(), kRate);  // 1 s: the first track has faded in
+  const int full = int(0.5f * desk::AudioMixer::kMusicGain * 32767);
+  EXPECT_NEAR(out[2 * (kRate - 1)], full, 2);
+  m.SetMusic(run);
+  const int fade = int(desk::AudioMixer::kCrossfade * kRate);
+  m.Mix(out.data(), fade + 100);
+  // No jump: the old track starts where it was, the new one from silence.
+  EXPECT_NEAR(out[0], full, 40);
+  EXPECT_LT(out[1], 40);
+  // Halfway, both at equal power; at the end only the new one.
+  EXPECT_NEAR(out[2 * (fade / 2)], full * 0.7071f, 60);
+  EXPECT_NEAR(out[2 * (fade / 2) + 1], full * 0.7071f, 60);
+  EXPECT_EQ(out[2 * (fade + 50)], 0);
+  EXPECT_NEAR(out[2 * (fade + 50) + 1], full, 2);
+  for (int f = 1; f < fade; ++f)
+    ASSERT_LE(std::abs(out[2 * f] - out[2 * (f - 1)]), 20) << "a click at frame " << f;
+  // Back to the first before a fade ends: it comes back from where it had faded to.
+  m.SetMusic(menu);
+  m.SetMusic(run);
+  m.Mix(out.data(), 10);
+  EXPECT_GT(out[19], full - 40);
+}
+
 // Twelve hits in one frame (a super-mode volley) and every other sound with the music, through
 // the real device with SDL's disk driver: the written mix never passes -1 dBFS.
 TEST(SdlDeviceAudio, TwelveHitsInOneFrameDoNotClip) {
