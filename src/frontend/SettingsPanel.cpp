@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/MainSceneUI.h"
 #include "platform/device.h"
 #include "platform/format.h"
 #include "platform/settings.h"
@@ -56,9 +57,25 @@ void SettingsPanel::Changed() {
   const eng::Settings& s = rt.Shared<eng::Settings>();
   rt.Dev().SetOptions(eng::OptionsOf(s));
   Refresh();
-  std::string error = "no preferences service";
-  if (rt.Svc().preferences && rt.Svc().preferences->Save(s, error)) return;
-  rt.Logger().Warn("settings: not saved: " + error);
+  eng::Preferences* prefs = rt.Svc().preferences;
+  if (!prefs) {
+    SaveFailed(rt, "no preferences service");
+    return;
+  }
+  // The file is written on the service's worker. The answer is awaited by the menu that opened
+  // the panel, so that a failure is still shown when the panel has closed meanwhile.
+  eng::Component* owner = Object().GetInParents<MainSceneUI>();
+  eng::StartTask(owner ? *owner : static_cast<eng::Component&>(*this),
+                 ReportSave(rt, prefs->Save(s)));
+}
+
+eng::Task SettingsPanel::ReportSave(eng::Runtime& rt, eng::Async<eng::Status> saved) {
+  const eng::Status done = co_await saved;
+  if (!done.ok()) SaveFailed(rt, done.error().message);
+}
+
+void SettingsPanel::SaveFailed(eng::Runtime& rt, const std::string& why) {
+  rt.Logger().Warn("settings: not saved: " + why);
   eng::ShowToast(rt, "设置未能保存");
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // The settings panel: switches for sound, music and vibration and the volume, applied to the
-// device at once and kept in the user settings file through the preferences service. A save
-// that fails shows a toast; the switches still hold for this session.
+// device at once and kept in the user settings file through the preferences service, which
+// writes off the main thread. A save that fails shows a toast when its answer comes; the
+// switches still hold for this session.
+
+#include <string>
 
 #include "platform/engine.h"
+#include "platform/task.h"
 #include "platform/ui.h"
 
 class SettingsPanel : public eng::Component {
@@ -26,4 +30,6 @@ class SettingsPanel : public eng::Component {
  private:
   void Changed();  // applies and saves
   void Refresh();
+  static eng::Task ReportSave(eng::Runtime& rt, eng::Async<eng::Status> saved);
+  static void SaveFailed(eng::Runtime& rt, const std::string& why);
 };

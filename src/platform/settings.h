@@ -13,6 +13,7 @@
 
 #include "platform/cloud.h"
 #include "platform/device.h"
+#include "platform/task.h"
 
 namespace eng {
 
@@ -76,11 +77,12 @@ inline DeviceOptions OptionsOf(const Settings& s) {
 
 // Keeps the player's switches (audio.sound, audio.music, audio.volume, device.vibrate) in the
 // user settings file. Save writes only those keys and keeps the rest of the file; a file that
-// does not parse is left as it is. False with a reason for the log when nothing was written.
+// does not parse is left as it is. The write runs off the main thread; the answer is an error
+// with a reason for the log when nothing was written.
 class Preferences {
  public:
   virtual ~Preferences() = default;
-  virtual bool Save(const Settings& s, std::string& error) = 0;
+  virtual Async<Status> Save(const Settings& s) = 0;
 };
 
 }  // namespace eng

@@ -130,7 +130,27 @@ bool PreferencesFile::Update(const std::string& text, const std::vector<Key>& ke
   return true;
 }
 
-bool PreferencesFile::Save(const Settings& s, std::string& error) {
+PreferencesFile::~PreferencesFile() {
+  worker_.reset();
+}
+
+Async<Status> PreferencesFile::Save(const Settings& s) {
+  auto [promise, async] = MakeAsync<Status>();
+  worker_->Post([this, s, promise = promise] {
+    std::string error;
+    if (Write(s, error))
+      promise.Set(Done{});
+    else
+      promise.Set(Error{1, error});
+  });
+  return async;
+}
+
+void PreferencesFile::WaitIdle() {
+  worker_->WaitIdle();
+}
+
+bool PreferencesFile::Write(const Settings& s, std::string& error) {
   namespace fs = std::filesystem;
   if (path_.empty()) {
     error = "no user settings file (no home folder)";

@@ -3,20 +3,27 @@
 // audio.volume and device.vibrate are written, in place (or added under their table); every
 // other line, comments included, stays. The file is replaced atomically (temporary file, then
 // rename). A file that does not parse, or an edit that would not read back as written, leaves
-// the file untouched.
+// the file untouched. Saves run one at a time, in order, on the file's own worker thread.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/settings.h"
+#include "services/Worker.h"
 
 namespace eng {
 
 class PreferencesFile : public Preferences {
  public:
-  explicit PreferencesFile(std::string path) : path_(std::move(path)) {}
-  bool Save(const Settings& s, std::string& error) override;
+  explicit PreferencesFile(std::string path)
+      : path_(std::move(path)), worker_(std::make_unique<Worker>()) {}
+  ~PreferencesFile() override;  // writes the saves already asked for, then joins the worker
+  Async<Status> Save(const Settings& s) override;
+  // The write itself, on the calling thread: false with the reason when nothing was written.
+  bool Write(const Settings& s, std::string& error);
+  void WaitIdle();  // blocks until every save asked for so far is written (tests, shutdown)
 
   // One key to write: its table ("audio"), its name ("sound") and its TOML value ("true").
   struct Key {
@@ -30,6 +37,7 @@ class PreferencesFile : public Preferences {
 
  private:
   std::string path_;
+  std::unique_ptr<Worker> worker_;  // last: destroyed first, while path_ still stands
 };
 
 }  // namespace eng

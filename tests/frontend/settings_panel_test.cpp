@@ -1,5 +1,6 @@
-// The settings panel on the main menu: its switches reach the device at once and the user
-// settings file keeps everything else it held; a file that does not parse is never written.
+// The settings panel on the main menu: its switches reach the device at once, the user
+// settings file (written off the main thread) keeps everything else it held, and a file that
+// does not parse is never written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,6 +66,11 @@ struct SettingsPanelTest : ::testing::Test {
   std::string Shown(const std::string& name) {
     return MenuWorld::LabelOf(*MenuWorld::Find(panel, name));
   }
+  // Lets the file's worker finish, then one frame for its answers.
+  void Written() {
+    prefs.WaitIdle();
+    w.h.Step();
+  }
 };
 
 TEST_F(SettingsPanelTest, SwitchesApplyAtOnceAndWriteOnlyTheirKeys) {
@@ -85,6 +91,7 @@ TEST_F(SettingsPanelTest, SwitchesApplyAtOnceAndWriteOnlyTheirKeys) {
   EXPECT_TRUE(device.options.music);
 
   // Only the four keys changed or added; comments, other keys and their values kept.
+  Written();
   EXPECT_EQ(Read(file),
             "# my settings\n"
             "[ads]\n"
@@ -114,6 +121,7 @@ TEST_F(SettingsPanelTest, SwitchesApplyAtOnceAndWriteOnlyTheirKeys) {
   EXPECT_EQ(s.dataDir, "/tmp/x");
 
   ASSERT_TRUE(w.h.Press("Sound"));  // and back, in place
+  Written();
   EXPECT_NE(Read(file).find("music = true      # the loops\nsound = true\n"), std::string::npos);
   ASSERT_TRUE(w.h.Press("CloseSettings"));
   EXPECT_EQ(MenuWorld::Find(w.menu, "Panel"), nullptr);
@@ -124,6 +132,7 @@ TEST_F(SettingsPanelTest, AFileThatDoesNotParseIsNotOverwritten) {
   Write(file, broken);
   ASSERT_TRUE(w.h.Press("Music"));
   EXPECT_FALSE(device.options.music);  // the session still takes the switch
+  Written();
   EXPECT_EQ(Read(file), broken);
   EXPECT_TRUE(w.h.HasText("设置未能保存"));
   EXPECT_TRUE(w.h.rt.Logger().Contains("does not parse"));
@@ -132,8 +141,24 @@ TEST_F(SettingsPanelTest, AFileThatDoesNotParseIsNotOverwritten) {
 
 TEST_F(SettingsPanelTest, NoFileYetGivesANewOneWithTheKeys) {
   ASSERT_TRUE(w.h.Press("VolumeUp"));  // already at the top: stays 100 %
+  Written();
   EXPECT_EQ(Read(file),
             "[audio]\nsound = true\nmusic = true\nvolume = 1.0\n\n[device]\nvibrate = true\n");
+}
+
+TEST_F(SettingsPanelTest, AFolderThatCannotBeWrittenShowsTheFailureEvenAfterThePanelCloses) {
+  // The settings file's folder is a plain file: nothing can be created in it, not even by root.
+  Write(dir / "blocked", "");
+  eng::PreferencesFile blocked{(dir / "blocked" / "settings.toml").string()};
+  w.h.rt.Svc().preferences = &blocked;
+  ASSERT_TRUE(w.h.Press("Vibrate"));
+  EXPECT_FALSE(device.options.vibrate);  // applied at once, before the write has answered
+  ASSERT_TRUE(w.h.Press("CloseSettings"));
+  blocked.WaitIdle();
+  w.h.Step();
+  EXPECT_TRUE(w.h.HasText("设置未能保存"));
+  EXPECT_TRUE(w.h.rt.Logger().Contains("cannot be written"));
+  w.h.rt.Svc().preferences = &prefs;
 }
 
 // Keys written as dotted keys at the top level are replaced where they stand.
