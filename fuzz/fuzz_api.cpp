@@ -37,7 +37,7 @@
 #include "Secrets.h"
 #include "ServerSettings.h"
 #include "SqliteStore.h"
-#include "services/SqliteDb.h"
+#include "sqlite/SqliteDb.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ class Fixture {
     store_ = std::make_unique<sbs::SqliteStore>(path, 2);
     api_ = std::make_unique<sbs::Api>(settings_, *store_, *store_, clock_, log_, metrics_);
     SetUp();
-    side_ = std::make_unique<eng::SqliteDb>(path, 5000, eng::SqliteDb::Mode::Existing);
+    side_ = std::make_unique<sqlite::SqliteDb>(path, 5000, sqlite::SqliteDb::Mode::Existing);
     side_->Exec("PRAGMA synchronous=OFF");
     for (const Table& t : kTables)
       side_->Exec(std::string("CREATE TABLE fuzz_base_") + t.name + " AS SELECT * FROM " + t.name);
@@ -339,7 +339,7 @@ class Fixture {
   std::string app_, appToken_, appX_, appXToken_;
   std::unique_ptr<sbs::SqliteStore> store_;
   std::unique_ptr<sbs::Api> api_;
-  std::unique_ptr<eng::SqliteDb> side_;
+  std::unique_ptr<sqlite::SqliteDb> side_;
   Player p1_, p2_, pX_;
   std::string o1_, o2_;
   std::string baseline_;
