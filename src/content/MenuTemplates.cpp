@@ -233,7 +233,8 @@ CellParts AddCellParts(eng::GameObject& root, eng::Vec2 size, eng::Vec2 hintPos,
 }
 
 void BuildRobotModel(eng::GameObject& root) {
-  const eng::Vec2 size{320, 330};
+  // 310 wide at 345 apart: the row keeps the same margin to the panel's rim as the others.
+  const eng::Vec2 size{310, 330};
   root.SetSize(size);
   menu::AddPicture(root, {.path = "Pic/UI/Cell", .fallback = kWhite, .slice = 40});  // image 0
   RobotModel* rm = &root.Add<RobotModel>();
@@ -276,12 +277,13 @@ void BuildCharacterShow(eng::GameObject& root) {
 }
 
 void BuildCharacterModel(eng::GameObject& root) {
-  const eng::Vec2 size{480, 610};
+  // 440 wide at 550 apart: clear of the panel's rim on both sides.
+  const eng::Vec2 size{440, 610};
   root.SetSize(size);
   menu::AddPicture(root, {.path = "Pic/UI/Cell", .fallback = kWhite, .slice = 40});  // image 0
   root.Add<eng::Button>();
   CharacterModel* cm = &root.Add<CharacterModel>();
-  menu::Label(root, "Name", {0, -115}, {440, 80},
+  menu::Label(root, "Name", {0, -115}, {400, 80},
               {.fontSize = 52, .bold = true, .ellipsis = true});  // text 0
   // The character stands inside the cell's margin; the lock hint goes under the name.
   eng::GameObject& pic = menu::Node(root, "Picture", {0, 110}, {300, 300});
