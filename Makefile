@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: help deps deps-play deps-ci configure build game run test test-web test-asan bench clean
+.PHONY: help deps deps-play deps-ci configure build game run test test-web test-asan bench package clean
 
 help:
 	@echo "make run          build the game alone (build/play) and open its window; ARGS=... go to it"
@@ -12,6 +12,7 @@ help:
 	@echo "make test-asan    the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make bench        every benchmark suite (release build)"
 	@echo "make bench-web    the heavy field's frame in the WebAssembly build under node against native"
+	@echo "make package      Debian packages of the game and the server in build/package/packages"
 	@echo "make autoplay     the bot, headless (AUTOPLAY_ARGS=...)"
 	@echo "make balance      build/balance/index.html: charts of many bot sessions"
 	@echo "make fuzz         the libFuzzer targets (clang), FUZZ_SECONDS each"
@@ -72,6 +73,12 @@ bench-web: configure
 	@cmake --preset web >/dev/null
 	@cmake --build build/web -j $(JOBS) --target bench_run
 	@bash bench/web-vs-native.sh build/release/bench/bench_run build/web/bench/bench_run.js
+
+# The .deb files (CPack, cmake/Package.cmake): build/package/packages/soulblast_*.deb and
+# soulblast-server_*.deb. `sudo apt install ./build/package/packages/soulblast_*.deb` installs one.
+package: deps-play
+	@cmake --preset package >/dev/null
+	@cmake --build build/package -j $(JOBS) --target package
 
 clean:
 	rm -rf build

@@ -16,12 +16,13 @@ play=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
   fonts-wqy-microhei
-  libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev
+  libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libspdlog-dev
   libcpp-httplib-dev libssl-dev libabsl-dev libboost-dev zlib1g-dev
 )
 test=(
   libgtest-dev libbenchmark-dev libgmp-dev
   xvfb xauth locales-all python3-pil time tzdata
+  desktop-file-utils appstream
   libpq-dev libhiredis-dev
   emscripten nodejs googletest
 )

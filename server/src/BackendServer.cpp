@@ -17,6 +17,7 @@
 #include "SqliteStore.h"
 #include "StaticSite.h"
 #include "Store.h"
+#include "install/InstallPaths.h"
 #ifdef SB_HAVE_CLUSTER_STORAGE
 #include "PgStore.h"
 #include "RedisBoard.h"
@@ -33,6 +34,16 @@ std::string OpenSslError() {
   ERR_clear_error();
   return reason ? reason : "no detail";
 }
+
+#ifdef SB_HAVE_CLUSTER_STORAGE
+#ifndef SB_MIGRATIONS_FROM_BIN
+#define SB_MIGRATIONS_FROM_BIN "../share/soulblast-server/migrations"
+#endif
+// The installed migrations (bin/../share/soulblast-server/migrations), else the source tree's.
+std::string MigrationsDir() {
+  return install::InstalledDataDir(SB_MIGRATIONS_FROM_BIN, SB_MIGRATIONS_DIR);
+}
+#endif
 
 bool Readable(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -133,7 +144,7 @@ bool BackendServer::Start() {
     } else {
 #ifdef SB_HAVE_CLUSTER_STORAGE
       auto pg = std::make_unique<PgStore>(settings_.postgres, settings_.storeConnections,
-                                          SB_MIGRATIONS_DIR, *log_);
+                                          MigrationsDir(), *log_);
       auto redis = std::make_unique<RedisBoard>(settings_.redisHost, settings_.redisPort,
                                                 settings_.redisConnections);
       pg->UseSessionCopy(redis.get());

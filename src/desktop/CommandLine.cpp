@@ -33,9 +33,9 @@ CommandLine::CommandLine() {
        [](Options& o, const std::string& v) { return o.seedGiven = ParseNumber(v, o.seed); }});
   Add({"--settings", "FILE", "settings file (TOML) over the built-in defaults",
        [](Options& o, const std::string& v) { return NotEmpty(o.settings = v); }});
-  Add({"--data-dir", "DIR", "folder of the local cloud store and logs",
+  Add({"--data-dir", "DIR", "folder of the local cloud store, account and analytics",
        [](Options& o, const std::string& v) { return NotEmpty(o.dataDir = v); }});
-  Add({"--assets", "DIR", "folder of the pictures and sounds",
+  Add({"--assets", "DIR", "folder of the pictures and sounds (default: the installed ones)",
        [](Options& o, const std::string& v) { return NotEmpty(o.assetsDir = v); }});
   Add({"--mute", "", "no sound", [](Options& o, const std::string&) { return o.mute = true; }});
   Add({"-h,--help", "", "show this help",

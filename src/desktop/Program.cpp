@@ -11,7 +11,9 @@
 #include "autoplay/ReportWriter.h"
 #include "content/Content.h"
 #include "desktop/DemoScene.h"
+#include "desktop/LogOutput.h"
 #include "desktop/ScriptedPointer.h"
+#include "install/InstallPaths.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "services/HeadlessDevice.h"
@@ -26,6 +28,7 @@
 #include <SDL.h>
 
 #include "desktop/DesktopWindow.h"
+#include "desktop/FontLibrary.h"
 #include "desktop/OffscreenView.h"
 #include "desktop/Renderer.h"
 #include "desktop/Screenshot.h"
@@ -34,18 +37,41 @@
 #include "desktop/WindowPointer.h"
 #endif
 
+// The program target sets both; the test and benchmark builds of these sources use these.
+#ifndef SB_DATA_FROM_BIN
+#define SB_DATA_FROM_BIN "../share/soulblast"
+#endif
+#ifndef SB_VERSION
+#define SB_VERSION "(unversioned build)"
+#endif
+
 namespace desk {
 namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 constexpr char kTitle[] = "灵魂爆破 (soulblast)";
 
+// The installed data (bin/../share/soulblast), else the source tree's assets; --assets over both.
 std::string AssetsDir(const Options& o) {
   if (!o.assetsDir.empty()) return o.assetsDir;
-#ifdef SB_ASSETS_DIR
-  if (std::filesystem::is_directory(SB_ASSETS_DIR)) return SB_ASSETS_DIR;
-#endif
-  return "assets";
+  return install::InstalledDataDir(SB_DATA_FROM_BIN, SB_ASSETS_DIR);
+}
+
+// Why the game's pictures and sounds cannot be used from `dir`, or empty when they can: without
+// them every screen would be blank boxes.
+std::string MissingAssets(const std::string& dir) {
+  for (const char* sub : {"Pic", "Sound"}) {
+    const std::filesystem::path p = std::filesystem::path(dir) / sub;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(p, ec)) return "no folder " + p.string();
+    if (std::filesystem::is_empty(p, ec) || ec) return "the folder " + p.string() + " is empty";
+  }
+  return "";
+}
+
+// The runs that draw the screens need the font; a plain headless run does not.
+bool Draws(const Options& o) {
+  return !o.headless || !o.screenshot.empty() || o.shotEvery > 0 || !o.tourDir.empty();
 }
 
 uint64_t Seed(const Options& o) {
@@ -69,6 +95,12 @@ class Session {
     cfg.seed = Seed(o);
     cfg.assetsDir = AssetsDir(o);
     rt_ = std::make_unique<eng::Runtime>(cfg);
+    LogOutputOptions log;
+    log.dir = DefaultLogDir();
+    log.level = ParseLogLevel(load.settings.logLevel).value_or(eng::LogLevel::Info);
+    const std::string logFile = AttachLogOutput(rt_->Logger(), log);
+    rt_->Logger().Info("desktop: soulblast " SB_VERSION ", assets in " + cfg.assetsDir +
+                       (logFile.empty() ? "" : ", log in " + logFile));
     settings_ = SettingsOf(load, o, rt_->Logger());
     rt_->Shared<eng::Settings>() = settings_;
   }
@@ -294,6 +326,27 @@ int Program::Run() {
                  "soulblast: not started: the settings file above must be mended or removed\n");
     return 2;
   }
+  // Missing game files stop the start with the reason, rather than a run of blank screens.
+  const std::string assets = AssetsDir(options_);
+  if (const std::string why = MissingAssets(assets); !why.empty()) {
+    std::fprintf(stderr,
+                 "soulblast: not started: the game's pictures and sounds are missing (%s); "
+                 "reinstall the game or give --assets DIR\n",
+                 why.c_str());
+    return kExitMissingFiles;
+  }
+#ifdef SB_HAVE_SDL
+  if (Draws(options_)) {
+    eng::Log probe;
+    probe.SetEcho(false);
+    if (!FontLibrary(probe).Ok()) {
+      std::string why = probe.Lines().empty() ? "no font" : probe.Lines().back();
+      if (why.rfind("desktop: ", 0) == 0) why.erase(0, 9);
+      std::fprintf(stderr, "soulblast: not started: %s\n", why.c_str());
+      return kExitMissingFiles;
+    }
+  }
+#endif
   if (!options_.tourDir.empty()) {
 #ifdef SB_HAVE_SDL
     eng::Log log;

@@ -64,6 +64,9 @@ struct Settings {
 
   std::string dataDir;  // empty: $XDG_DATA_HOME/soulblast or ~/.local/share/soulblast
 
+  // the lowest level of the lines the program's log writes: "debug", "info", "warn", "error"
+  std::string logLevel = "info";
+
   // The active credential set for a TestMode switch.
   const CloudCredentials& Credentials(bool testMode) const {
     return testMode ? testCredentials : releaseCredentials;

@@ -83,6 +83,12 @@ std::string Backend(std::string& v) {
 #endif
 }
 
+std::string LogLevelName(std::string& v) {
+  return v == "debug" || v == "info" || v == "warn" || v == "error"
+             ? ""
+             : "must be \"debug\", \"info\", \"warn\" or \"error\"";
+}
+
 // Every key of the file, by its dotted path: first the game's settings, then the knobs of the
 // local stand-in services (simulated ads, local account, fault injection).
 const std::vector<std::pair<std::string, Field>>& Fields() {
@@ -123,6 +129,7 @@ const std::vector<std::pair<std::string, Field>>& Fields() {
       {"audio.volume", FloatField{Game(&S::volume), 0, 1}},
       {"device.vibrate", BoolField{Game(&S::vibrate)}},
       {"data.dir", StringField{Game(&S::dataDir), {}}},
+      {"log.level", StringField{Game(&S::logLevel), LogLevelName}},
       // the simulated ad network
       {"ads.latency",
        FloatField{Knob(&P::simulatedAds, &SimulatedAdsKnobs::latencySeconds), 0, 600}},

@@ -1,69 +1,17 @@
 // The program itself on a settings file it cannot take: it does not start (exit code 2), says
 // on stderr which file, which line and why, and opens no data folder. A good file, or no user
 // file at all, starts as before.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "desktop/ProgramRun.h"
 #include "services/TempDir.h"
 
-extern char** environ;
-
 namespace {
-
-struct Outcome {
-  int code = -1;  // the exit code; -1 when it did not exit on its own
-  std::string err;
-};
-
-// Runs the program headless for one frame with its config and data folders inside `home`.
-Outcome RunProgram(const TempDir& home, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {SB_SOULBLAST, "--headless", "--frames", "1"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<std::string> env = {"HOME=" + home.str(),
-                                  "XDG_CONFIG_HOME=" + (home.path / "config").string(),
-                                  "XDG_DATA_HOME=" + (home.path / "share").string()};
-  for (char** e = environ; *e; ++e) {
-    std::string v = *e;
-    if (v.rfind("HOME=", 0) != 0 && v.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-        v.rfind("XDG_DATA_HOME=", 0) != 0)
-      env.push_back(v);
-  }
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  for (auto& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const std::string errPath = (home.path / "stderr.txt").string();
-
-  Outcome out;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null = open("/dev/null", O_WRONLY);
-    if (fd < 0 || null < 0) _exit(127);
-    dup2(fd, STDERR_FILENO);
-    dup2(null, STDOUT_FILENO);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  if (pid < 0) return out;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) out.code = WEXITSTATUS(status);
-  std::ifstream in(errPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  out.err = text.str();
-  return out;
-}
 
 void Write(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());

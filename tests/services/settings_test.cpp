@@ -75,6 +75,7 @@ TEST(SettingsTest, BadValuesAreReportedWithFileLineAndKeyAndTheDefaultsStay) {
        "credentials.release.server_url"},
       {"[privacy]\ncontract_url = 7\n", "bad.toml:2", "privacy.contract_url"},
       {"[ads]\nseed = -1\n", "bad.toml:2", "ads.seed"},
+      {"[log]\nlevel = \"verbose\"\n", "bad.toml:2", "log.level"},
   };
   for (const Case& c : cases) {
     Settings s;

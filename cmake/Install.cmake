@@ -1,0 +1,68 @@
+# Where `cmake --install` (and the Debian package) puts the programs and their data, and how the
+# programs find that data again: relative to their own executable, so an installed tree runs
+# from any prefix and any working folder. An uninstalled build falls back to the source tree.
+#
+#   bin/soulblast                               the game          (component game)
+#   share/soulblast/{Pic,Sound,icon.png}        its assets
+#   share/applications/soulblast.desktop        menu entry
+#   share/icons/hicolor/NxN/apps/soulblast.png  icon
+#   share/metainfo/<id>.metainfo.xml            AppStream
+#   share/doc/soulblast/                        settings reference and sample file
+#   bin/soulblast-server                        the cloud server  (component server)
+#   share/soulblast-server/migrations/          its PostgreSQL migrations
+
+set(SB_DATA_DIR ${CMAKE_INSTALL_DATADIR}/soulblast)
+set(SB_SERVER_DATA_DIR ${CMAKE_INSTALL_DATADIR}/soulblast-server)
+set(SB_DIST ${CMAKE_SOURCE_DIR}/dist)
+
+# The data folders as seen from the folder of the executables.
+file(RELATIVE_PATH sb_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/soulblast)
+file(RELATIVE_PATH sb_migrations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/soulblast-server/migrations)
+
+if(TARGET soulblast)
+  target_compile_definitions(soulblast PRIVATE SB_DATA_FROM_BIN="${sb_data_from_bin}")
+  install(TARGETS soulblast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SB_DATA_DIR} COMPONENT game
+          PATTERN README.md EXCLUDE)
+  install(FILES ${SB_DIST}/soulblast.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          COMPONENT game)
+  install(FILES ${SB_DIST}/local.soulblast.Soulblast.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+  foreach(size 48 64 128 256 512)
+    install(FILES ${SB_DIST}/icons/${size}x${size}/soulblast.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+  endforeach()
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/settings.md ${CMAKE_SOURCE_DIR}/docs/settings.sample.toml
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+endif()
+
+if(TARGET soulblast-server)
+  target_compile_definitions(sb_server PUBLIC SB_MIGRATIONS_FROM_BIN="${sb_migrations_from_bin}")
+  install(TARGETS soulblast-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/server/migrations/ DESTINATION ${SB_SERVER_DATA_DIR}/migrations
+          COMPONENT server FILES_MATCHING PATTERN "*.sql")
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/server.md
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/soulblast-server COMPONENT server)
+endif()
+
+if(SB_TESTS AND TARGET soulblast)
+  # The installed tree on its own: installed into a fresh prefix, the game runs headless from /
+  # on the installed assets (and the installed server answers --version).
+  add_test(NAME install_prefix_runs
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/install-test.sh ${CMAKE_BINARY_DIR}
+                   $<IF:$<TARGET_EXISTS:soulblast-server>,server,noserver>)
+  set_tests_properties(install_prefix_runs PROPERTIES TIMEOUT 300)
+  # The menu entry and the AppStream file pass their validators (when those are installed).
+  find_program(SB_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  if(SB_DESKTOP_FILE_VALIDATE)
+    add_test(NAME install_desktop_file COMMAND ${SB_DESKTOP_FILE_VALIDATE} ${SB_DIST}/soulblast.desktop)
+    set_tests_properties(install_desktop_file PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
+  endif()
+  find_program(SB_APPSTREAMCLI appstreamcli)
+  if(SB_APPSTREAMCLI)
+    add_test(NAME install_metainfo COMMAND ${SB_APPSTREAMCLI} validate --no-net
+                                           ${SB_DIST}/local.soulblast.Soulblast.metainfo.xml)
+  endif()
+endif()

@@ -1,0 +1,40 @@
+# `make package`: Debian packages of the install tree (cmake/Install.cmake), one per component:
+# soulblast (the game) and, when it is built, soulblast-server. The shared libraries they need
+# become their Depends through dpkg-shlibdeps; the game also needs a CJK font at run time.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME soulblast)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "soulblast team")
+set(CPACK_PACKAGE_CONTACT "soulblast team <team@soulblast.local>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game)
+if(TARGET soulblast-server)
+  list(APPEND CPACK_COMPONENTS_ALL server)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME soulblast)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "portrait casual shooter (灵魂爆破)
+Your piece at the bottom of the field fires volleys of robots at rows of
+minions whose durability grows without bound, and every point of damage pays
+score. Spend your souls on talents, unlock robots and characters and climb the
+daily leaderboard. The game's texts are in Simplified Chinese.")
+
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME soulblast-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_SERVER_DESCRIPTION
+    "cloud server of the soulblast game
+Stores the players' objects and accounts and keeps the daily leaderboard, in
+SQLite on one machine or in PostgreSQL and Redis for a cluster.")
+
+include(CPack)

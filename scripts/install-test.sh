@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs a build tree into a fresh prefix and runs what was installed from / with a fresh home:
+# the game headless for 10 frames on the installed assets (its log must say so and be in the
+# state folder), and the installed server's --version when the tree has a server.
+#   install-test.sh BUILD_DIR server|noserver
+set -euo pipefail
+build=$1
+server=${2:-noserver}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.txt"
+for f in bin/soulblast share/soulblast/icon.png share/soulblast/Pic share/soulblast/Sound \
+         share/applications/soulblast.desktop share/icons/hicolor/256x256/apps/soulblast.png \
+         share/metainfo/local.soulblast.Soulblast.metainfo.xml; do
+  [[ -e $prefix/$f ]] || { echo "install-test: $f was not installed" >&2; exit 1; }
+done
+
+cd /
+env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/share" \
+    XDG_STATE_HOME="$work/home/state" \
+    "$prefix/bin/soulblast" --headless --mute --frames 10 2>"$work/game.txt" || {
+  echo "install-test: the installed game failed:" >&2
+  cat "$work/game.txt" >&2
+  exit 1
+}
+log=$work/home/state/soulblast/soulblast.log
+grep -q "assets in $prefix/share/soulblast" "$log" || {
+  echo "install-test: the installed game did not use the installed assets:" >&2
+  cat "$work/game.txt" >&2
+  exit 1
+}
+grep -q "desktop: starting in LoginScene" "$log"
+echo "install-test: the game ran from / on $prefix/share/soulblast"
+
+if [[ $server == server ]]; then
+  [[ -x $prefix/bin/soulblast-server && -f $prefix/share/soulblast-server/migrations/001_init.sql ]] || {
+    echo "install-test: the server or its migrations were not installed" >&2
+    exit 1
+  }
+  version=$("$prefix/bin/soulblast-server" --version)
+  [[ $version =~ ^soulblast-server\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || {
+    echo "install-test: the installed server said '$version'" >&2
+    exit 1
+  }
+  echo "install-test: $version"
+fi
