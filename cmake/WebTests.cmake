@@ -14,7 +14,7 @@ target_include_directories(sb_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${
 target_link_libraries(sb_test_support PUBLIC sb_content gtest)
 
 # A test file that reaches the services, the bot or the window (directly or through a header
-# of its own folder) stays out.
+# of tests/) stays out.
 function(sb_web_uses_services file result)
   file(STRINGS ${file} includes REGEX "^#include \"")
   foreach(line ${includes})
@@ -22,9 +22,15 @@ function(sb_web_uses_services file result)
       set(${result} TRUE PARENT_SCOPE)
       return()
     endif()
+    # a header of the test's own folder ("X.h") or of another folder of tests/ ("flow/X.h")
+    set(header "")
     if(line MATCHES "^#include \"([^/\"]+\\.h)\"")
       get_filename_component(dir ${file} DIRECTORY)
       set(header ${dir}/${CMAKE_MATCH_1})
+    elseif(line MATCHES "^#include \"([^\"]+\\.h)\"")
+      set(header ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+    endif()
+    if(header)
       if(EXISTS ${header})
         file(STRINGS ${header} inner REGEX "^#include \"(services|autoplay|desktop)/")
         if(inner)

@@ -4,7 +4,8 @@
 
 #include "flow/LocalWorld.h"
 #include "services/FaultPlan.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "desktop/LogOutput.h"
 #include "desktop/Program.h"
 #include "desktop/ProgramRun.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 

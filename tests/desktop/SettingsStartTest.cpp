@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/ProgramRun.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

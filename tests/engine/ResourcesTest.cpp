@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -27,8 +28,8 @@ void WritePng(const fs::path& p, uint32_t w, uint32_t h) {
 }  // namespace
 
 TEST(Resources, IndexesPicturesAndSoundsByPathWithoutExtension) {
-  const fs::path dir = fs::temp_directory_path() / ("sb_assets_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  TempDir assets;
+  const fs::path& dir = assets.path;
   WritePng(dir / "Pic/Background/1.png", 1080, 1920);
   WritePng(dir / "Pic/Robot/deep/7.png", 64, 48);
   fs::create_directories(dir / "Sound");
@@ -54,7 +55,6 @@ TEST(Resources, IndexesPicturesAndSoundsByPathWithoutExtension) {
   EXPECT_NE(h.rt.LoadSound("Sound/Music"), nullptr);
   EXPECT_EQ(h.rt.LoadSound("Sound/Miss"), nullptr);
   EXPECT_TRUE(h.rt.Logger().Contains("Broken.png"));
-  fs::remove_all(dir);
 }
 
 TEST(Resources, MissingAssetsTemplatesAndInMemorySprites) {

@@ -10,7 +10,8 @@
 
 #include "flow/LocalWorld.h"
 #include "platform/format.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/ui.h"
 #include "services/LocalPublisher.h"
 #include "services/LocalServices.h"
-#include "services/TempDir.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 
 #include "frontend/login_world.h"
 #include "services/SettingsFile.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 namespace {
 

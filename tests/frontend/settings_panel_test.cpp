@@ -10,9 +10,9 @@
 #include "platform/settings.h"
 #include "services/HeadlessDevice.h"
 #include "services/PreferencesFile.h"
-#include "services/RandomId.h"
 #include "services/SettingsFile.h"
 #include "support/MenuWorld.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -42,15 +42,14 @@ const char kUserFile[] =
     "dir = \"/tmp/x\"\n";
 
 struct SettingsPanelTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("soulblast-panel-" + eng::RandomId128());
-  fs::path file = dir / "settings.toml";
+  TempDir dir;
+  fs::path file = dir.path / "settings.toml";
   MenuWorld w{MenuWorld::Options{.mainScene = true}};
   eng::HeadlessDevice device;
   eng::PreferencesFile prefs{file.string()};
   eng::GameObject* panel = nullptr;
 
   void SetUp() override {
-    fs::create_directories(dir);
     w.h.rt.Svc().device = &device;
     w.h.rt.Svc().preferences = &prefs;
     w.Ready();
@@ -61,7 +60,6 @@ struct SettingsPanelTest : ::testing::Test {
   void TearDown() override {
     w.h.rt.Svc().device = nullptr;
     w.h.rt.Svc().preferences = nullptr;
-    fs::remove_all(dir);
   }
   std::string Shown(const std::string& name) {
     return MenuWorld::LabelOf(*MenuWorld::Find(panel, name));
@@ -136,7 +134,7 @@ TEST_F(SettingsPanelTest, AFileThatDoesNotParseIsNotOverwritten) {
   EXPECT_EQ(Read(file), broken);
   EXPECT_TRUE(w.h.HasText("设置未能保存"));
   EXPECT_TRUE(w.h.rt.Logger().Contains("does not parse"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsPanelTest, NoFileYetGivesANewOneWithTheKeys) {
@@ -148,8 +146,8 @@ TEST_F(SettingsPanelTest, NoFileYetGivesANewOneWithTheKeys) {
 
 TEST_F(SettingsPanelTest, AFolderThatCannotBeWrittenShowsTheFailureEvenAfterThePanelCloses) {
   // The settings file's folder is a plain file: nothing can be created in it, not even by root.
-  Write(dir / "blocked", "");
-  eng::PreferencesFile blocked{(dir / "blocked" / "settings.toml").string()};
+  Write(dir.path / "blocked", "");
+  eng::PreferencesFile blocked{(dir.path / "blocked" / "settings.toml").string()};
   w.h.rt.Svc().preferences = &blocked;
   ASSERT_TRUE(w.h.Press("Vibrate"));
   EXPECT_FALSE(device.options.vibrate);  // applied at once, before the write has answered

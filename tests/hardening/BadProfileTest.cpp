@@ -14,7 +14,8 @@
 #include "flow/LocalWorld.h"
 #include "hardening/StoredProfile.h"
 #include "run/GameControl.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 #include "values/StoredValue.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "services/SettingsFile.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

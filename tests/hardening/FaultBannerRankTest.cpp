@@ -20,7 +20,8 @@
 #include "services/FaultyCloud.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "services/FaultyPublisher.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "services/FaultPlan.h"
 #include "services/FaultyCloud.h"
 #include "services/FaultyPublisher.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "services/FaultPlan.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 struct FaultWorld {
   using Action = eng::FaultRule::Action;

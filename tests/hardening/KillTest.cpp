@@ -16,7 +16,8 @@
 
 #include "hardening/ProfileVersion.h"
 #include "services/SqliteCloud.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 namespace {
 

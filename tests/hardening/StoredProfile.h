@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "flow/LocalWorld.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 inline bool CleanDigits(const std::string& s) {
   if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;

@@ -11,8 +11,8 @@
 #include "httpcloud/HttpCloud.h"
 #include "services/LocalPublisher.h"
 #include "services/LocalServices.h"
-#include "services/TempDir.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 namespace sbtest {
 namespace {

@@ -20,19 +20,9 @@
 #include "BackendServer.h"
 #include "Secrets.h"
 #include "platform/task.h"
+#include "support/Await.h"
 
 namespace sbtest {
-
-// The answer of an Async, waited for with a bound (the client answers every call).
-template <class T>
-T Await(const eng::Async<T>& a) {
-  for (int i = 0; i < 2000 && !a.Ready(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(a.Ready());
-  auto s = a.State();
-  std::lock_guard lock(s->m);
-  return std::move(*s->value);
-}
 
 using nlohmann::json;
 

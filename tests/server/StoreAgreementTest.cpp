@@ -7,7 +7,7 @@
 #include "httpcloud/HttpCloud.h"
 #include "services/CloudValues.h"
 #include "services/SqliteCloud.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 #include "values/ValueJson.h"
 
 namespace sbtest {

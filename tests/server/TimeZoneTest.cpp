@@ -12,7 +12,7 @@
 #include "DayClock.h"
 #include "ServerSettings.h"
 #include "TimeZone.h"
-#include "services/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Fault-injecting wrappers around the real local services.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "services/FaultyAds.h"
 #include "services/FaultyCloud.h"
 #include "services/FaultyPublisher.h"
@@ -9,7 +8,9 @@
 #include "services/LocalServices.h"
 #include "services/SimulatedAds.h"
 #include "services/SqliteCloud.h"
+#include "support/Await.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 using eng::FaultPlan;
 using eng::FaultRule;

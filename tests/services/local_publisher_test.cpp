@@ -11,9 +11,10 @@
 #include <random>
 #include <sstream>
 
-#include "TempDir.h"
 #include "services/LocalPublisher.h"
+#include "support/Await.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 using eng::LocalPublisher;
 

@@ -1,13 +1,14 @@
 // The composition of the local services for one runtime.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "services/FaultyCloud.h"
 #include "services/HeadlessDevice.h"
 #include "services/LocalPublisher.h"
 #include "services/LocalServices.h"
 #include "services/SqliteCloud.h"
+#include "support/Await.h"
 #include "support/Harness.h"
+#include "support/TempDir.h"
 
 TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
   TempDir dir;

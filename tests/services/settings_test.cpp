@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "TempDir.h"
 #include "services/SettingsFile.h"
+#include "support/TempDir.h"
 
 using Settings = eng::ProgramSettings;
 using eng::SettingsFile;

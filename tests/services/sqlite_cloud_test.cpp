@@ -8,8 +8,9 @@
 #include <set>
 #include <thread>
 
-#include "TempDir.h"
 #include "services/SqliteCloud.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 using eng::CloudObject;
 using eng::CloudUser;

@@ -11,7 +11,8 @@
 
 #include "hardening/ProfileVersion.h"
 #include "services/SqliteCloud.h"
-#include "services/TempDir.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
