@@ -22,12 +22,11 @@ latency = 0.1
 video_seconds = 0.5
 TOML
 
-# A display of our own: the first free number from 90.
-display=90
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+# A display of our own, numbered by the X server itself (-displayfd).
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$data/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+for _ in $(seq 100); do [[ -s $data/display ]] && break; sleep 0.05; done
+display=$(head -n1 "$data/display")
 export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
 
 /usr/bin/time -v -o "$data/time.txt" "$bin" --frames "$frames" --mute --seed 7 \
