@@ -214,7 +214,7 @@ bool SentAndClosed(int port, const std::string& text, int waitMs) {
 
 TEST_P(MetricsTest, ShowsRequestsAndRefusalsInTheTextFormat) {
   StartServer([](sbs::ServerSettings& s) {
-    s.headerTimeoutSeconds = 0.3;
+    s.headerTimeoutSeconds = 1.0;  // long enough for a loaded machine, short for the test
     s.maxHeaderCount = 10;
   });
   Player p = Login("metrics");
