@@ -43,6 +43,9 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
+  # A Node.js from another source (NodeSource, say) brings its own npm and conflicts with
+  # Debian's npm package.
+  if [[ $p == npm ]] && command -v npm >/dev/null 2>&1; then continue; fi
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
