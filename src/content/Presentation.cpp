@@ -29,6 +29,7 @@ void PopIn::OnCreate() {
   if (!P) P = &Object().Add<eng::Presentation>();
   P->scale = StartScale;
   P->alpha = 0;
+  P->popOut = true;  // and shrinks and fades out when its screen closes (drawn by the front end)
 }
 
 void PopIn::OnFrame() {

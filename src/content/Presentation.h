@@ -20,7 +20,8 @@ class MainSceneUI;
 
 namespace menu {
 
-// Scales a screen from 0.92 to 1 and fades it in over `Duration` seconds after it opens.
+// Scales a screen from 0.92 to 1 and fades it in over `Duration` seconds after it opens, and
+// marks it to pop out the same way when it closes (see eng::ClosingPictures).
 class PopIn : public eng::Component {
  public:
   static constexpr float Duration = 0.18f;

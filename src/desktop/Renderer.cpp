@@ -38,10 +38,13 @@ SDL_FRect ToF(const PixelRect& r) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
-    : renderer_(renderer), log_(log), texts_(renderer, fonts) {}
+    : renderer_(renderer), log_(log), texts_(renderer, fonts) {
+  self_ = std::make_shared<Renderer*>(this);
+}
 
 Renderer::~Renderer() {
   texts_.Clear();
+  for (Closing& c : closing_) SDL_DestroyTexture(c.tex);
   for (auto& [file, s] : sprites_) {
     if (s.tex) SDL_DestroyTexture(s.tex);
     if (s.greyTex) SDL_DestroyTexture(s.greyTex);
@@ -54,6 +57,14 @@ Renderer::~Renderer() {
 
 void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) {
   view_ = view;
+  if (hooked_ != &rt) {
+    // The hook outlives neither side: a destroyed renderer leaves it a no-op.
+    hooked_ = &rt;
+    std::weak_ptr<Renderer*> self = self_;
+    rt.Shared<eng::ClosingPictures>().take = [self](const eng::GameObject& o) {
+      if (auto r = self.lock()) (*r)->TakeClosing(o, o.Rt());
+    };
+  }
   // The game's own shake (a death moment) on top of the device's.
   const eng::Vec2 game = rt.Shared<eng::ViewShake>().At(rt.FrameCount());
   shake.x += game.x * view.Scale();
@@ -76,6 +87,7 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
 
   for (eng::GameObject* root : rt.Roots())
     if (root) DrawTree(*root, base);
+  DrawClosing(rt, base.clip);
   DrawTree(rt.Overlay(), base);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -87,6 +99,90 @@ size_t Renderer::LoadedPictures() const {
   size_t n = 0;
   for (auto& [file, s] : sprites_) n += s.tex != nullptr;
   return n;
+}
+
+void Renderer::TakeClosing(const eng::GameObject& o, const eng::Runtime& rt) {
+  if (view_.WindowWidth() <= 0 || closing_.size() >= kMaxClosing) return;
+  for (const eng::GameObject* a = o.Parent(); a; a = a->Parent())
+    if (!a->ActiveSelf()) return;  // not on screen
+  // The marked panels in the tree (a marked panel's own tree goes with it).
+  std::vector<const eng::GameObject*> panels;
+  auto collect = [&panels](auto& self, const eng::GameObject& x) -> void {
+    if (!x.IsAlive() || !x.ActiveSelf()) return;
+    if (const auto* p = x.Get<eng::Presentation>(); p && p->popOut) {
+      panels.push_back(&x);
+      return;
+    }
+    for (const eng::GameObject* c : x.Children())
+      if (c) self(self, *c);
+  };
+  collect(collect, o);
+
+  SDL_Texture* const target = SDL_GetRenderTarget(renderer_);
+  const eng::Vec2 shake = shake_;
+  shake_ = {};
+  auto add = [&](SDL_Texture* tex, eng::Vec2 pivot, bool shrinks) {
+    if (tex) closing_.push_back({tex, pivot, shrinks, 0, rt.FrameCount(), rt.SceneName()});
+  };
+  if (panels.empty() || panels.front() != &o) {
+    skipPopOut_ = true;
+    add(RenderLayer(o), {}, false);
+    skipPopOut_ = false;
+  }
+  for (const eng::GameObject* p : panels) {
+    if (closing_.size() >= kMaxClosing) break;
+    const PixelRect r = Place(*p, State{});
+    add(RenderLayer(*p), {r.x + r.w / 2, r.y + r.h / 2}, true);
+  }
+  shake_ = shake;
+  SDL_SetRenderTarget(renderer_, target);
+}
+
+SDL_Texture* Renderer::RenderLayer(const eng::GameObject& o) {
+  const int w = view_.WindowWidth(), h = view_.WindowHeight();
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+    log_.Warn(std::string("desktop: a closing panel is not drawn: ") + SDL_GetError());
+    if (tex) SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  State base;
+  base.clip = Intersect(Round(view_.Viewport()), SDL_Rect{0, 0, w, h});
+  DrawTree(o, base);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  return tex;
+}
+
+void Renderer::DrawClosing(const eng::Runtime& rt, const SDL_Rect& clip) {
+  const uint64_t now = rt.FrameCount();
+  std::erase_if(closing_, [&](Closing& c) {
+    // Frames the runtime stepped without a picture count too (a headless driver draws seldom).
+    if (now > c.seen) c.elapsed += rt.RealDeltaTime() * float(now - c.seen);
+    c.seen = now;
+    if (c.elapsed < kPopOutTime && c.scene == rt.SceneName()) return false;
+    SDL_DestroyTexture(c.tex);
+    return true;
+  });
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (const Closing& c : closing_) {
+    const float t = c.elapsed / kPopOutTime;
+    const Uint8 a = ToByte(1 - t);
+    if (a == 0) continue;
+    int w = 0, h = 0;
+    SDL_QueryTexture(c.tex, nullptr, nullptr, &w, &h);
+    const float k = c.shrinks ? 1 - (1 - kPopOutScale) * t : 1;
+    SDL_FRect d{c.pivot.x * (1 - k) + shake_.x, c.pivot.y * (1 - k) + shake_.y, float(w) * k,
+                float(h) * k};
+    SDL_SetTextureAlphaMod(c.tex, a);
+    SDL_RenderCopyF(renderer_, c.tex, nullptr, &d);
+  }
 }
 
 void Renderer::ReleaseUnusedPictures() {
@@ -115,6 +211,7 @@ void Renderer::DrawTree(const eng::GameObject& o, State s) {
 
   // A presented object shrinks or grows about its centre and fades with what it holds.
   if (const auto* pr = o.Get<eng::Presentation>()) {
+    if (skipPopOut_ && pr->popOut) return;
     if (pr->scale != 1) {
       eng::Vec2 pivot{r.x + r.w / 2, r.y + r.h / 2};
       ScaleAbout(s, pivot, pr->scale);

@@ -5,13 +5,17 @@
 // nine-sliced) or plain rectangles, optionally rounded; texts come from the text cache; a
 // pressed button shrinks and darkens, a disabled one turns grey (and stays opaque); a
 // Presentation scales and fades its object's tree; a scroll view clips its
-// children to its own rectangle.
+// children to its own rectangle. A closing panel (a Presentation marked popOut) is drawn once
+// more into a texture when it is destroyed, and that picture shrinks and fades on top for
+// kPopOutTime seconds; what lay around it in the closed tree (its dim layer) only fades.
 #ifdef SB_HAVE_SDL
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "desktop/FontLibrary.h"
 #include "desktop/TextCache.h"
@@ -22,6 +26,9 @@ namespace desk {
 
 class Renderer {
  public:
+  static constexpr float kPopOutTime = 0.15f;   // seconds of real time
+  static constexpr float kPopOutScale = 0.92f;  // the closing panel's size at the end
+
   Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts);
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -33,6 +40,8 @@ class Renderer {
   size_t LoadedPictures() const;
   TextCache& Texts() { return texts_; }
   SDL_Renderer* Sdl() const { return renderer_; }
+  // Pictures of closed panels still being drawn.
+  size_t ClosingCount() const { return closing_.size(); }
 
  private:
   // What an ancestor passes down: a press scale around a pivot, a darkening, grey-out, clip.
@@ -62,6 +71,24 @@ class Renderer {
   SDL_Color Shade(eng::Color c, const State& s) const;
   void ScaleAbout(State& s, eng::Vec2 pivot, float k) const;
   const TextImage* Shortened(TextKey key, float width);
+
+  // The last picture of a closed tree, drawn for a moment after it closed.
+  struct Closing {
+    SDL_Texture* tex = nullptr;  // window-sized, transparent around the tree
+    eng::Vec2 pivot;             // the panel's centre in window pixels (without shake)
+    bool shrinks = true;         // false: what lay around the panels, which only fades
+    float elapsed = 0;           // real seconds since it closed
+    uint64_t seen = 0;           // the runtime's frame count when elapsed was last advanced
+    std::string scene;           // a new scene drops it
+  };
+  void TakeClosing(const eng::GameObject& o, const eng::Runtime& rt);
+  SDL_Texture* RenderLayer(const eng::GameObject& o);
+  void DrawClosing(const eng::Runtime& rt, const SDL_Rect& clip);
+  static constexpr size_t kMaxClosing = 8;
+  std::vector<Closing> closing_;
+  bool skipPopOut_ = false;  // drawing around the panels: the marked trees are left out
+  const eng::Runtime* hooked_ = nullptr;
+  std::shared_ptr<Renderer*> self_;  // the runtime's hook reaches the renderer through this
 
   SDL_Renderer* renderer_;
   eng::Log& log_;

@@ -261,7 +261,9 @@ void Runtime::Impl::SwitchScene(const std::string& name) {
     rt.Logger().Error("Unknown scene " + name);
     return;
   }
+  replacingScene = true;
   for (GameObject* r : std::vector<GameObject*>(roots)) rt.Destroy(*r);
+  replacingScene = false;
   FreeDestroyed();
   sceneName = name;
   const size_t first = roots.size();
@@ -409,9 +411,29 @@ GameObject* Runtime::Find(ObjectId id) const {
   return o->alive_ ? o : nullptr;
 }
 
+namespace {
+
+// An active object in o's tree (o included) that pops out when it closes.
+bool HoldsPopOut(const GameObject& o) {
+  if (!o.IsAlive() || !o.ActiveSelf()) return false;
+  if (const auto* p = o.Get<Presentation>(); p && p->popOut) return true;
+  for (const GameObject* c : o.Children())
+    if (c && HoldsPopOut(*c)) return true;
+  return false;
+}
+
+}  // namespace
+
 void Runtime::Destroy(GameObject& o) {
   if (!o.alive_) return;
   if (!SB_ASSERT(log_, &o != impl_->overlay, "The Overlay root cannot be destroyed")) return;
+  if (!impl_->replacingScene) {
+    auto it = shared_.find(std::type_index(typeid(ClosingPictures)));
+    if (it != shared_.end()) {
+      const auto& pictures = *static_cast<const ClosingPictures*>(it->second.get());
+      if (pictures.take && HoldsPopOut(o)) pictures.take(o);
+    }
+  }
   impl_->MarkDead(o);
   impl_->destroyed.push_back(o.id_);
 }

@@ -77,6 +77,7 @@ struct Runtime::Impl {
   std::string sceneName;
   std::string pendingScene;
   bool hasPendingScene = false;
+  bool replacingScene = false;  // SwitchScene is destroying the old scene's roots
   std::unordered_map<std::string, std::unique_ptr<Template>> templates;
   AssetIndex assets;
 

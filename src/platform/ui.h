@@ -55,6 +55,18 @@ class Presentation final : public Component {
  public:
   float scale = 1;
   float alpha = 1;
+  // A closing panel: when it or an ancestor is destroyed, a front end may keep drawing its last
+  // picture for a moment (see ClosingPictures). The object itself dies at once as usual.
+  bool popOut = false;
+};
+
+// Lets a front end take the last picture of a closing panel. Runtime::Destroy calls `take`
+// with the object being destroyed, while its tree is still alive and whole, when that tree
+// holds an active Presentation marked popOut (never while a scene is being replaced). The
+// callee only looks: it must not create, change or destroy objects. One per runtime:
+// rt.Shared<ClosingPictures>().
+struct ClosingPictures {
+  std::function<void(const GameObject&)> take;
 };
 
 // Scrolls `content` (a child object) when the pointer is dragged inside this object's

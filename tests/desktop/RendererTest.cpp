@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "desktop/OffscreenView.h"
 #include "platform/ui.h"
@@ -325,6 +327,48 @@ TEST_F(RendererTest, PresentationFadesAndScalesItsTree) {
   EXPECT_EQ(BrightPixels({300, 960}, {200, 200}, 200), 0);
   EXPECT_TRUE(Near(At({780, 960}), {255, 255, 255}));
   EXPECT_FALSE(Near(At({780 - 80, 960}), {255, 255, 255}));  // outside the half-size box
+}
+
+TEST_F(RendererTest, AClosedPanelPopsOutForAMomentAndKeepsNoObjects) {
+  // A dim layer holding a white panel that pops out, and a plain white box beside it.
+  const Rgb screen{24, 28, 44};
+  eng::GameObject& dim = Box(*canvas, {540, 960}, {1080, 1920}, {0, 0, 0, 0.5f});
+  eng::GameObject& panel = Box(dim, {400, 960}, {400, 400}, {1, 1, 1, 1});
+  panel.Add<eng::Presentation>().popOut = true;
+  eng::GameObject& plain = Box(*canvas, {900, 400}, {200, 200}, {1, 1, 1, 1});
+  rt.Step(1.0f / 60);
+  Draw();  // the renderer hooks the runtime when it first draws it
+  ASSERT_TRUE(Near(At({400, 960}), {255, 255, 255}));
+  const eng::ObjectId dimId = dim.Id(), panelId = panel.Id(), plainId = plain.Id();
+
+  rt.Destroy(dim);
+  rt.Destroy(plain);
+  EXPECT_FALSE(panel.IsAlive());  // the game sees it closed at once
+  std::vector<int> centre;
+  for (int f = 0; f < 6; ++f) {  // 0.1 s
+    rt.Step(1.0f / 60);
+    Draw();
+    centre.push_back(At({400, 960}).r);
+    EXPECT_LT(At({900, 400}).r, 40) << "an unmarked tree leaves at once, frame " << f;
+  }
+  EXPECT_EQ(rt.Find(panelId), nullptr);
+  EXPECT_EQ(view.Drawer().ClosingCount(), 2u);  // the panel, and the dim layer around it
+  // Fading: each frame darker, still above the plain screen after 0.1 s.
+  for (size_t i = 1; i < centre.size(); ++i) EXPECT_LT(centre[i], centre[i - 1]);
+  EXPECT_GT(centre.back(), screen.r + 30);
+  // Shrinking: the panel's corner is already uncovered, and the dim layer is still fading.
+  EXPECT_LT(At({400 - 195, 960 + 195}).r, 40);
+  EXPECT_LT(At({900, 1700}).r, screen.r);
+
+  for (int f = 0; f < 6; ++f) rt.Step(1.0f / 60);  // 0.2 s in all, drawn seldom
+  Draw();
+  EXPECT_TRUE(Near(At({400, 960}), screen));
+  EXPECT_TRUE(Near(At({900, 1700}), screen));
+  EXPECT_EQ(view.Drawer().ClosingCount(), 0u);
+  // Nothing held the closed objects: new objects take exactly their freed slots.
+  std::set<uint32_t> freed{dimId.index, panelId.index, plainId.index}, taken;
+  for (int k = 0; k < 3; ++k) taken.insert(canvas->AddChild("New").Id().index);
+  EXPECT_EQ(taken, freed);
 }
 
 TEST_F(RendererTest, EllipsisKeepsALongTextOnOneLine) {

@@ -3,6 +3,8 @@
 // screen's title after a goal or a revive.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "content/Presentation.h"
 #include "flow/FlowWorld.h"
 
@@ -54,6 +56,26 @@ TEST_F(ScreenShow, CountingNeverDelaysClose) {
   EXPECT_FALSE(w.DM->Gaming);
   w.h.Step();
   EXPECT_EQ(w.Live<GameEnd>(), nullptr);
+}
+
+TEST_F(ScreenShow, ClosingAPoppedScreenOffersItsLastPictureOnce) {
+  std::vector<const eng::GameObject*> offered;
+  w.h.rt.Shared<eng::ClosingPictures>().take = [&](const eng::GameObject& o) {
+    EXPECT_TRUE(o.IsAlive());  // the front end still sees the whole tree
+    offered.push_back(&o);
+  };
+  w.NewRun();
+  GameEnd* end = w.OpenEnd();
+  ASSERT_NE(end, nullptr);
+  w.h.StepSeconds(0.3f);  // the count destroys nothing of its own
+  EXPECT_TRUE(offered.empty());
+  eng::GameObject* screen = &end->Object();
+  end->DoClose();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0], screen);
+  w.h.Step();
+  EXPECT_EQ(w.Live<GameEnd>(), nullptr);
+  EXPECT_EQ(offered.size(), 1u);
 }
 
 TEST_F(ScreenShow, CountedTextAtFractions) {
