@@ -51,7 +51,7 @@ bool Same(const eng::CloudCredentials& a, const eng::CloudCredentials& b) {
 }
 
 // Every field of the settings struct.
-bool Same(const eng::ProgramSettings& a, const eng::ProgramSettings& b) {
+bool Same(const services::ProgramSettings& a, const services::ProgramSettings& b) {
   return Same(a.testCredentials, b.testCredentials) &&
          Same(a.releaseCredentials, b.releaseCredentials) && a.cloudBackend == b.cloudBackend &&
          a.region == b.region && a.analyticsEnabled == b.analyticsEnabled &&
@@ -80,15 +80,15 @@ bool Same(const eng::ProgramSettings& a, const eng::ProgramSettings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  eng::ProgramSettings s;
+  services::ProgramSettings s;
   std::vector<std::string> errors, warnings;
-  eng::SettingsFile::ApplyText(text, "fuzz.toml", s, errors, warnings);
+  services::SettingsFile::ApplyText(text, "fuzz.toml", s, errors, warnings);
 
   for (const std::vector<std::string>* lines : {&errors, &warnings})
     for (const std::string& l : *lines)
       if (!StartsWith(l, "fuzz.toml:") || l.size() <= 10) Fail("a line not naming the file", text);
   if (size > (size_t{1} << 20) && errors.empty()) Fail("a file over 1 MB was taken", text);
-  if (!errors.empty() && !Same(s, eng::ProgramSettings{}))
+  if (!errors.empty() && !Same(s, services::ProgramSettings{}))
     Fail("a refused file changed a setting", text);
 
   if (!Digits(s.adAppId, 10)) Fail("ads.app_id", text);

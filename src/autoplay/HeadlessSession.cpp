@@ -53,13 +53,13 @@ HeadlessSession::HeadlessSession(SessionConfig config)
     dataDir_ = FreshFolder(rt_->Logger());
     ownDataDir_ = !dataDir_.empty();
   }
-  eng::LocalServicesOptions options;
+  services::LocalServicesOptions options;
   options.dataDir = dataDir_;
   options.cloudFaults = config_.cloudFaults;
 #ifdef SB_HAVE_HTTP_CLOUD
-  options.remoteCloud = eng::HttpCloud::Maker();
+  options.remoteCloud = services::HttpCloud::Maker();
 #endif
-  services_ = std::make_unique<eng::LocalServices>(*rt_, config_.settings, options);
+  services_ = std::make_unique<services::LocalServices>(*rt_, config_.settings, options);
 
   const float step = config_.step;
   eng::Runtime* rt = rt_.get();
@@ -94,7 +94,7 @@ void HeadlessSession::Idle() {
   // Every answer of the store is queued before the next frame, whatever the worker's pace.
   services_->Store().WaitIdle();
 #ifdef SB_HAVE_HTTP_CLOUD
-  if (auto* server = dynamic_cast<eng::HttpCloud*>(services_->Remote())) server->WaitIdle();
+  if (auto* server = dynamic_cast<services::HttpCloud*>(services_->Remote())) server->WaitIdle();
 #endif
 }
 
@@ -107,7 +107,8 @@ int HeadlessSession::Play(std::function<void(const RunReport&)> onReport) {
 }
 
 void HeadlessSession::SaveAtExit() {
-  if (eng::FaultyCloud* faults = services_->CloudFaults()) faults->Plan() = eng::FaultPlan();
+  if (services::FaultyCloud* faults = services_->CloudFaults())
+    faults->Plan() = services::FaultPlan();
   eng::GameObject* canvas = rt_->Find("Canvas");
   DataManager* dm = canvas ? canvas->Get<DataManager>() : nullptr;
   if (!dm || !dm->PlayerIni) return;

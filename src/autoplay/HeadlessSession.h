@@ -23,7 +23,7 @@
 #include "services/FaultPlan.h"
 #include "services/Settings.h"
 
-namespace eng {
+namespace services {
 class LocalServices;
 }
 
@@ -35,12 +35,12 @@ struct SessionConfig {
   std::string dataDir;    // empty: a fresh folder under the system's temporary folder, removed
                           // when the session ends
   std::string assetsDir;  // empty: the runtime's default
-  eng::ProgramSettings settings;
+  services::ProgramSettings settings;
   float step = 1.0f / 60.0f;  // seconds per frame
   int64_t maxFrames = -1;     // stop after this many frames; -1: when the bot is done
   bool echoLog = false;       // print the game's log to stderr
   bool saveAtExit = true;     // after the last run, one more profile save (see SaveAtExit)
-  std::optional<eng::FaultPlan> cloudFaults;  // misbehaviour of the cloud store, when given
+  std::optional<services::FaultPlan> cloudFaults;  // misbehaviour of the cloud store, when given
 };
 
 class HeadlessSession {
@@ -64,7 +64,7 @@ class HeadlessSession {
 
   eng::Runtime& Rt() { return *rt_; }
   Bot& Player() { return bot_; }
-  eng::LocalServices& Services() { return *services_; }
+  services::LocalServices& Services() { return *services_; }
   const std::string& DataDir() const { return dataDir_; }
 
  private:
@@ -72,7 +72,7 @@ class HeadlessSession {
   std::string dataDir_;
   bool ownDataDir_ = false;
   std::unique_ptr<eng::Runtime> rt_;
-  std::unique_ptr<eng::LocalServices> services_;
+  std::unique_ptr<services::LocalServices> services_;
   Bot bot_;
 };
 

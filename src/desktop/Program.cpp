@@ -80,9 +80,10 @@ uint64_t Seed(const Options& o) {
 }
 
 // Settings from the files (already loaded and sound), then the command line over them.
-eng::ProgramSettings SettingsOf(const eng::SettingsLoad& load, const Options& o, eng::Log& log) {
+services::ProgramSettings SettingsOf(const services::SettingsLoad& load, const Options& o,
+                                     eng::Log& log) {
   for (const auto& w : load.warnings) log.Warn("settings: " + w);
-  eng::ProgramSettings s = load.settings;
+  services::ProgramSettings s = load.settings;
   if (o.mute) s.muted = true;
   if (!o.dataDir.empty()) s.dataDir = o.dataDir;
   return s;
@@ -90,7 +91,7 @@ eng::ProgramSettings SettingsOf(const eng::SettingsLoad& load, const Options& o,
 
 class Session {
  public:
-  Session(const Options& o, const eng::SettingsLoad& load) : options_(o) {
+  Session(const Options& o, const services::SettingsLoad& load) : options_(o) {
     eng::RuntimeConfig cfg;
     cfg.seed = Seed(o);
     cfg.assetsDir = AssetsDir(o);
@@ -115,14 +116,14 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   eng::Runtime& Rt() { return *rt_; }
-  const eng::ProgramSettings& Settings() const { return settings_; }
+  const services::ProgramSettings& Settings() const { return settings_; }
   // Headless: every answer of the cloud is in before the next frame, as in the bot's session,
   // so a frame count shows the same state whatever the worker's pace (a time-out counted in
   // game time would otherwise fire long before the answer in real time).
   void Settle() {
     services_->Store().WaitIdle();
 #ifdef SB_HAVE_HTTP_CLOUD
-    if (auto* server = dynamic_cast<eng::HttpCloud*>(services_->Remote())) server->WaitIdle();
+    if (auto* server = dynamic_cast<services::HttpCloud*>(services_->Remote())) server->WaitIdle();
 #endif
   }
 
@@ -133,13 +134,14 @@ class Session {
     device_ = std::move(device);
     rt_->Svc().device = &d;
     d.SetOptions(eng::OptionsOf(settings_));
-    preferences_ = std::make_unique<eng::PreferencesFile>(eng::SettingsFile::UserFilePath());
+    preferences_ =
+        std::make_unique<services::PreferencesFile>(services::SettingsFile::UserFilePath());
     rt_->Svc().preferences = preferences_.get();
-    eng::LocalServicesOptions services;
+    services::LocalServicesOptions services;
 #ifdef SB_HAVE_HTTP_CLOUD
-    services.remoteCloud = eng::HttpCloud::Maker();
+    services.remoteCloud = services::HttpCloud::Maker();
 #endif
-    services_ = std::make_unique<eng::LocalServices>(*rt_, settings_, std::move(services));
+    services_ = std::make_unique<services::LocalServices>(*rt_, settings_, std::move(services));
     rt_->Logger().Info("desktop: data in " + services_->DataDir());
     RegisterContent(*rt_);
     RegisterDemoScene(*rt_);
@@ -154,10 +156,10 @@ class Session {
  private:
   const Options& options_;
   std::unique_ptr<eng::Runtime> rt_;
-  eng::ProgramSettings settings_;
+  services::ProgramSettings settings_;
   std::unique_ptr<eng::Device> device_;
-  std::unique_ptr<eng::LocalServices> services_;
-  std::unique_ptr<eng::PreferencesFile> preferences_;
+  std::unique_ptr<services::LocalServices> services_;
+  std::unique_ptr<services::PreferencesFile> preferences_;
 };
 
 autoplay::BotConfig BotConfigOf(const Options& o) {
@@ -172,7 +174,7 @@ autoplay::BotConfig BotConfigOf(const Options& o) {
 // The bot without a window: a session of its own with a fixed step and a simulated calendar,
 // on a fresh data folder unless --data-dir names one; seed 1 unless --seed is given, so the
 // same options give the same report.
-int RunAutoplayHeadless(const Options& o, const eng::SettingsLoad& load) {
+int RunAutoplayHeadless(const Options& o, const services::SettingsLoad& load) {
   autoplay::ReportWriter out(o.report);
   if (!out.Ok()) {
     std::fprintf(stderr, "soulblast: %s\n", out.Error().c_str());
@@ -218,10 +220,11 @@ bool SweepOver(const Options& o, const ScriptedPointer& script) {
   return o.sweepFrames >= 0 && script.SweepFrames() >= o.sweepFrames;
 }
 
-int RunHeadless(const Options& o, const eng::SettingsLoad& load) {
+int RunHeadless(const Options& o, const services::SettingsLoad& load) {
   Session session(o, load);
   eng::Runtime& rt = session.Rt();
-  eng::HeadlessDevice& device = session.Start(std::make_unique<eng::HeadlessDevice>(rt.Logger()));
+  services::HeadlessDevice& device =
+      session.Start(std::make_unique<services::HeadlessDevice>(rt.Logger()));
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
   for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
     if (o.demoPointer) {
@@ -247,7 +250,7 @@ int RunHeadless(const Options& o, const eng::SettingsLoad& load) {
 }
 
 #ifdef SB_HAVE_SDL
-int RunWindow(const Options& o, const eng::SettingsLoad& load) {
+int RunWindow(const Options& o, const services::SettingsLoad& load) {
   Session session(o, load);
   eng::Runtime& rt = session.Rt();
   const eng::Settings& settings = session.Settings();
@@ -319,7 +322,7 @@ int RunWindow(const Options& o, const eng::SettingsLoad& load) {
 int Program::Run() {
   // A settings file the program cannot take whole stops the start before anything is opened:
   // running on the defaults instead would quietly use another data folder and backend.
-  const eng::SettingsLoad load = eng::SettingsFile::Load(options_.settings);
+  const services::SettingsLoad load = services::SettingsFile::Load(options_.settings);
   if (!load.errors.empty()) {
     for (const auto& e : load.errors) std::fprintf(stderr, "soulblast: settings: %s\n", e.c_str());
     std::fprintf(stderr,

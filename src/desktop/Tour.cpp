@@ -113,7 +113,7 @@ struct ViewOf {
 
 class Tour {
  public:
-  Tour(std::string dir, std::string assets, eng::ProgramSettings settings)
+  Tour(std::string dir, std::string assets, services::ProgramSettings settings)
       : dir_(std::move(dir)), assets_(std::move(assets)), settings_(std::move(settings)) {}
 
   int Run() {
@@ -128,8 +128,8 @@ class Tour {
   }
 
  private:
-  std::unique_ptr<autoplay::HeadlessSession> NewSession(autoplay::BotConfig bot,
-                                                        std::optional<eng::FaultPlan> faults = {}) {
+  std::unique_ptr<autoplay::HeadlessSession> NewSession(
+      autoplay::BotConfig bot, std::optional<services::FaultPlan> faults = {}) {
     autoplay::SessionConfig c;
     c.bot = bot;
     c.seed = 7;
@@ -218,9 +218,9 @@ class Tour {
     // Stronger blocks from the start: the run ends sooner and shows big numbers.
     bot.ParseDifficulty("1,1,256");
     // The ranking's queries answer a second and a half late, so that its search shows.
-    eng::FaultPlan slowRanking;
+    services::FaultPlan slowRanking;
     for (const char* query : {"GetResults", "GetResultsAroundUser"})
-      slowRanking.Add({eng::FaultRule::Action::Delay, query, 0, 1, 90});
+      slowRanking.Add({services::FaultRule::Action::Delay, query, 0, 1, 90});
     auto s = NewSession(bot, slowRanking);
     ViewOf part(view_);
     autoplay::HeadlessSession& S = *s;
@@ -383,8 +383,8 @@ class Tour {
 
   // A new player whose first save (the profile being made) fails: the cover offers a retry.
   void PartLoadFailed() {
-    eng::FaultPlan faults;
-    faults.Add({eng::FaultRule::Action::Fail, "SaveObject", 1});
+    services::FaultPlan faults;
+    faults.Add({services::FaultRule::Action::Fail, "SaveObject", 1});
     autoplay::BotConfig bot;
     auto s = NewSession(bot, faults);
     ViewOf part(view_);
@@ -424,7 +424,7 @@ class Tour {
   }
 
   std::string dir_, assets_;
-  eng::ProgramSettings settings_;
+  services::ProgramSettings settings_;
   std::unique_ptr<OffscreenView> view_;
   std::vector<Shot> shots_;
   int failures_ = 0;
@@ -433,7 +433,7 @@ class Tour {
 }  // namespace
 
 int RunTour(const std::string& dir, const std::string& assetsDir,
-            const eng::ProgramSettings& settings) {
+            const services::ProgramSettings& settings) {
   return Tour(dir, assetsDir, settings).Run();
 }
 

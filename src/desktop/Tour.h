@@ -15,7 +15,7 @@ namespace desk {
 
 // Returns 0 when every picture was saved; writes what it did to stderr.
 int RunTour(const std::string& dir, const std::string& assetsDir,
-            const eng::ProgramSettings& settings);
+            const services::ProgramSettings& settings);
 
 }  // namespace desk
 

@@ -16,7 +16,9 @@
 #include "values/StoredValue.h"
 #include "values/ValueJson.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 using nlohmann::json;
 
@@ -538,4 +540,4 @@ Async<Result<std::vector<LeaderboardRow>>> HttpCloud::GetResultsAroundUser(
   });
 }
 
-}  // namespace eng
+}  // namespace services

@@ -29,7 +29,7 @@
 #include "platform/engine.h"
 #include "services/LocalServices.h"
 
-namespace eng {
+namespace services {
 
 class Worker;
 
@@ -39,30 +39,29 @@ struct HttpCloudOptions {
   int retryPauseMs = 200;
 };
 
-class HttpCloud : public Cloud {
+class HttpCloud : public eng::Cloud {
  public:
   // `log` must outlive the client. `initial` is used until Initialize gives the active set.
-  HttpCloud(Log& log, CloudCredentials initial, HttpCloudOptions options = {});
+  HttpCloud(eng::Log& log, eng::CloudCredentials initial, HttpCloudOptions options = {});
   ~HttpCloud() override;  // answers the calls not yet sent with kCloudErrorClosed, then joins
 
-  void Initialize(const CloudCredentials& c) override;
-  Async<Result<CloudUser>> CurrentUser() override;
-  Async<Result<CloudUser>> LoginWithAccount(const std::string& unionId,
-                                            const std::string& displayName) override;
-  Async<Status> SaveUser(CloudUser& user) override;
-  Async<Status> LogOut() override;
-  Async<Result<std::string>> SaveObject(CloudObject& obj) override;
-  Async<Result<CloudObject>> FetchObject(const std::string& className,
-                                         const std::string& id) override;
-  Async<Status> UpdateStatistic(const CloudUser& user, const std::string& statistic, double value,
-                                bool force) override;
-  Async<Result<std::vector<LeaderboardRow>>> GetResults(
+  void Initialize(const eng::CloudCredentials& c) override;
+  eng::Async<eng::Result<eng::CloudUser>> CurrentUser() override;
+  eng::Async<eng::Result<eng::CloudUser>> LoginWithAccount(const std::string& unionId,
+                                                           const std::string& displayName) override;
+  eng::Async<eng::Status> SaveUser(eng::CloudUser& user) override;
+  eng::Async<eng::Status> LogOut() override;
+  eng::Async<eng::Result<std::string>> SaveObject(eng::CloudObject& obj) override;
+  eng::Async<eng::Result<eng::CloudObject>> FetchObject(const std::string& className,
+                                                        const std::string& id) override;
+  eng::Async<eng::Status> UpdateStatistic(const eng::CloudUser& user, const std::string& statistic,
+                                          double value, bool force) override;
+  eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResults(
       const std::string& statistic, int version, int skip, int limit,
       const std::vector<std::string>& includeUserKeys) override;
-  Async<Result<std::vector<LeaderboardRow>>> GetResultsAroundUser(const std::string& statistic,
-                                                                  const CloudUser& user,
-                                                                  int version, int skip,
-                                                                  int limit) override;
+  eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResultsAroundUser(
+      const std::string& statistic, const eng::CloudUser& user, int version, int skip,
+      int limit) override;
 
   // Makes clients for LocalServicesOptions::remoteCloud.
   static RemoteCloudMaker Maker(HttpCloudOptions options = {});
@@ -81,9 +80,9 @@ class HttpCloud : public Cloud {
  private:
   struct Conn;  // the worker's side: the HTTP client, credentials, session, versions
   template <class T>
-  Async<T> Run(const char* what, std::function<T(Conn&)> job);
+  eng::Async<T> Run(const char* what, std::function<T(Conn&)> job);
 
-  Log& log_;
+  eng::Log& log_;
   HttpCloudOptions options_;
   std::function<std::string()> accountToken_;
   std::function<void()> onLogOut_;
@@ -93,4 +92,4 @@ class HttpCloud : public Cloud {
   std::unique_ptr<Worker> worker_;  // destroyed first: its queued jobs still use conn_
 };
 
-}  // namespace eng
+}  // namespace services

@@ -11,26 +11,26 @@
 #include "platform/cloud.h"
 #include "values/StoredValue.h"
 
-namespace eng {
+namespace services {
 
-static_assert(std::variant_size_v<CloudValue> == std::variant_size_v<values::Value>);
+static_assert(std::variant_size_v<eng::CloudValue> == std::variant_size_v<values::Value>);
 
-inline values::Type StoredType(const CloudValue& v) {
+inline values::Type StoredType(const eng::CloudValue& v) {
   return static_cast<values::Type>(v.index());
 }
 
-inline values::Date ToStoredDate(const DateTime& d) {
+inline values::Date ToStoredDate(const eng::DateTime& d) {
   return {d.year, d.month, d.day, d.hour, d.minute, d.second};
 }
 
-inline DateTime FromStoredDate(const values::Date& d) {
+inline eng::DateTime FromStoredDate(const values::Date& d) {
   return {d.year, d.month, d.day, d.hour, d.minute, d.second};
 }
 
-inline values::Value ToStored(const CloudValue& v) {
+inline values::Value ToStored(const eng::CloudValue& v) {
   return std::visit(
       [](const auto& x) -> values::Value {
-        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, DateTime>)
+        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, eng::DateTime>)
           return ToStoredDate(x);
         else
           return x;
@@ -38,9 +38,9 @@ inline values::Value ToStored(const CloudValue& v) {
       v);
 }
 
-inline CloudValue FromStored(values::Value v) {
+inline eng::CloudValue FromStored(values::Value v) {
   return std::visit(
-      [](auto&& x) -> CloudValue {
+      [](auto&& x) -> eng::CloudValue {
         if constexpr (std::is_same_v<std::decay_t<decltype(x)>, values::Date>)
           return FromStoredDate(x);
         else
@@ -50,10 +50,10 @@ inline CloudValue FromStored(values::Value v) {
 }
 
 inline std::map<std::string, values::Value> ToStored(
-    const std::map<std::string, CloudValue>& keys) {
+    const std::map<std::string, eng::CloudValue>& keys) {
   std::map<std::string, values::Value> out;
   for (const auto& [k, v] : keys) out.emplace(k, ToStored(v));
   return out;
 }
 
-}  // namespace eng
+}  // namespace services

@@ -1,6 +1,8 @@
 #include "services/FaultActions.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 void MisbehaveCall(FaultClock& clock, const FaultPlan::Decision& d, std::function<void()> call,
                    std::function<void(const Error&)> failed) {
@@ -16,4 +18,4 @@ void MisbehaveCall(FaultClock& clock, const FaultPlan::Decision& d, std::functio
   }
 }
 
-}  // namespace eng
+}  // namespace services

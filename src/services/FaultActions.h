@@ -8,14 +8,14 @@
 #include "services/FaultClock.h"
 #include "services/FaultPlan.h"
 
-namespace eng {
+namespace services {
 
 // For a call that answers through an Async: the answer fails at once, is the call's own after
 // the delay, or never comes.
 template <class T>
-Async<T> MisbehaveAsync(FaultClock& clock, const FaultPlan::Decision& d,
-                        std::function<Async<T>()> call) {
-  auto [promise, async] = MakeAsync<T>();
+eng::Async<T> MisbehaveAsync(FaultClock& clock, const FaultPlan::Decision& d,
+                             std::function<eng::Async<T>()> call) {
+  auto [promise, async] = eng::MakeAsync<T>();
   switch (d.action) {
     case FaultRule::Action::Fail:
       promise.Set(T(d.error));
@@ -32,6 +32,6 @@ Async<T> MisbehaveAsync(FaultClock& clock, const FaultPlan::Decision& d,
 // For a call that answers through callbacks: `failed` (if any, posted to the main thread) gets
 // a failing rule's error; a delayed call runs after the delay; a silent one never runs.
 void MisbehaveCall(FaultClock& clock, const FaultPlan::Decision& d, std::function<void()> call,
-                   std::function<void(const Error&)> failed);
+                   std::function<void(const eng::Error&)> failed);
 
-}  // namespace eng
+}  // namespace services

@@ -1,6 +1,8 @@
 #include "services/FaultClock.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 FaultClock::FaultClock(Runtime& rt) : rt_(rt) {
   tick_ = std::make_shared<ServiceTicker::Tick>([this](float dt) { Tick(dt); });
@@ -31,4 +33,4 @@ void FaultClock::Tick(float dt) {
   for (auto& fn : due) fn();  // may add new items: they wait for the next frame
 }
 
-}  // namespace eng
+}  // namespace services

@@ -10,17 +10,17 @@
 #include "platform/engine.h"
 #include "services/ServiceTicker.h"
 
-namespace eng {
+namespace services {
 
 class FaultClock {
  public:
-  explicit FaultClock(Runtime& rt);
+  explicit FaultClock(eng::Runtime& rt);
   ~FaultClock();
   FaultClock(const FaultClock&) = delete;
   FaultClock& operator=(const FaultClock&) = delete;
 
   void After(int frames, float seconds, std::function<void()> fn);  // main thread
-  Runtime& Rt() { return rt_; }
+  eng::Runtime& Rt() { return rt_; }
   size_t Waiting() const { return waiting_.size(); }
 
  private:
@@ -30,10 +30,10 @@ class FaultClock {
     std::function<void()> fn;
   };
   void Tick(float dt);
-  Runtime& rt_;
+  eng::Runtime& rt_;
   std::vector<Item> waiting_;
   std::shared_ptr<ServiceTicker::Tick> tick_;
-  ObjectId ticker_;
+  eng::ObjectId ticker_;
 };
 
-}  // namespace eng
+}  // namespace services

@@ -1,6 +1,8 @@
 #include "services/FaultPlan.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 FaultPlan::Decision FaultPlan::Next(const std::string& operation) {
   int nth = ++perOperation_[operation];
@@ -38,4 +40,4 @@ FaultPlan FaultPlan::FromSettings(const FaultKnobs& k) {
   return plan;
 }
 
-}  // namespace eng
+}  // namespace services

@@ -19,7 +19,7 @@
 #include "platform/task.h"
 #include "services/Settings.h"
 
-namespace eng {
+namespace services {
 
 enum : int { kInjectedFault = 70000 };  // the code of an injected failure
 
@@ -31,7 +31,7 @@ struct FaultRule {
   double chance = 1;      // of applying, once the call matches
   int delayFrames = 0;
   float delaySeconds = 0;  // real time
-  Error error{kInjectedFault, "injected fault"};
+  eng::Error error{kInjectedFault, "injected fault"};
 };
 
 class FaultPlan {
@@ -46,7 +46,7 @@ class FaultPlan {
   struct Decision {
     bool pass = true;
     FaultRule::Action action = FaultRule::Action::Fail;
-    Error error;
+    eng::Error error;
     int frames = 0;
     float seconds = 0;
   };
@@ -66,7 +66,7 @@ class FaultPlan {
 
 // Completes `outer` with the result of `inner` when that arrives (any thread).
 template <class T>
-void ForwardAsync(const Async<T>& inner, Promise<T> outer) {
+void ForwardAsync(const eng::Async<T>& inner, eng::Promise<T> outer) {
   auto s = inner.State();
   auto take = [s] {
     std::lock_guard lock(s->m);
@@ -82,4 +82,4 @@ void ForwardAsync(const Async<T>& inner, Promise<T> outer) {
   outer.Set(take());
 }
 
-}  // namespace eng
+}  // namespace services

@@ -2,7 +2,9 @@
 
 #include "services/FaultActions.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 struct FaultyAds::Core {
   Core(Runtime& rt, FaultPlan p) : plan(std::move(p)), clock(rt) {}
@@ -136,4 +138,4 @@ std::unique_ptr<RewardVideo> FaultyAds::CreateRewardVideo(const std::string& pla
   return std::make_unique<FaultyRewardVideo>(inner_.CreateRewardVideo(placementId), core_);
 }
 
-}  // namespace eng
+}  // namespace services

@@ -11,11 +11,11 @@
 #include "services/FaultClock.h"
 #include "services/FaultPlan.h"
 
-namespace eng {
+namespace services {
 
-class FaultyAds : public Ads {
+class FaultyAds : public eng::Ads {
  public:
-  FaultyAds(Runtime& rt, Ads& inner, FaultPlan plan);
+  FaultyAds(eng::Runtime& rt, eng::Ads& inner, FaultPlan plan);
   ~FaultyAds() override;
 
   FaultPlan& Plan();
@@ -30,18 +30,18 @@ class FaultyAds : public Ads {
                    const std::map<std::string, std::string>& data) override {
     inner_.ReportEvent(name, data);
   }
-  std::unique_ptr<Banner> CreateBanner(const std::string& placementId, int width,
-                                       int height) override;
-  void PlaceBannerView(Banner& banner) override;
-  std::unique_ptr<Interstitial> CreateInterstitial(const std::string& placementId) override;
-  std::unique_ptr<RewardVideo> CreateRewardVideo(const std::string& placementId) override;
+  std::unique_ptr<eng::Banner> CreateBanner(const std::string& placementId, int width,
+                                            int height) override;
+  void PlaceBannerView(eng::Banner& banner) override;
+  std::unique_ptr<eng::Interstitial> CreateInterstitial(const std::string& placementId) override;
+  std::unique_ptr<eng::RewardVideo> CreateRewardVideo(const std::string& placementId) override;
   void Toast(const std::string& text) override { inner_.Toast(text); }
 
   struct Core;
 
  private:
-  Ads& inner_;
+  eng::Ads& inner_;
   std::shared_ptr<Core> core_;
 };
 
-}  // namespace eng
+}  // namespace services

@@ -2,7 +2,9 @@
 
 #include "services/FaultActions.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 FaultyCloud::FaultyCloud(Runtime& rt, Cloud& inner, FaultPlan plan)
     : inner_(inner), plan_(std::move(plan)), clock_(rt) {}
@@ -86,4 +88,4 @@ Async<Result<std::vector<LeaderboardRow>>> FaultyCloud::GetResultsAroundUser(
       });
 }
 
-}  // namespace eng
+}  // namespace services

@@ -9,45 +9,44 @@
 #include "services/FaultClock.h"
 #include "services/FaultPlan.h"
 
-namespace eng {
+namespace services {
 
-class FaultyCloud : public Cloud {
+class FaultyCloud : public eng::Cloud {
  public:
-  FaultyCloud(Runtime& rt, Cloud& inner, FaultPlan plan);
+  FaultyCloud(eng::Runtime& rt, eng::Cloud& inner, FaultPlan plan);
 
   FaultPlan& Plan() { return plan_; }
   FaultClock& Clock() { return clock_; }
 
-  void Initialize(const CloudCredentials& c) override { inner_.Initialize(c); }
-  Async<Result<CloudUser>> CurrentUser() override;
-  Async<Result<CloudUser>> LoginWithAccount(const std::string& unionId,
-                                            const std::string& displayName) override;
-  Async<Status> SaveUser(CloudUser& user) override;
-  Async<Status> LogOut() override;
-  Async<Result<std::string>> SaveObject(CloudObject& obj) override;
-  Async<Result<CloudObject>> FetchObject(const std::string& className,
-                                         const std::string& id) override;
-  Async<Status> UpdateStatistic(const CloudUser& user, const std::string& statistic, double value,
-                                bool force) override;
-  Async<Result<std::vector<LeaderboardRow>>> GetResults(
+  void Initialize(const eng::CloudCredentials& c) override { inner_.Initialize(c); }
+  eng::Async<eng::Result<eng::CloudUser>> CurrentUser() override;
+  eng::Async<eng::Result<eng::CloudUser>> LoginWithAccount(const std::string& unionId,
+                                                           const std::string& displayName) override;
+  eng::Async<eng::Status> SaveUser(eng::CloudUser& user) override;
+  eng::Async<eng::Status> LogOut() override;
+  eng::Async<eng::Result<std::string>> SaveObject(eng::CloudObject& obj) override;
+  eng::Async<eng::Result<eng::CloudObject>> FetchObject(const std::string& className,
+                                                        const std::string& id) override;
+  eng::Async<eng::Status> UpdateStatistic(const eng::CloudUser& user, const std::string& statistic,
+                                          double value, bool force) override;
+  eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResults(
       const std::string& statistic, int version, int skip, int limit,
       const std::vector<std::string>& includeUserKeys) override;
-  Async<Result<std::vector<LeaderboardRow>>> GetResultsAroundUser(const std::string& statistic,
-                                                                  const CloudUser& user,
-                                                                  int version, int skip,
-                                                                  int limit) override;
+  eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResultsAroundUser(
+      const std::string& statistic, const eng::CloudUser& user, int version, int skip,
+      int limit) override;
 
  private:
   // `call` makes the inner call; it runs now, later, or never, as the plan decides.
   template <class T>
-  Async<T> Apply(const char* operation, std::function<Async<T>()> call);
+  eng::Async<T> Apply(const char* operation, std::function<eng::Async<T>()> call);
   template <class T>
-  Async<T> Misbehave(const FaultPlan::Decision& d, const char* operation,
-                     std::function<Async<T>()> call);
+  eng::Async<T> Misbehave(const FaultPlan::Decision& d, const char* operation,
+                          std::function<eng::Async<T>()> call);
 
-  Cloud& inner_;
+  eng::Cloud& inner_;
   FaultPlan plan_;
   FaultClock clock_;
 };
 
-}  // namespace eng
+}  // namespace services

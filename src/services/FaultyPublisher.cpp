@@ -2,7 +2,9 @@
 
 #include "services/FaultActions.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 FaultyPublisher::FaultyPublisher(Runtime& rt, Publisher& inner, FaultPlan plan)
     : inner_(inner), plan_(std::move(plan)), clock_(rt) {}
@@ -67,4 +69,4 @@ void FaultyPublisher::TrackEvent(const std::string& name, const std::string& pro
             {});
 }
 
-}  // namespace eng
+}  // namespace services

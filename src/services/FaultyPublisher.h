@@ -9,20 +9,20 @@
 #include "services/FaultClock.h"
 #include "services/FaultPlan.h"
 
-namespace eng {
+namespace services {
 
-class FaultyPublisher : public Publisher {
+class FaultyPublisher : public eng::Publisher {
  public:
-  FaultyPublisher(Runtime& rt, Publisher& inner, FaultPlan plan);
+  FaultyPublisher(eng::Runtime& rt, eng::Publisher& inner, FaultPlan plan);
 
   FaultPlan& Plan() { return plan_; }
 
-  void Initialize(const PlatformSettings& s) override { inner_.Initialize(s); }
-  std::optional<PlatformAccount> CurrentAccount() override;
-  Async<Result<PlatformAccount>> Login() override;
-  Async<Result<PlatformProfile>> FetchProfile() override;
+  void Initialize(const eng::PlatformSettings& s) override { inner_.Initialize(s); }
+  std::optional<eng::PlatformAccount> CurrentAccount() override;
+  eng::Async<eng::Result<eng::PlatformAccount>> Login() override;
+  eng::Async<eng::Result<eng::PlatformProfile>> FetchProfile() override;
   void LogOutAccount() override { inner_.LogOutAccount(); }
-  void AntiAddictionInitialize(const AntiAddictionConfig& config,
+  void AntiAddictionInitialize(const eng::AntiAddictionConfig& config,
                                std::function<void(int code)> onResult,
                                std::function<void(const std::string&)> onError) override;
   void AntiAddictionStart(const std::string& unionId, bool usePlatformLogin) override;
@@ -37,15 +37,15 @@ class FaultyPublisher : public Publisher {
 
  private:
   template <class T>
-  Async<T> Apply(const char* operation, std::function<Async<T>()> call);
+  eng::Async<T> Apply(const char* operation, std::function<eng::Async<T>()> call);
   // Runs `call` now, later or never; `failed` gets the error of a failing rule.
   void ApplyVoid(const char* operation, std::function<void()> call,
-                 std::function<void(const Error&)> failed);
+                 std::function<void(const eng::Error&)> failed);
 
-  Publisher& inner_;
+  eng::Publisher& inner_;
   FaultPlan plan_;
   FaultClock clock_;
   std::function<void(const std::string&)> onError_;
 };
 
-}  // namespace eng
+}  // namespace services

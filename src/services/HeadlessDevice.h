@@ -9,17 +9,17 @@
 
 #include "platform/device.h"
 
-namespace eng {
+namespace services {
 
-class HeadlessDevice : public Device {
+class HeadlessDevice : public eng::Device {
  public:
   HeadlessDevice() = default;
-  explicit HeadlessDevice(Log& log) : log_(&log) {}
+  explicit HeadlessDevice(eng::Log& log) : log_(&log) {}
 
-  void PlaySound(const Sound& s) override { Record("PlaySound " + s.path); }
-  void PlayMusic(const Sound* s) override { Record("PlayMusic " + (s ? s->path : "none")); }
+  void PlaySound(const eng::Sound& s) override { Record("PlaySound " + s.path); }
+  void PlayMusic(const eng::Sound* s) override { Record("PlayMusic " + (s ? s->path : "none")); }
   void Vibrate() override { Record("Vibrate"); }
-  void SetOptions(const DeviceOptions& o) override {
+  void SetOptions(const eng::DeviceOptions& o) override {
     options = o;
     Record("SetOptions");
   }
@@ -46,7 +46,7 @@ class HeadlessDevice : public Device {
   // long session that plays a sound on every hit stays in constant memory.
   std::vector<std::string> calls;
   bool quit = false;
-  DeviceOptions options;  // the latest SetOptions
+  eng::DeviceOptions options;  // the latest SetOptions
 
  private:
   static constexpr size_t kKeep = 1000;
@@ -54,7 +54,7 @@ class HeadlessDevice : public Device {
     if (calls.size() >= 2 * kKeep) calls.erase(calls.begin(), calls.end() - kKeep);
     calls.push_back(std::move(call));
   }
-  Log* log_ = nullptr;
+  eng::Log* log_ = nullptr;
 };
 
-}  // namespace eng
+}  // namespace services

@@ -20,7 +20,9 @@
 #include "services/RandomId.h"
 #include "services/Worker.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -534,4 +536,4 @@ void LocalPublisher::TrackEvent(const std::string& name, const std::string& prop
   });
 }
 
-}  // namespace eng
+}  // namespace services

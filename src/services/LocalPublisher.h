@@ -34,21 +34,21 @@
 #include "platform/publisher.h"
 #include "services/Settings.h"
 
-namespace eng {
+namespace services {
 
 class Worker;
 
-class LocalPublisher : public Publisher {
+class LocalPublisher : public eng::Publisher {
  public:
-  LocalPublisher(Runtime& rt, const LocalAccountKnobs& account, const std::string& dataDir);
+  LocalPublisher(eng::Runtime& rt, const LocalAccountKnobs& account, const std::string& dataDir);
   ~LocalPublisher() override;
 
-  void Initialize(const PlatformSettings& s) override;
-  std::optional<PlatformAccount> CurrentAccount() override;
-  Async<Result<PlatformAccount>> Login() override;
-  Async<Result<PlatformProfile>> FetchProfile() override;
+  void Initialize(const eng::PlatformSettings& s) override;
+  std::optional<eng::PlatformAccount> CurrentAccount() override;
+  eng::Async<eng::Result<eng::PlatformAccount>> Login() override;
+  eng::Async<eng::Result<eng::PlatformProfile>> FetchProfile() override;
   void LogOutAccount() override;
-  void AntiAddictionInitialize(const AntiAddictionConfig& config,
+  void AntiAddictionInitialize(const eng::AntiAddictionConfig& config,
                                std::function<void(int code)> onResult,
                                std::function<void(const std::string&)> onError) override;
   void AntiAddictionStart(const std::string& unionId, bool usePlatformLogin) override;
@@ -61,14 +61,14 @@ class LocalPublisher : public Publisher {
 
   // Called on the main thread whenever an account becomes the signed-in one (a confirmed
   // sign-in); the composition uses it to sign in the cloud user bound to the account.
-  void SetSignInHook(std::function<void(const PlatformProfile&)> hook) {
+  void SetSignInHook(std::function<void(const eng::PlatformProfile&)> hook) {
     onSignIn_ = std::move(hook);
   }
 
-  std::optional<PlatformProfile> CurrentProfile();  // of the signed-in account, at once
-  std::string DisplayName() const;                  // what the sign-in panel offers
-  void WaitIdle();                                  // every file write made so far is done (tests)
-  bool PanelOpen() const;                           // some platform panel is on screen
+  std::optional<eng::PlatformProfile> CurrentProfile();  // of the signed-in account, at once
+  std::string DisplayName() const;                       // what the sign-in panel offers
+  void WaitIdle();         // every file write made so far is done (tests)
+  bool PanelOpen() const;  // some platform panel is on screen
 
  private:
   struct Account {
@@ -84,33 +84,33 @@ class LocalPublisher : public Publisher {
   void OpenLoginPanel();
   Account* Current();
   void PostToMain(std::function<void()> fn);
-  void ClosePanel(ObjectId& id);
-  void ShowTextPanel(ObjectId& slot, const std::string& name, const std::string& title,
-                     const std::string& body, Vec2 size);
+  void ClosePanel(eng::ObjectId& id);
+  void ShowTextPanel(eng::ObjectId& slot, const std::string& name, const std::string& title,
+                     const std::string& body, eng::Vec2 size);
   void AnswerLogin(bool confirmed);
   void AnswerVerification(int code);
 
-  Runtime& rt_;
+  eng::Runtime& rt_;
   LocalAccountKnobs account_;
   std::string accountsPath_, analyticsPath_;
-  std::optional<PlatformSettings> platform_;
+  std::optional<eng::PlatformSettings> platform_;
   std::vector<Account> accounts_;
   std::string currentId_;
   std::string damaged_;           // why the file needs the player's choice; empty: it does not
   bool accountsWritable_ = true;  // false after a damaged file could not be moved aside
 
-  std::optional<Promise<Result<PlatformAccount>>> login_;
-  ObjectId loginPanel_, verifyPanel_, noticePanel_, feedPanel_, damagedPanel_;
+  std::optional<eng::Promise<eng::Result<eng::PlatformAccount>>> login_;
+  eng::ObjectId loginPanel_, verifyPanel_, noticePanel_, feedPanel_, damagedPanel_;
 
   bool antiAddictionReady_ = false;
-  AntiAddictionConfig antiAddiction_;
+  eng::AntiAddictionConfig antiAddiction_;
   std::function<void(int)> onResult_;
   std::function<void(const std::string&)> onError_;
   std::string verifyingAccount_;
 
   std::string analyticsUser_, analyticsName_;
-  std::function<void(const PlatformProfile&)> onSignIn_;
+  std::function<void(const eng::PlatformProfile&)> onSignIn_;
   std::unique_ptr<Worker> files_;  // destroyed first: pending writes finish
 };
 
-}  // namespace eng
+}  // namespace services

@@ -13,7 +13,9 @@
 #include "services/SimulatedAds.h"
 #include "services/SqliteCloud.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 LocalServices::LocalServices(Runtime& rt, const ProgramSettings& settings,
                              LocalServicesOptions options)
@@ -113,4 +115,4 @@ LocalServices::~LocalServices() {
   cloud_.reset();
 }
 
-}  // namespace eng
+}  // namespace services

@@ -6,7 +6,7 @@
 // the settings into rt.Shared<Settings>() for the game, and owns everything it made.
 //
 //   eng::Runtime rt;
-//   eng::LocalServices services(rt, settings);   // after the runtime ...
+//   services::LocalServices services(rt, settings);   // after the runtime ...
 //   ... step frames ...
 //   // ... destroyed before it (the reverse order of declaration does this): services leave
 //   // rt.Svc(), close their panels, finish queued saves and join their threads.
@@ -25,7 +25,7 @@
 #include "services/FaultPlan.h"
 #include "services/Settings.h"
 
-namespace eng {
+namespace services {
 
 class SqliteCloud;
 class LocalPublisher;
@@ -41,8 +41,8 @@ struct RemoteCloudHooks {
   std::function<void()> onLogOut;             // on the client's thread once a log-out has succeeded
 };
 // Makes the server backend's client with the active credential set.
-using RemoteCloudMaker =
-    std::function<std::unique_ptr<Cloud>(Log&, const CloudCredentials&, RemoteCloudHooks)>;
+using RemoteCloudMaker = std::function<std::unique_ptr<eng::Cloud>(
+    eng::Log&, const eng::CloudCredentials&, RemoteCloudHooks)>;
 
 struct LocalServicesOptions {
   std::string dataDir;  // empty: settings.dataDir, else the XDG data folder
@@ -56,14 +56,15 @@ struct LocalServicesOptions {
 
 class LocalServices {
  public:
-  LocalServices(Runtime& rt, const ProgramSettings& settings, LocalServicesOptions options = {});
+  LocalServices(eng::Runtime& rt, const ProgramSettings& settings,
+                LocalServicesOptions options = {});
   ~LocalServices();
   LocalServices(const LocalServices&) = delete;
   LocalServices& operator=(const LocalServices&) = delete;
 
   const std::string& DataDir() const { return dataDir_; }
   SqliteCloud& Store() { return *cloud_; }
-  Cloud* Remote() { return remote_.get(); }  // the server backend, when settings chose "http"
+  eng::Cloud* Remote() { return remote_.get(); }  // the server backend, when settings chose "http"
   LocalPublisher& Platform() { return *publisher_; }
   SimulatedAds& Network() { return *ads_; }
   HeadlessDevice* Device() { return device_.get(); }  // nullptr when the front end has its own
@@ -72,12 +73,12 @@ class LocalServices {
   FaultyAds* AdsFaults() { return faultyAds_.get(); }
 
  private:
-  Runtime& rt_;
+  eng::Runtime& rt_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // reset first by the destructor
   std::string dataDir_;
   std::unique_ptr<HeadlessDevice> device_;
   std::unique_ptr<SqliteCloud> cloud_;
-  std::unique_ptr<Cloud> remote_;
+  std::unique_ptr<eng::Cloud> remote_;
   std::unique_ptr<LocalPublisher> publisher_;
   std::unique_ptr<SimulatedAds> ads_;
   std::unique_ptr<FaultyCloud> faultyCloud_;
@@ -85,4 +86,4 @@ class LocalServices {
   std::unique_ptr<FaultyAds> faultyAds_;
 };
 
-}  // namespace eng
+}  // namespace services

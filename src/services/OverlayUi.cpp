@@ -1,6 +1,8 @@
 #include "services/OverlayUi.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 GameObject& OverlayUi::Cover(Runtime& rt, const std::string& name, float alpha) {
   GameObject& cover = rt.Overlay().AddChild(name);
@@ -62,4 +64,4 @@ void OverlayUi::Close(Runtime& rt, ObjectId id) {
   if (GameObject* o = rt.Find(id)) rt.Destroy(*o);
 }
 
-}  // namespace eng
+}  // namespace services

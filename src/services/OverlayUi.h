@@ -9,22 +9,23 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 
-namespace eng {
+namespace services {
 
 class OverlayUi {
  public:
   // A full-screen object on the overlay that swallows clicks (dimmed by `alpha`).
-  static GameObject& Cover(Runtime& rt, const std::string& name, float alpha);
+  static eng::GameObject& Cover(eng::Runtime& rt, const std::string& name, float alpha);
   // A framed panel centred on `parent`.
-  static GameObject& Panel(GameObject& parent, Vec2 size);
-  static Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vec2 pos,
-                     Vec2 size, int fontSize, Color color = {0.15f, 0.1f, 0.05f, 1});
+  static eng::GameObject& Panel(eng::GameObject& parent, eng::Vec2 size);
+  static eng::Text& Label(eng::GameObject& parent, const std::string& name, const std::string& text,
+                          eng::Vec2 pos, eng::Vec2 size, int fontSize,
+                          eng::Color color = {0.15f, 0.1f, 0.05f, 1});
   // `style`: "Green", "Red", "Blue", "Orange" or "" (Pic/UI/Button<style>).
-  static Button& MakeButton(GameObject& parent, const std::string& name, const std::string& text,
-                            Vec2 pos, Vec2 size, const std::string& style,
-                            std::function<void()> onClick);
+  static eng::Button& MakeButton(eng::GameObject& parent, const std::string& name,
+                                 const std::string& text, eng::Vec2 pos, eng::Vec2 size,
+                                 const std::string& style, std::function<void()> onClick);
   // Destroys the object with that id if it is still alive.
-  static void Close(Runtime& rt, ObjectId id);
+  static void Close(eng::Runtime& rt, eng::ObjectId id);
 };
 
-}  // namespace eng
+}  // namespace services

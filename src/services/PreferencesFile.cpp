@@ -9,7 +9,9 @@
 #include <sstream>
 #include <system_error>
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 namespace {
 
@@ -194,4 +196,4 @@ bool PreferencesFile::Write(const Settings& s, std::string& error) {
   return true;
 }
 
-}  // namespace eng
+}  // namespace services

@@ -13,23 +13,23 @@
 #include "platform/settings.h"
 #include "services/Worker.h"
 
-namespace eng {
+namespace services {
 
-class PreferencesFile : public Preferences {
+class PreferencesFile : public eng::Preferences {
  public:
   explicit PreferencesFile(std::string path)
       : path_(std::move(path)), worker_(std::make_unique<Worker>()) {}
   ~PreferencesFile() override;  // writes the saves already asked for, then joins the worker
-  Async<Status> Save(const Settings& s) override;
+  eng::Async<eng::Status> Save(const eng::Settings& s) override;
   // The write itself, on the calling thread: false with the reason when nothing was written.
-  bool Write(const Settings& s, std::string& error);
+  bool Write(const eng::Settings& s, std::string& error);
   void WaitIdle();  // blocks until every save asked for so far is written (tests, shutdown)
 
   // One key to write: its table ("audio"), its name ("sound") and its TOML value ("true").
   struct Key {
     std::string table, name, value;
   };
-  static std::vector<Key> KeysOf(const Settings& s);
+  static std::vector<Key> KeysOf(const eng::Settings& s);
   // The TOML text with those keys set; false (with the reason) when `text` does not parse or
   // the edit does not read back.
   static bool Update(const std::string& text, const std::vector<Key>& keys, std::string& out,
@@ -40,4 +40,4 @@ class PreferencesFile : public Preferences {
   std::unique_ptr<Worker> worker_;  // last: destroyed first, while path_ still stands
 };
 
-}  // namespace eng
+}  // namespace services

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-namespace eng {
+namespace services {
 
 std::string RandomId128() {
   std::array<uint8_t, 16> bytes{};
@@ -23,4 +23,4 @@ std::string RandomId128() {
   return out;
 }
 
-}  // namespace eng
+}  // namespace services

@@ -2,6 +2,6 @@
 // Unguessable identifiers: 128 bits from the system's CSPRNG, as 32 lower-case hex digits.
 #include <string>
 
-namespace eng {
+namespace services {
 std::string RandomId128();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace eng {
+namespace services {
 
 std::string NormalizeServerUrl(std::string& url) {
   const std::string kRule =
@@ -40,4 +40,4 @@ std::string NormalizeServerUrl(std::string& url) {
   return "";
 }
 
-}  // namespace eng
+}  // namespace services

@@ -6,10 +6,10 @@
 
 #include <string>
 
-namespace eng {
+namespace services {
 
 // Checks `url` and drops its trailing slashes. Returns "" when it can be used, else the reason
 // (to follow the setting's name in an error line).
 std::string NormalizeServerUrl(std::string& url);
 
-}  // namespace eng
+}  // namespace services

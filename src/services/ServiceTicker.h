@@ -8,9 +8,9 @@
 
 #include "platform/engine.h"
 
-namespace eng {
+namespace services {
 
-class ServiceTicker : public Component {
+class ServiceTicker : public eng::Component {
  public:
   using Tick = std::function<void(float realDt)>;
   explicit ServiceTicker(std::weak_ptr<Tick> tick) : tick_(std::move(tick)) {}
@@ -22,4 +22,4 @@ class ServiceTicker : public Component {
   std::weak_ptr<Tick> tick_;
 };
 
-}  // namespace eng
+}  // namespace services

@@ -8,7 +8,7 @@
 
 #include "platform/settings.h"
 
-namespace eng {
+namespace services {
 
 // The simulated advertising network (section [ads], beside the game's ad identifiers).
 struct SimulatedAdsKnobs {
@@ -34,14 +34,14 @@ struct FaultKnobs {
   uint64_t seed = 1;
 };
 
-struct ProgramSettings : Settings {
+struct ProgramSettings : eng::Settings {
   ProgramSettings() = default;
   // The game's settings with the stand-ins' knobs at their defaults.
-  explicit ProgramSettings(const Settings& game) : Settings(game) {}
+  explicit ProgramSettings(const eng::Settings& game) : eng::Settings(game) {}
 
   SimulatedAdsKnobs simulatedAds;
   LocalAccountKnobs localAccount;
   FaultKnobs faults;
 };
 
-}  // namespace eng
+}  // namespace services

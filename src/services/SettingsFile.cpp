@@ -13,7 +13,9 @@
 
 #include "services/ServerUrl.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 namespace {
 
@@ -414,4 +416,4 @@ SettingsLoad SettingsFile::Load(const std::string& explicitPath) {
   return out;
 }
 
-}  // namespace eng
+}  // namespace services

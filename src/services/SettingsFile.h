@@ -12,7 +12,7 @@
 
 #include "services/Settings.h"
 
-namespace eng {
+namespace services {
 
 struct SettingsLoad {
   ProgramSettings settings;
@@ -36,4 +36,4 @@ class SettingsFile {
   static std::string DefaultDataDir();
 };
 
-}  // namespace eng
+}  // namespace services

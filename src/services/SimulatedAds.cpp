@@ -10,7 +10,9 @@
 #include "services/OverlayUi.h"
 #include "services/ServiceTicker.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 namespace {
 
@@ -376,4 +378,4 @@ void SimulatedAds::Toast(const std::string& text) {
   ShowToast(core_->rt, text, 2.0f);
 }
 
-}  // namespace eng
+}  // namespace services

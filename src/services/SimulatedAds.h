@@ -23,11 +23,11 @@
 #include "platform/engine.h"
 #include "services/Settings.h"
 
-namespace eng {
+namespace services {
 
-class SimulatedAds : public Ads {
+class SimulatedAds : public eng::Ads {
  public:
-  SimulatedAds(Runtime& rt, const SimulatedAdsKnobs& knobs);
+  SimulatedAds(eng::Runtime& rt, const SimulatedAdsKnobs& knobs);
   ~SimulatedAds() override;
 
   void Initialize(const std::string& appId) override;
@@ -35,11 +35,11 @@ class SimulatedAds : public Ads {
   void LogAction(const std::string& name) override;
   void ReportEvent(const std::string& name,
                    const std::map<std::string, std::string>& data) override;
-  std::unique_ptr<Banner> CreateBanner(const std::string& placementId, int width,
-                                       int height) override;
-  void PlaceBannerView(Banner& banner) override;
-  std::unique_ptr<Interstitial> CreateInterstitial(const std::string& placementId) override;
-  std::unique_ptr<RewardVideo> CreateRewardVideo(const std::string& placementId) override;
+  std::unique_ptr<eng::Banner> CreateBanner(const std::string& placementId, int width,
+                                            int height) override;
+  void PlaceBannerView(eng::Banner& banner) override;
+  std::unique_ptr<eng::Interstitial> CreateInterstitial(const std::string& placementId) override;
+  std::unique_ptr<eng::RewardVideo> CreateRewardVideo(const std::string& placementId) override;
   void Toast(const std::string& text) override;
 
   struct Core;  // shared with the handles (weakly), so a handle never outlives it unsafely
@@ -48,4 +48,4 @@ class SimulatedAds : public Ads {
   std::shared_ptr<Core> core_;
 };
 
-}  // namespace eng
+}  // namespace services

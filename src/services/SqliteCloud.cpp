@@ -21,7 +21,9 @@
 #include "sqlite/SqliteDb.h"
 #include "values/StoredValue.h"
 
-namespace eng {
+namespace services {
+
+using namespace eng;  // the platform types these services implement
 
 using sqlite::SqliteDb;
 using sqlite::SqliteError;
@@ -635,4 +637,4 @@ Async<Result<std::vector<LeaderboardRow>>> SqliteCloud::GetResultsAroundUser(
   });
 }
 
-}  // namespace eng
+}  // namespace services

@@ -41,36 +41,35 @@
 #include "platform/cloud.h"
 #include "platform/engine.h"
 
-namespace eng {
+namespace services {
 
 class Worker;
 
-class SqliteCloud : public Cloud {
+class SqliteCloud : public eng::Cloud {
  public:
   // `today` gives the local calendar day number; it is called on the caller's thread.
   // `log` must outlive the store.
-  SqliteCloud(const std::string& dataDir, Log& log, std::function<int64_t()> today = {});
+  SqliteCloud(const std::string& dataDir, eng::Log& log, std::function<int64_t()> today = {});
   ~SqliteCloud() override;  // runs the calls already made, then joins the worker
 
-  void Initialize(const CloudCredentials& c) override;
-  Async<Result<CloudUser>> CurrentUser() override;
-  Async<Result<CloudUser>> LoginWithAccount(const std::string& unionId,
-                                            const std::string& displayName) override;
-  Async<Status> SaveUser(CloudUser& user) override;
-  Async<Status> LogOut() override;
-  Async<Result<std::string>> SaveObject(CloudObject& obj) override;
-  Async<Result<CloudObject>> FetchObject(const std::string& className,
-                                         const std::string& id) override;
-  Async<Status> UpdateStatistic(const CloudUser& user, const std::string& statistic, double value,
-                                bool force) override;
-  Async<Result<std::vector<LeaderboardRow>>> GetResults(
+  void Initialize(const eng::CloudCredentials& c) override;
+  eng::Async<eng::Result<eng::CloudUser>> CurrentUser() override;
+  eng::Async<eng::Result<eng::CloudUser>> LoginWithAccount(const std::string& unionId,
+                                                           const std::string& displayName) override;
+  eng::Async<eng::Status> SaveUser(eng::CloudUser& user) override;
+  eng::Async<eng::Status> LogOut() override;
+  eng::Async<eng::Result<std::string>> SaveObject(eng::CloudObject& obj) override;
+  eng::Async<eng::Result<eng::CloudObject>> FetchObject(const std::string& className,
+                                                        const std::string& id) override;
+  eng::Async<eng::Status> UpdateStatistic(const eng::CloudUser& user, const std::string& statistic,
+                                          double value, bool force) override;
+  eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResults(
       const std::string& statistic, int version, int skip, int limit,
       const std::vector<std::string>& includeUserKeys) override;
   // Rows centred on the user's own row (limit 1: just that row), moved by `skip`.
-  Async<Result<std::vector<LeaderboardRow>>> GetResultsAroundUser(const std::string& statistic,
-                                                                  const CloudUser& user,
-                                                                  int version, int skip,
-                                                                  int limit) override;
+  eng::Async<eng::Result<std::vector<eng::LeaderboardRow>>> GetResultsAroundUser(
+      const std::string& statistic, const eng::CloudUser& user, int version, int skip,
+      int limit) override;
 
   // Called on the worker thread once a LogOut has ended the session, before its answer is
   // handed back (the composition signs the platform account out with it: ending the session
@@ -84,15 +83,15 @@ class SqliteCloud : public Cloud {
   struct Store;  // the worker's side: the connection and the queries
   // Runs `job` on the worker; its answer (or the store error) completes the Async.
   template <class T>
-  Async<T> Run(const char* what, std::function<T(Store&)> job);
+  eng::Async<T> Run(const char* what, std::function<T(Store&)> job);
   int64_t VersionFor(int version) const;
 
   std::string path_;
-  Log& log_;
+  eng::Log& log_;
   std::function<int64_t()> today_;
   std::function<void()> onLogOut_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Worker> worker_;  // destroyed first: its queued jobs still use store_
 };
 
-}  // namespace eng
+}  // namespace services

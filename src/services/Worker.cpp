@@ -1,6 +1,6 @@
 #include "services/Worker.h"
 
-namespace eng {
+namespace services {
 
 Worker::Worker() : thread_([this] { Run(); }) {}
 
@@ -49,4 +49,4 @@ void Worker::Run() {
   }
 }
 
-}  // namespace eng
+}  // namespace services

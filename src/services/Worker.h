@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace eng {
+namespace services {
 
 class Worker {
  public:
@@ -34,4 +34,4 @@ class Worker {
   std::thread thread_;  // last: started once the rest is ready
 };
 
-}  // namespace eng
+}  // namespace services

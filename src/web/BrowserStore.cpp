@@ -25,7 +25,7 @@ namespace {
 std::map<std::string, values::Value> Changed(eng::CloudRecord& r) {
   std::map<std::string, values::Value> changed;
   for (auto& k : r.dirty)
-    if (auto* v = r.Get(k)) changed.insert_or_assign(k, eng::ToStored(*v));
+    if (auto* v = r.Get(k)) changed.insert_or_assign(k, services::ToStored(*v));
   r.dirty.clear();
   return changed;
 }
@@ -84,7 +84,7 @@ void BrowserStore::ReadKeys(const json& keys, const std::string& what, eng::Clou
       continue;
     }
     if (auto value = values::FromJson(v))
-      into.keys[k] = eng::FromStored(std::move(*value));
+      into.keys[k] = services::FromStored(std::move(*value));
     else
       into.unreadable[k] = v.dump();
   }
@@ -118,7 +118,7 @@ eng::Async<Result<CloudUser>> BrowserStore::LoginWithAccount(const std::string& 
   for (auto& [uid, u] : db_["users"].items())
     if (u.value("unionId", std::string()) == unionId) id = uid;
   if (id.empty()) {
-    id = eng::RandomId128();
+    id = services::RandomId128();
     db_["users"][id] = {
         {"unionId", unionId}, {"displayName", displayName}, {"keys", json::object()}};
   }
@@ -160,7 +160,7 @@ eng::Async<Result<std::string>> BrowserStore::SaveObject(CloudObject& obj) {
   if (std::string why = values::CheckKeys(changed); !why.empty())  // nothing of it is kept
     return ReadyAsync(R(Error{eng::kCloudErrorBadRequest, why}));
   const bool isNew = obj.id.empty();
-  if (isNew) obj.id = eng::RandomId128();
+  if (isNew) obj.id = services::RandomId128();
   const std::string cls = obj.className, id = obj.id, key = cls + "/" + id;
   json& ofClass = db_["objects"][cls];
   if (!ofClass.is_object()) ofClass = json::object();

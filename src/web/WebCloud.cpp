@@ -176,7 +176,7 @@ bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::strin
       bad = k;
       return false;
     }
-    out[k] = eng::FromStored(std::move(*value));
+    out[k] = services::FromStored(std::move(*value));
   }
   return true;
 }
@@ -185,7 +185,7 @@ bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::strin
 std::map<std::string, values::Value> Changed(CloudRecord& r) {
   std::map<std::string, values::Value> changed;
   for (auto& k : r.dirty)
-    if (auto* v = r.Get(k)) changed.insert_or_assign(k, eng::ToStored(*v));
+    if (auto* v = r.Get(k)) changed.insert_or_assign(k, services::ToStored(*v));
   r.dirty.clear();
   return changed;
 }
@@ -519,7 +519,7 @@ eng::Async<Result<std::string>> WebCloud::SaveObject(CloudObject& obj) {
   if (std::string why = values::CheckKeys(changed); !why.empty())  // the server would refuse it
     return eng::ReadyAsync(R(Error{eng::kCloudErrorBadRequest, why}));
   bool isNew = obj.id.empty();
-  if (isNew) obj.id = eng::RandomId128();  // chosen here, so a retried create cannot make two
+  if (isNew) obj.id = services::RandomId128();  // chosen here, so a retried create cannot make two
   json keys = values::KeysJson(changed);
   std::string cls = obj.className, id = obj.id;
   return Run<R>([=](Conn& c) -> Co<R> {
@@ -586,7 +586,7 @@ eng::Async<Status> WebCloud::UpdateStatistic(const CloudUser& user, const std::s
   if (user.id.empty())
     return eng::ReadyAsync(Status(Error{eng::kCloudErrorNotSignedIn, "the user has no id"}));
   // One request id for every try of this post: the server answers a retry like the first.
-  json body{{"value", value}, {"force", force}, {"requestId", eng::RandomId128()}};
+  json body{{"value", value}, {"force", force}, {"requestId", services::RandomId128()}};
   std::string path = "/v1/leaderboards/" + statistic + "/users/" + user.id + "/scores";
   return Run<Status>([body, path](Conn& c) -> Co<Status> {
     auto a = co_await c.Player("POST", path, body, true);

@@ -6,7 +6,7 @@
 
 #include <emscripten/eventloop.h>
 
-namespace eng {
+namespace services {
 
 Worker::Worker() = default;
 
@@ -44,4 +44,4 @@ void Worker::Run() {
   busy_ = false;
 }
 
-}  // namespace eng
+}  // namespace services

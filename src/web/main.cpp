@@ -30,8 +30,8 @@ constexpr char kDataDir[] = "/data";  // the local account's files, kept in loca
 
 // The settings of the browser build: the defaults, with the page's query (?name=...) for the
 // sign-in panel's display name and the server's app credentials when the page has them.
-eng::ProgramSettings WebSettings(bool& online) {
-  eng::ProgramSettings s;
+services::ProgramSettings WebSettings(bool& online) {
+  services::ProgramSettings s;
   s.dataDir = kDataDir;
   char id[256] = {0}, token[256] = {0};
   online = sb_cloud_settings(id, sizeof id, token, sizeof token) == 1;
@@ -64,9 +64,9 @@ class Program {
     rt.Svc().device = device_.get();
     device_->SetOptions(eng::OptionsOf(settings_));
 
-    publisher_ = std::make_unique<eng::LocalPublisher>(rt, settings_.localAccount, kDataDir);
-    ads_ = std::make_unique<eng::SimulatedAds>(rt, settings_.simulatedAds);
-    eng::LocalPublisher* platform = publisher_.get();
+    publisher_ = std::make_unique<services::LocalPublisher>(rt, settings_.localAccount, kDataDir);
+    ads_ = std::make_unique<services::SimulatedAds>(rt, settings_.simulatedAds);
+    services::LocalPublisher* platform = publisher_.get();
     // A cloud log-out ends the platform session too, on the main thread between frames.
     auto signOut = [queue = rt.Tasks().weak_from_this(), platform,
                     life = std::weak_ptr<int>(life_)] {
@@ -160,12 +160,12 @@ class Program {
 
  private:
   std::unique_ptr<eng::Runtime> rt_;
-  eng::ProgramSettings settings_;
+  services::ProgramSettings settings_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::unique_ptr<WebDevice> device_;
   std::unique_ptr<eng::Cloud> cloud_;
-  std::unique_ptr<eng::LocalPublisher> publisher_;
-  std::unique_ptr<eng::SimulatedAds> ads_;
+  std::unique_ptr<services::LocalPublisher> publisher_;
+  std::unique_ptr<services::SimulatedAds> ads_;
   std::unique_ptr<CanvasRenderer> renderer_;
   WebPointer pointer_;
   double lastMs_ = 0;

@@ -68,9 +68,9 @@ TEST(CloudStore, AProfileAndItsLeaderboardRowSurviveARestart) {
 
 TEST(CloudStore, ADelayedSaveNeverLandsOverALaterOne) {
   TempDir dir;
-  eng::FaultPlan plan;
+  services::FaultPlan plan;
   // Call 1 creates the new player's object; call 2, the first profile save, is held back.
-  plan.Add({eng::FaultRule::Action::Delay, "SaveObject", 2, 1, 20});
+  plan.Add({services::FaultRule::Action::Delay, "SaveObject", 2, 1, 20});
   LocalWorld w(dir.str(), plan);
   w.SignIn();
   ASSERT_TRUE(w.Start());

@@ -16,8 +16,8 @@
 #include "services/SqliteCloud.h"
 
 struct LocalWorld {
-  static eng::ProgramSettings TestSettings(const std::string& dir) {
-    eng::ProgramSettings s;
+  static services::ProgramSettings TestSettings(const std::string& dir) {
+    services::ProgramSettings s;
     s.dataDir = dir;
     s.localAccount.displayName = "小明";
     s.simulatedAds.latencySeconds = 0.05f;
@@ -28,15 +28,15 @@ struct LocalWorld {
   }
 
   Harness h{Harness::WithContent};
-  std::unique_ptr<eng::LocalServices> svc;
+  std::unique_ptr<services::LocalServices> svc;
   eng::GameObject* canvas = nullptr;
   DataManager* DM = nullptr;
 
-  explicit LocalWorld(const std::string& dir, std::optional<eng::FaultPlan> cloudFaults = {}) {
-    eng::LocalServicesOptions o;
+  explicit LocalWorld(const std::string& dir, std::optional<services::FaultPlan> cloudFaults = {}) {
+    services::LocalServicesOptions o;
     o.dataDir = dir;
     o.cloudFaults = std::move(cloudFaults);
-    svc = std::make_unique<eng::LocalServices>(h.rt, TestSettings(dir), std::move(o));
+    svc = std::make_unique<services::LocalServices>(h.rt, TestSettings(dir), std::move(o));
     h.rt.RegisterScene("FlowTest", [this](eng::Runtime& rt) {
       canvas = &BuildTestCanvas(rt, false);
       DM = canvas->Get<DataManager>();

@@ -22,18 +22,18 @@ namespace {
 struct LocalWorld {
   TempDir dir;
   Harness h{Harness::WithContent};
-  std::unique_ptr<eng::LocalServices> services;
+  std::unique_ptr<services::LocalServices> services;
 
   LocalWorld() { Open(); }
   // The program started on the data folder: its services, then the login scene.
   void Open() {
-    eng::ProgramSettings s;
+    services::ProgramSettings s;
     s.dataDir = dir.str();
     s.localAccount.displayName = "小明";
     s.simulatedAds.latencySeconds = 0.05f;
     s.simulatedAds.rewardVideoSeconds = 0.2f;
     services.reset();
-    services = std::make_unique<eng::LocalServices>(h.rt, s);
+    services = std::make_unique<services::LocalServices>(h.rt, s);
     h.rt.LoadSceneNow("LoginScene");
   }
   ~LocalWorld() { services.reset(); }
@@ -138,7 +138,7 @@ TEST(LoginScenario, FromThePromptToAFinishedRunAndBackTwice) {
   EXPECT_NE(w.h.rt.Find("PermissionPrompt"), nullptr);
 
   // The client tokens never reached the log.
-  const eng::ProgramSettings defaults;
+  const services::ProgramSettings defaults;
   for (const std::string& line : w.h.rt.Logger().Lines()) {
     EXPECT_EQ(line.find(defaults.releaseCredentials.clientToken), std::string::npos) << line;
     EXPECT_EQ(line.find(defaults.testCredentials.clientToken), std::string::npos) << line;

@@ -28,9 +28,9 @@ TEST(LoginSettings, ABrokenFileIsNamedAndTheLoginStartsOnTheDefaults) {
     TempDir dir;
     const std::string path = (dir.path / "settings.toml").string();
     std::ofstream(path) << c.text;
-    eng::ProgramSettings settings;
+    services::ProgramSettings settings;
     std::vector<std::string> errors, warnings;
-    eng::SettingsFile::Apply(path, settings, errors, warnings, true);
+    services::SettingsFile::Apply(path, settings, errors, warnings, true);
 
     bool named = false;
     for (const std::string& e : errors) {
@@ -44,7 +44,7 @@ TEST(LoginSettings, ABrokenFileIsNamedAndTheLoginStartsOnTheDefaults) {
     LoginWorld w{{}, settings};
     ASSERT_TRUE(w.Answer());
     w.h.Step(3);
-    const eng::CloudCredentials defaults = eng::ProgramSettings{}.releaseCredentials;
+    const eng::CloudCredentials defaults = services::ProgramSettings{}.releaseCredentials;
     ASSERT_TRUE(w.cloud.credentials);
     EXPECT_EQ(w.cloud.credentials->clientId, defaults.clientId);
     EXPECT_EQ(w.cloud.credentials->serverUrl, defaults.serverUrl);

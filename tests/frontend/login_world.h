@@ -83,7 +83,7 @@ struct LoginWorld {
   Harness h;
   fake::FakeCloud cloud;
   fake::FakePublisher publisher;
-  eng::HeadlessDevice device;
+  services::HeadlessDevice device;
   Login* login = nullptr;
   PermissionRequest* prompt = nullptr;
 };

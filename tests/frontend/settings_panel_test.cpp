@@ -45,8 +45,8 @@ struct SettingsPanelTest : ::testing::Test {
   TempDir dir;
   fs::path file = dir.path / "settings.toml";
   MenuWorld w{MenuWorld::Options{.mainScene = true}};
-  eng::HeadlessDevice device;
-  eng::PreferencesFile prefs{file.string()};
+  services::HeadlessDevice device;
+  services::PreferencesFile prefs{file.string()};
   eng::GameObject* panel = nullptr;
 
   void SetUp() override {
@@ -107,9 +107,9 @@ TEST_F(SettingsPanelTest, SwitchesApplyAtOnceAndWriteOnlyTheirKeys) {
             "[device]\n"
             "vibrate = false\n");
   // The file reads back as the panel left it, with the other keys intact.
-  eng::ProgramSettings s;
+  services::ProgramSettings s;
   std::vector<std::string> errors, warnings;
-  eng::SettingsFile::Apply(file.string(), s, errors, warnings, true);
+  services::SettingsFile::Apply(file.string(), s, errors, warnings, true);
   EXPECT_TRUE(errors.empty() && warnings.empty());
   EXPECT_FALSE(s.soundOn);
   EXPECT_TRUE(s.musicOn);
@@ -147,7 +147,7 @@ TEST_F(SettingsPanelTest, NoFileYetGivesANewOneWithTheKeys) {
 TEST_F(SettingsPanelTest, AFolderThatCannotBeWrittenShowsTheFailureEvenAfterThePanelCloses) {
   // The settings file's folder is a plain file: nothing can be created in it, not even by root.
   Write(dir.path / "blocked", "");
-  eng::PreferencesFile blocked{(dir.path / "blocked" / "settings.toml").string()};
+  services::PreferencesFile blocked{(dir.path / "blocked" / "settings.toml").string()};
   w.h.rt.Svc().preferences = &blocked;
   ASSERT_TRUE(w.h.Press("Vibrate"));
   EXPECT_FALSE(device.options.vibrate);  // applied at once, before the write has answered
@@ -162,8 +162,8 @@ TEST_F(SettingsPanelTest, AFolderThatCannotBeWrittenShowsTheFailureEvenAfterTheP
 // Keys written as dotted keys at the top level are replaced where they stand.
 TEST(PreferencesFile, DottedKeysAtTheTopAreReplacedInPlace) {
   std::string out, error;
-  ASSERT_TRUE(eng::PreferencesFile::Update("audio.sound = true # fx\ntitle = \"a\"\n",
-                                           {{"audio", "sound", "false"}}, out, error))
+  ASSERT_TRUE(services::PreferencesFile::Update("audio.sound = true # fx\ntitle = \"a\"\n",
+                                                {{"audio", "sound", "false"}}, out, error))
       << error;
   EXPECT_EQ(out, "audio.sound = false # fx\ntitle = \"a\"\n");
 }

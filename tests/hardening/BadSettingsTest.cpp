@@ -133,9 +133,9 @@ TEST_P(RefusedSettingsFile, IsRefusedWholeNamingFileLineAndReason) {
   std::ofstream(path, std::ios::binary) << c.text;
   const std::string where = c.line > 0 ? path + ":" + std::to_string(c.line) + ": " : path + ": ";
 
-  eng::ProgramSettings s;
+  services::ProgramSettings s;
   std::vector<std::string> errors, warnings;
-  eng::SettingsFile::Apply(path, s, errors, warnings, true);
+  services::SettingsFile::Apply(path, s, errors, warnings, true);
   ASSERT_EQ(errors.size(), 1u) << Joined(errors);
   EXPECT_EQ(errors[0].rfind(where, 0), 0u) << errors[0].substr(0, 300);
   EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0].substr(0, 300);
@@ -148,10 +148,10 @@ TEST_P(RefusedSettingsFile, IsRefusedWholeNamingFileLineAndReason) {
 
   // The same file refuses the start as the user file and when given with --settings.
   ConfigHome home(dir.str());
-  EXPECT_FALSE(eng::SettingsFile::Load(path).errors.empty());
+  EXPECT_FALSE(services::SettingsFile::Load(path).errors.empty());
   std::filesystem::create_directories(dir.path / "soulblast");
   std::filesystem::rename(path, dir.path / "soulblast" / "settings.toml");
-  eng::SettingsLoad user = eng::SettingsFile::Load("");
+  services::SettingsLoad user = services::SettingsFile::Load("");
   ASSERT_EQ(user.errors.size(), 1u) << Joined(user.errors);
   EXPECT_NE(user.errors[0].find((dir.path / "soulblast" / "settings.toml").string()),
             std::string::npos)
@@ -210,9 +210,9 @@ TEST_P(TakenSettingsFile, IsTakenWithAWarningForEachUnknownKey) {
   const std::string path = (dir.path / "settings.toml").string();
   std::ofstream(path, std::ios::binary) << c.text;
 
-  eng::ProgramSettings s;
+  services::ProgramSettings s;
   std::vector<std::string> errors, warnings;
-  eng::SettingsFile::Apply(path, s, errors, warnings, true);
+  services::SettingsFile::Apply(path, s, errors, warnings, true);
   EXPECT_TRUE(errors.empty()) << Joined(errors).substr(0, 300);
   EXPECT_EQ(!warnings.empty(), c.warned) << Joined(warnings).substr(0, 300);
   for (const std::string& w : warnings) EXPECT_EQ(w.rfind(path + ":", 0), 0u) << w;
@@ -230,21 +230,21 @@ TEST(RefusedSettingsFile, APathThatIsNotAReadableFileIsRefused) {
   std::filesystem::create_directories(folder);
   const std::string missing = (dir.path / "missing.toml").string();
   for (const std::string& path : {folder, missing}) {
-    eng::ProgramSettings s;
+    services::ProgramSettings s;
     std::vector<std::string> errors, warnings;
-    eng::SettingsFile::Apply(path, s, errors, warnings, true);
+    services::SettingsFile::Apply(path, s, errors, warnings, true);
     ASSERT_EQ(errors.size(), 1u) << path;
     EXPECT_EQ(errors[0].rfind(path + ": cannot be read", 0), 0u) << errors[0];
   }
 
   ConfigHome home(dir.str());
-  eng::SettingsLoad none = eng::SettingsFile::Load("");
+  services::SettingsLoad none = services::SettingsFile::Load("");
   EXPECT_TRUE(none.errors.empty()) << Joined(none.errors);  // no user file: the defaults
   EXPECT_TRUE(none.files.empty());
   EXPECT_FALSE(none.settings.dataDir.empty());
 
   std::filesystem::create_directories(dir.path / "soulblast" / "settings.toml");
-  eng::SettingsLoad folderUser = eng::SettingsFile::Load("");
+  services::SettingsLoad folderUser = services::SettingsFile::Load("");
   ASSERT_EQ(folderUser.errors.size(), 1u);
   EXPECT_NE(folderUser.errors[0].find("settings.toml: cannot be read"), std::string::npos)
       << folderUser.errors[0];

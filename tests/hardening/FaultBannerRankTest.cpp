@@ -25,7 +25,7 @@
 
 namespace {
 
-using Action = eng::FaultRule::Action;
+using Action = services::FaultRule::Action;
 constexpr int kDelayFrames = 240;
 
 const char* ActionName(Action a) {
@@ -40,13 +40,13 @@ struct World : FaultWorld {
       : FaultWorld(Options(operation, a, onAds)), ads(onAds) {
     pause = std::chrono::microseconds(300);  // the simulated network answers in real time
   }
-  static eng::LocalServicesOptions Options(const char* operation, Action a, bool onAds) {
-    eng::LocalServicesOptions o;
+  static services::LocalServicesOptions Options(const char* operation, Action a, bool onAds) {
+    services::LocalServicesOptions o;
     (onAds ? o.adsFaults : o.cloudFaults) = PlanFor(operation, a, 13, kDelayFrames);
     return o;
   }
 
-  const eng::FaultPlan& Plan() {
+  const services::FaultPlan& Plan() {
     return ads ? svc->AdsFaults()->Plan() : svc->CloudFaults()->Plan();
   }
   template <class Pred>

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Action = eng::FaultRule::Action;
+using Action = services::FaultRule::Action;
 enum class Wrapper { Cloud, Publisher, Ads };
 constexpr int kDelayFrames = 240;
 
@@ -40,9 +40,9 @@ const char* ActionName(Action a) {
 // The real local services with one fault plan, in a fresh data folder.
 struct World : FaultWorld {
   World(const Fault& f, Action a) : FaultWorld(Options(f, a)) {}
-  static eng::LocalServicesOptions Options(const Fault& f, Action a) {
-    eng::LocalServicesOptions o;
-    eng::FaultPlan plan = PlanFor(f.operation, a, 11, kDelayFrames, f.firstCalls);
+  static services::LocalServicesOptions Options(const Fault& f, Action a) {
+    services::LocalServicesOptions o;
+    services::FaultPlan plan = PlanFor(f.operation, a, 11, kDelayFrames, f.firstCalls);
     switch (f.wrapper) {
       case Wrapper::Cloud:
         o.cloudFaults = plan;
@@ -57,7 +57,7 @@ struct World : FaultWorld {
     return o;
   }
 
-  const eng::FaultPlan& Plan(Wrapper w) {
+  const services::FaultPlan& Plan(Wrapper w) {
     return w == Wrapper::Cloud       ? svc->CloudFaults()->Plan()
            : w == Wrapper::Publisher ? svc->PublisherFaults()->Plan()
                                      : svc->AdsFaults()->Plan();

@@ -19,7 +19,7 @@ namespace {
 
 struct Fault {
   const char* operation;
-  eng::FaultRule::Action action;
+  services::FaultRule::Action action;
   bool platform = false;  // a publisher call (else a cloud call)
 };
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -27,13 +27,13 @@ void PrintTo(const Fault& f, std::ostream* os) {
 }
 
 std::string CaseName(const Fault& f) {
-  const char* a = f.action == eng::FaultRule::Action::Fail     ? "Fails"
-                  : f.action == eng::FaultRule::Action::Silent ? "NeverAnswers"
-                                                               : "AnswersAfterTheSceneIsGone";
+  const char* a = f.action == services::FaultRule::Action::Fail     ? "Fails"
+                  : f.action == services::FaultRule::Action::Silent ? "NeverAnswers"
+                                                                    : "AnswersAfterTheSceneIsGone";
   return std::string(f.operation) + a;
 }
 
-using Action = eng::FaultRule::Action;
+using Action = services::FaultRule::Action;
 const char* const kCloudCalls[] = {"CurrentUser",         "FetchObject", "SaveObject",
                                    "UpdateStatistic",     "GetResults",  "LogOut",
                                    "GetResultsAroundUser"};
@@ -52,7 +52,7 @@ class ServiceFault : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(ServiceFault, TheSceneGoesOnAndTheProfileNeverGoesBackwards) {
   const Fault& f = GetParam();
-  eng::LocalServicesOptions o;
+  services::LocalServicesOptions o;
   (f.platform ? o.publisherFaults : o.cloudFaults) =
       FaultWorld::PlanFor(f.operation, f.action, 7, 240, 0);
   std::string id;
@@ -91,7 +91,7 @@ TEST_P(ServiceFault, TheSceneGoesOnAndTheProfileNeverGoesBackwards) {
     step(5);
   }
   // The faulty call was made (FetchProfile and CurrentUser stop the start-up before the rest).
-  const eng::FaultPlan& plan =
+  const services::FaultPlan& plan =
       f.platform ? svc->PublisherFaults()->Plan() : svc->CloudFaults()->Plan();
   EXPECT_GT(plan.Calls(f.operation), 0) << "the game never made the call";
 

@@ -19,29 +19,29 @@
 #include "support/TempDir.h"
 
 struct FaultWorld {
-  using Action = eng::FaultRule::Action;
+  using Action = services::FaultRule::Action;
 
   TempDir dir;
   Harness h{Harness::WithContent};
-  std::unique_ptr<eng::LocalServices> svc;
+  std::unique_ptr<services::LocalServices> svc;
   // Real time let pass after each frame (the simulated ad network answers in real time).
   std::chrono::microseconds pause{0};
 
   // `prepare` runs on the empty data folder before the services open it.
-  explicit FaultWorld(eng::LocalServicesOptions o,
+  explicit FaultWorld(services::LocalServicesOptions o,
                       const std::function<void(const std::string&)>& prepare = {}) {
     if (prepare) prepare(dir.str());
     o.dataDir = dir.str();
-    svc = std::make_unique<eng::LocalServices>(h.rt, LocalWorld::TestSettings(dir.str()), o);
+    svc = std::make_unique<services::LocalServices>(h.rt, LocalWorld::TestSettings(dir.str()), o);
   }
   ~FaultWorld() { svc.reset(); }
 
   // The first `firstCalls` calls of `operation` misbehave with `action` (0: every call).
-  static eng::FaultPlan PlanFor(const char* operation, Action action, uint64_t seed,
-                                int delayFrames, int firstCalls = 1) {
-    eng::FaultPlan plan(seed);
+  static services::FaultPlan PlanFor(const char* operation, Action action, uint64_t seed,
+                                     int delayFrames, int firstCalls = 1) {
+    services::FaultPlan plan(seed);
     for (int n = firstCalls == 0 ? 0 : 1; n <= firstCalls; ++n) {
-      eng::FaultRule r;
+      services::FaultRule r;
       r.action = action;
       r.operation = operation;
       r.callNumber = n;

@@ -73,7 +73,7 @@ int64_t LastReported(int fd, int64_t last) {
 eng::Result<eng::CloudObject> Read(const std::string& dir, const std::string& id) {
   eng::Log log;
   log.SetEcho(false);
-  eng::SqliteCloud store(dir, log);
+  services::SqliteCloud store(dir, log);
   auto fetched = store.FetchObject("PlayerData", id);
   store.WaitIdle();
   return Answer(fetched);
@@ -87,7 +87,7 @@ TEST(KillDuringSave, TheProfileIsAlwaysOneCompleteVersion) {
   {
     eng::Log log;
     log.SetEcho(false);
-    eng::SqliteCloud store(dir.str(), log);
+    services::SqliteCloud store(dir.str(), log);
     eng::CloudObject first = ProfileVersion::Make(0);
     auto saved = store.SaveObject(first);
     store.WaitIdle();

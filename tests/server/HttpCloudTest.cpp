@@ -13,10 +13,10 @@ namespace {
 
 class HttpCloudTest : public ServerTest {
  protected:
-  std::unique_ptr<eng::HttpCloud> Client(const std::string& accountToken,
-                                         eng::HttpCloudOptions options = {}) {
-    auto c = std::make_unique<eng::HttpCloud>(log, eng::CloudCredentials{appId, appToken, Url()},
-                                              options);
+  std::unique_ptr<services::HttpCloud> Client(const std::string& accountToken,
+                                              services::HttpCloudOptions options = {}) {
+    auto c = std::make_unique<services::HttpCloud>(
+        log, eng::CloudCredentials{appId, appToken, Url()}, options);
     c->SetAccountTokenSource([accountToken] { return accountToken; });
     return c;
   }
@@ -97,7 +97,7 @@ TEST_P(HttpCloudTest, ASaveFromAnOlderProfileIsAConflictUntilReadAgain) {
   ASSERT_TRUE(Await(a->SaveObject(obj)).ok());
   ASSERT_TRUE(Await(b->FetchObject("PlayerData", obj.id)).ok());  // b has read version 1
 
-  auto save = [&](eng::HttpCloud& c, const std::string& key, const std::string& value) {
+  auto save = [&](services::HttpCloud& c, const std::string& key, const std::string& value) {
     eng::CloudObject s;
     s.className = "PlayerData";
     s.id = obj.id;
@@ -130,7 +130,7 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
             eng::kCloudErrorForbidden);
   // A wrong app token.
   auto wrongApp =
-      std::make_unique<eng::HttpCloud>(log, eng::CloudCredentials{appId, "wrong", Url()});
+      std::make_unique<services::HttpCloud>(log, eng::CloudCredentials{appId, "wrong", Url()});
   wrongApp->SetAccountTokenSource([] { return std::string("acct-3"); });
   EXPECT_EQ(Await(wrongApp->LoginWithAccount("union-3", "丙")).error().code,
             eng::kCloudErrorForbidden);
@@ -143,8 +143,8 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
   // No server: a network error within the timeout and the retries.
   int port = server->Port();
   server->Stop();
-  eng::HttpCloudOptions quick{500, 2, 10};
-  auto lost = std::make_unique<eng::HttpCloud>(
+  services::HttpCloudOptions quick{500, 2, 10};
+  auto lost = std::make_unique<services::HttpCloud>(
       log, eng::CloudCredentials{appId, appToken, "http://127.0.0.1:" + std::to_string(port)},
       quick);
   lost->SetAccountTokenSource([] { return std::string("acct-3"); });
@@ -160,20 +160,20 @@ TEST_P(HttpCloudTest, FailuresAreClearErrors) {
 // is, reaches the server's own paths; one with a path is refused before any request is sent.
 TEST_P(HttpCloudTest, AnAddressWithATrailingSlashReachesTheServer) {
   log.SetEcho(false);
-  eng::ProgramSettings s;
+  services::ProgramSettings s;
   std::vector<std::string> errors, warnings;
-  eng::SettingsFile::ApplyText("[credentials.test]\nserver_url = \"" + Url() + "/\"\n",
-                               "settings.toml", s, errors, warnings);
+  services::SettingsFile::ApplyText("[credentials.test]\nserver_url = \"" + Url() + "/\"\n",
+                                    "settings.toml", s, errors, warnings);
   ASSERT_TRUE(errors.empty()) << errors[0];
   for (const std::string& url : {s.testCredentials.serverUrl, Url() + "/"}) {
-    eng::HttpCloud cloud(log, eng::CloudCredentials{appId, appToken, url});
+    services::HttpCloud cloud(log, eng::CloudCredentials{appId, appToken, url});
     cloud.SetAccountTokenSource([] { return std::string("acct-4"); });
     auto login = Await(cloud.LoginWithAccount("union-4", "丁"));
     ASSERT_TRUE(login.ok()) << url << ": " << login.error().message;
     EXPECT_TRUE(Await(cloud.CurrentUser()).ok()) << url;
   }
 
-  eng::HttpCloud withPath(log, eng::CloudCredentials{appId, appToken, Url() + "/api"});
+  services::HttpCloud withPath(log, eng::CloudCredentials{appId, appToken, Url() + "/api"});
   withPath.SetAccountTokenSource([] { return std::string("acct-4"); });
   auto refused = Await(withPath.LoginWithAccount("union-4", "丁"));
   ASSERT_FALSE(refused.ok());

@@ -200,8 +200,8 @@ class HttpsTest : public ServerTest {
       s.tlsKeyFile = (pki / (name + ".key")).string();
     });
   }
-  std::unique_ptr<eng::HttpCloud> Client(int port, eng::HttpCloudOptions options = {}) {
-    auto c = std::make_unique<eng::HttpCloud>(
+  std::unique_ptr<services::HttpCloud> Client(int port, services::HttpCloudOptions options = {}) {
+    auto c = std::make_unique<services::HttpCloud>(
         log, eng::CloudCredentials{appId, appToken, "https://127.0.0.1:" + std::to_string(port)},
         options);
     c->SetAccountTokenSource([] { return std::string("acct-tls"); });

@@ -23,16 +23,16 @@ class LogOutTest : public ServerTest {
 
   // The game's services on this server, in a data folder of their own.
   void OpenGame() {
-    eng::ProgramSettings s = LocalWorld::TestSettings(gameDir.str());
+    services::ProgramSettings s = LocalWorld::TestSettings(gameDir.str());
     s.cloudBackend = "http";
     s.testCredentials = s.releaseCredentials = eng::CloudCredentials{appId, appToken, Url()};
-    eng::LocalServicesOptions o{gameDir.str()};
-    o.remoteCloud = eng::HttpCloud::Maker();
-    svc = std::make_unique<eng::LocalServices>(h.rt, s, std::move(o));
+    services::LocalServicesOptions o{gameDir.str()};
+    o.remoteCloud = services::HttpCloud::Maker();
+    svc = std::make_unique<services::LocalServices>(h.rt, s, std::move(o));
   }
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
-      dynamic_cast<eng::HttpCloud&>(*svc->Remote()).WaitIdle();
+      dynamic_cast<services::HttpCloud&>(*svc->Remote()).WaitIdle();
       h.Step();
     }
   }
@@ -45,7 +45,7 @@ class LogOutTest : public ServerTest {
     auto account = svc->Platform().CurrentAccount();
     auto profile = svc->Platform().CurrentProfile();
     if (!account || !profile) return eng::Error{-1, "nobody is signed in on the platform"};
-    eng::HttpCloud other(otherLog, eng::CloudCredentials{appId, appToken, Url()});
+    services::HttpCloud other(otherLog, eng::CloudCredentials{appId, appToken, Url()});
     other.SetAccountTokenSource([t = account->token] { return t; });
     auto login = Await(other.LoginWithAccount(profile->unionId, profile->displayName));
     if (!login) return login.error();
@@ -54,14 +54,14 @@ class LogOutTest : public ServerTest {
 
   TempDir gameDir;
   Harness h{Harness::WithContent};
-  std::unique_ptr<eng::LocalServices> svc;
+  std::unique_ptr<services::LocalServices> svc;
   eng::Log otherLog;
 };
 
 TEST_P(LogOutTest, ALogOutTheServerNeverHeardKeepsThePlayerSignedInAndSaving) {
   otherLog.SetEcho(false);
   ASSERT_NO_FATAL_FAILURE(OpenGame());
-  ASSERT_NE(dynamic_cast<eng::HttpCloud*>(svc->Remote()), nullptr);
+  ASSERT_NE(dynamic_cast<services::HttpCloud*>(svc->Remote()), nullptr);
   svc->Platform().Login();
   h.Step();
   ASSERT_TRUE(h.Press("LoginConfirm"));
@@ -99,7 +99,7 @@ TEST_P(LogOutTest, ALogOutTheServerNeverHeardKeepsThePlayerSignedInAndSaving) {
   EXPECT_EQ(h.rt.SceneName(), "LoginScene");
   EXPECT_FALSE(svc->Platform().CurrentAccount().has_value());
   auto me = svc->Remote()->CurrentUser();
-  dynamic_cast<eng::HttpCloud&>(*svc->Remote()).WaitIdle();
+  dynamic_cast<services::HttpCloud&>(*svc->Remote()).WaitIdle();
   EXPECT_EQ(Await(me).error().code, eng::kCloudErrorNotSignedIn);
 }
 

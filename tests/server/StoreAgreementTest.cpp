@@ -62,8 +62,8 @@ std::map<std::string, values::Value> FromWire(const json& keys) {
 
 class StoreAgreement : public ServerTest {
  protected:
-  std::unique_ptr<eng::HttpCloud> Client() {
-    auto c = std::make_unique<eng::HttpCloud>(
+  std::unique_ptr<services::HttpCloud> Client() {
+    auto c = std::make_unique<services::HttpCloud>(
         log, eng::CloudCredentials{appId, appToken,
                                    "http://127.0.0.1:" + std::to_string(server->Port())});
     c->SetAccountTokenSource([] { return std::string("acct-http"); });
@@ -75,7 +75,7 @@ class StoreAgreement : public ServerTest {
 
 TEST_P(StoreAgreement, EveryStoreKeepsAndRefusesTheSameSaves) {
   log.SetEcho(false);
-  eng::SqliteCloud store(local.str(), log);
+  services::SqliteCloud store(local.str(), log);
   auto http = Client();
   auto localUser = Await(store.LoginWithAccount("union-local", "玩家"));
   auto httpUser = Await(http->LoginWithAccount("union-http", "玩家"));
@@ -96,7 +96,7 @@ TEST_P(StoreAgreement, EveryStoreKeepsAndRefusesTheSameSaves) {
 
   for (const Save& s : Saves()) {
     SCOPED_TRACE(s.what);
-    const json wire{{"keys", values::KeysJson(eng::ToStored(s.keys))}};
+    const json wire{{"keys", values::KeysJson(services::ToStored(s.keys))}};
     // the object's keys
     eng::CloudObject a{}, b{};
     a.className = b.className = "PlayerData";
@@ -131,15 +131,15 @@ TEST_P(StoreAgreement, EveryStoreKeepsAndRefusesTheSameSaves) {
   std::map<std::string, values::Value> expected{{"nickname", std::string("玩家")}};
   for (const Save& s : Saves())
     if (s.kept)
-      for (auto& [k, v] : eng::ToStored(s.keys)) expected.insert_or_assign(k, v);
+      for (auto& [k, v] : services::ToStored(s.keys)) expected.insert_or_assign(k, v);
   auto localBack = Await(store.FetchObject("PlayerData", localObj.id));
   auto httpBack = Await(http->FetchObject("PlayerData", httpObj.id));
   Reply rawBack = Call("GET", "/v1/objects/PlayerData/" + rawId, "", raw.session);
   ASSERT_TRUE(localBack.ok() && httpBack.ok());
   ASSERT_EQ(rawBack.status, 200);
-  EXPECT_TRUE(eng::ToStored(localBack->keys) == expected);
+  EXPECT_TRUE(services::ToStored(localBack->keys) == expected);
   EXPECT_TRUE(localBack->unreadable.empty());
-  EXPECT_TRUE(eng::ToStored(httpBack->keys) == expected);
+  EXPECT_TRUE(services::ToStored(httpBack->keys) == expected);
   EXPECT_TRUE(FromWire(rawBack.body["keys"]) == expected);
 
   // (the users' first key came with the save of "nickname")
@@ -148,8 +148,8 @@ TEST_P(StoreAgreement, EveryStoreKeepsAndRefusesTheSameSaves) {
   Reply rawMe = Call("GET", "/v1/users/me", "", raw.session);
   ASSERT_TRUE(localMe.ok() && httpMe.ok());
   ASSERT_EQ(rawMe.status, 200);
-  EXPECT_TRUE(eng::ToStored(localMe->keys) == expected);
-  EXPECT_TRUE(eng::ToStored(httpMe->keys) == expected);
+  EXPECT_TRUE(services::ToStored(localMe->keys) == expected);
+  EXPECT_TRUE(services::ToStored(httpMe->keys) == expected);
   EXPECT_TRUE(FromWire(rawMe.body["keys"]) == expected);
 }
 

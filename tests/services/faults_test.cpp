@@ -12,9 +12,9 @@
 #include "support/Harness.h"
 #include "support/TempDir.h"
 
-using eng::FaultPlan;
-using eng::FaultRule;
-using Action = eng::FaultRule::Action;
+using services::FaultPlan;
+using services::FaultRule;
+using Action = services::FaultRule::Action;
 
 TEST(FaultPlanTest, RulesMatchByOperationCallNumberAndSeededChance) {
   FaultPlan plan;
@@ -45,8 +45,8 @@ namespace {
 struct FaultyCloudTest : ::testing::Test {
   TempDir dir;
   Harness h;
-  eng::SqliteCloud store{dir.str(), h.rt.Logger()};
-  eng::FaultyCloud cloud{h.rt, store, FaultPlan()};
+  services::SqliteCloud store{dir.str(), h.rt.Logger()};
+  services::FaultyCloud cloud{h.rt, store, FaultPlan()};
 
   eng::CloudObject NewObject() {
     eng::CloudObject o;
@@ -69,7 +69,7 @@ struct FaultyCloudTest : ::testing::Test {
 
 TEST_F(FaultyCloudTest, AFailedCallNeverReachesTheStoreAndASilentOneNeverAnswers) {
   eng::CloudObject o = NewObject();
-  cloud.Plan().Add({Action::Fail, "SaveObject", 1, 1, 0, 0, {eng::kInjectedFault, "boom"}});
+  cloud.Plan().Add({Action::Fail, "SaveObject", 1, 1, 0, 0, {services::kInjectedFault, "boom"}});
   cloud.Plan().Add({Action::Silent, "SaveObject", 2});
   o.Set("Money", std::string("100"));
   auto failed = cloud.SaveObject(o);
@@ -107,13 +107,14 @@ TEST_F(FaultyCloudTest, ADelayedSaveReachesTheStoreLateAndCanBeOvertaken) {
 
 TEST(FaultyAdsTest, FailedLoadsReportTheErrorAndDelayedOnesSkipADestroyedHandle) {
   Harness h;
-  eng::SimulatedAdsKnobs knobs;
+  services::SimulatedAdsKnobs knobs;
   knobs.latencySeconds = 0;
-  eng::SimulatedAds network(h.rt, knobs);
+  services::SimulatedAds network(h.rt, knobs);
   FaultPlan plan;
-  plan.Add({Action::Fail, "Interstitial.Load", 1, 1, 0, 0, {eng::kInjectedFault, "no network"}});
+  plan.Add(
+      {Action::Fail, "Interstitial.Load", 1, 1, 0, 0, {services::kInjectedFault, "no network"}});
   plan.Add({Action::Delay, "Interstitial.Load", 2, 1, 20});
-  eng::FaultyAds ads(h.rt, network, std::move(plan));
+  services::FaultyAds ads(h.rt, network, std::move(plan));
 
   struct L : eng::InterstitialListener {
     std::vector<std::string> seen;
@@ -144,8 +145,8 @@ TEST(FaultyAdsTest, FailedLoadsReportTheErrorAndDelayedOnesSkipADestroyedHandle)
 TEST(FaultyPublisherTest, LoginFailsWithTheRulesErrorAndDroppedEventsNeverArrive) {
   TempDir dir;
   Harness h;
-  eng::ProgramSettings settings;
-  eng::LocalServicesOptions options;
+  services::ProgramSettings settings;
+  services::LocalServicesOptions options;
   options.dataDir = dir.str();
   options.publisherFaults = FaultPlan();
   options.publisherFaults->Add({Action::Fail,
@@ -156,7 +157,7 @@ TEST(FaultyPublisherTest, LoginFailsWithTheRulesErrorAndDroppedEventsNeverArrive
                                 0,
                                 {eng::kPlatformErrorCancelled, "cancelled by the fault"}});
   options.publisherFaults->Add({Action::Silent, "TrackEvent"});
-  eng::LocalServices services(h.rt, settings, options);
+  services::LocalServices services(h.rt, settings, options);
 
   auto login = h.rt.Svc().publisher->Login();
   ASSERT_TRUE(login.Ready());

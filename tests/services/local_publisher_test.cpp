@@ -16,14 +16,14 @@
 #include "support/Harness.h"
 #include "support/TempDir.h"
 
-using eng::LocalPublisher;
+using services::LocalPublisher;
 
 namespace {
 
 struct PublisherTest : ::testing::Test {
   TempDir dir;
   Harness h;
-  eng::ProgramSettings settings;
+  services::ProgramSettings settings;
   std::unique_ptr<LocalPublisher> pub;
   std::vector<int> codes;
 
@@ -424,7 +424,7 @@ TEST_F(DamagedFile, RetryReadsTheFileAgainAndANewAccountMovesItAside) {
 TEST(PrivateAccountsFile, IsWrittenWith0600InA0700Folder) {
   TempDir root;
   Harness h;
-  eng::LocalAccountKnobs account;
+  services::LocalAccountKnobs account;
   account.displayName = "小明";
   for (bool folderExists : {false, true}) {
     const std::filesystem::path folder = root.path / (folderExists ? "open" : "new") / "data";

@@ -13,11 +13,11 @@
 TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
   TempDir dir;
   Harness h;
-  eng::ProgramSettings settings;
+  services::ProgramSettings settings;
   settings.region = "TW";
   std::string savedId;
   {
-    eng::LocalServices services(h.rt, settings, {dir.str()});
+    services::LocalServices services(h.rt, settings, {dir.str()});
     ASSERT_TRUE(h.rt.Svc().cloud && h.rt.Svc().publisher && h.rt.Svc().ads);
     EXPECT_EQ(h.rt.Svc().device, static_cast<eng::Device*>(services.Device()));
     EXPECT_EQ(h.rt.Shared<eng::Settings>().region, "TW");
@@ -36,13 +36,13 @@ TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
 
   settings.faults.enabled = true;
   settings.faults.failChance = 1;
-  eng::LocalServices faulty(h.rt, settings, {dir.str()});
+  services::LocalServices faulty(h.rt, settings, {dir.str()});
   ASSERT_NE(faulty.CloudFaults(), nullptr);
   auto r = h.rt.Svc().cloud->FetchObject("PlayerData", "x");
   ASSERT_TRUE(r.Ready());
-  EXPECT_EQ(Answer(r).error().code, eng::kInjectedFault);
+  EXPECT_EQ(Answer(r).error().code, services::kInjectedFault);
   // The store itself (behind the wrapper) holds the save the first composition finished.
-  eng::SqliteCloud& store = faulty.Store();
+  services::SqliteCloud& store = faulty.Store();
   auto saved = store.FetchObject("PlayerData", savedId);
   store.WaitIdle();
   ASSERT_TRUE(Answer(saved).ok());
@@ -52,9 +52,9 @@ TEST(LocalServicesTest, FillsTheRuntimeAndLeavesItCleanWhenDestroyed) {
 TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRestart) {
   TempDir dir;
   Harness h;
-  eng::ProgramSettings settings;
+  services::ProgramSettings settings;
   settings.localAccount.displayName = "小红";
-  auto current = [&](eng::LocalServices& services) {
+  auto current = [&](services::LocalServices& services) {
     auto a = h.rt.Svc().cloud->CurrentUser();
     services.Store().WaitIdle();
     return Answer(a);
@@ -62,7 +62,7 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
 
   std::string userId;
   {
-    eng::LocalServices services(h.rt, settings, {dir.str()});
+    services::LocalServices services(h.rt, settings, {dir.str()});
     EXPECT_FALSE(current(services).ok());
     auto login = h.rt.Svc().publisher->Login();
     h.Step();
@@ -74,7 +74,7 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
     services.Platform().WaitIdle();
   }
   {
-    eng::LocalServices services(h.rt, settings, {dir.str()});  // a restart, still signed in
+    services::LocalServices services(h.rt, settings, {dir.str()});  // a restart, still signed in
     auto user = current(services);
     ASSERT_TRUE(user.ok());
     EXPECT_EQ(user.value().id, userId);
@@ -86,7 +86,7 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
     EXPECT_FALSE(current(services).ok());
     services.Platform().WaitIdle();
   }
-  eng::LocalServices services(h.rt, settings, {dir.str()});
+  services::LocalServices services(h.rt, settings, {dir.str()});
   EXPECT_FALSE(h.rt.Svc().publisher->CurrentAccount());
   auto login = h.rt.Svc().publisher->Login();
   h.Step();
@@ -99,7 +99,7 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
 TEST(HeadlessDeviceTest, LogsAddressesAndHoldsAQuitRequest) {
   eng::Log log;
   log.SetEcho(false);
-  eng::HeadlessDevice device(log);
+  services::HeadlessDevice device(log);
   device.OpenUrl("https://soulblast.local/privacy.html");
   EXPECT_TRUE(log.Contains("would open https://soulblast.local/privacy.html"));
   EXPECT_FALSE(device.QuitRequested());

@@ -7,8 +7,8 @@
 #include "services/SettingsFile.h"
 #include "support/TempDir.h"
 
-using Settings = eng::ProgramSettings;
-using eng::SettingsFile;
+using Settings = services::ProgramSettings;
+using services::SettingsFile;
 
 namespace {
 
@@ -182,14 +182,14 @@ TEST(SettingsTest, LoadReadsTheUserFileThenTheGivenFile) {
   std::string saved = old ? old : "";
   setenv("XDG_CONFIG_HOME", dir.str().c_str(), 1);
 
-  eng::SettingsLoad load = SettingsFile::Load((dir.path / "given.toml").string());
+  services::SettingsLoad load = SettingsFile::Load((dir.path / "given.toml").string());
   EXPECT_TRUE(load.errors.empty()) << Joined(load.errors);
   EXPECT_EQ(load.files.size(), 2u);
   EXPECT_FLOAT_EQ(load.settings.simulatedAds.latencySeconds, 0.5f);
   EXPECT_FLOAT_EQ(load.settings.simulatedAds.fillRate, 0.75f);
   EXPECT_FALSE(load.settings.dataDir.empty());
 
-  eng::SettingsLoad missing = SettingsFile::Load((dir.path / "nope.toml").string());
+  services::SettingsLoad missing = SettingsFile::Load((dir.path / "nope.toml").string());
   EXPECT_TRUE(AnyContains(missing.errors, "nope.toml", "cannot be read"));
   EXPECT_FLOAT_EQ(missing.settings.simulatedAds.fillRate, 0.5f);  // the user file still counts
 

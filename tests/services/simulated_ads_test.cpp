@@ -6,7 +6,7 @@
 #include "services/SimulatedAds.h"
 #include "support/Harness.h"
 
-using eng::SimulatedAds;
+using services::SimulatedAds;
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Reports : eng::BannerListener, eng::InterstitialListener, eng::RewardVide
 
 struct AdsTest : ::testing::Test {
   Harness h;
-  eng::ProgramSettings settings;
+  services::ProgramSettings settings;
   std::unique_ptr<SimulatedAds> ads;
   std::shared_ptr<Reports> reports = std::make_shared<Reports>();
 

@@ -15,7 +15,7 @@
 using eng::CloudObject;
 using eng::CloudUser;
 using eng::CloudValue;
-using eng::SqliteCloud;
+using services::SqliteCloud;
 
 namespace {
 

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   eng::Log log;
   log.SetEcho(false);
-  eng::SqliteCloud store(argv[1], log);
+  services::SqliteCloud store(argv[1], log);
   for (int64_t v = std::atoll(argv[3]);; ++v) {
     eng::CloudObject o = ProfileVersion::Make(v);
     o.id = argv[2];

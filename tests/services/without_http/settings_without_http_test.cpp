@@ -7,16 +7,18 @@
 namespace {
 
 TEST(SettingsWithoutHttp, TheHttpBackendIsRefusedWithTheReason) {
-  eng::ProgramSettings s;
+  services::ProgramSettings s;
   std::vector<std::string> errors, warnings;
-  eng::SettingsFile::ApplyText("[cloud]\nbackend = \"http\"\n", "http.toml", s, errors, warnings);
+  services::SettingsFile::ApplyText("[cloud]\nbackend = \"http\"\n", "http.toml", s, errors,
+                                    warnings);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("http.toml:2: key \"cloud.backend\""), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find("built without the http cloud client"), std::string::npos) << errors[0];
   EXPECT_EQ(s.cloudBackend, "local");
 
   errors.clear();
-  eng::SettingsFile::ApplyText("[cloud]\nbackend = \"local\"\n", "local.toml", s, errors, warnings);
+  services::SettingsFile::ApplyText("[cloud]\nbackend = \"local\"\n", "local.toml", s, errors,
+                                    warnings);
   EXPECT_TRUE(errors.empty());
 }
 
