@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "services/CloudAnswers.h"
 #include "services/CloudValues.h"
 #include "services/RandomId.h"
 #include "services/ServerUrl.h"
@@ -21,68 +22,6 @@ namespace services {
 using namespace eng;  // the platform types these services implement
 
 using nlohmann::json;
-
-namespace {
-
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-bool IsHexId(const std::string& s) {
-  if (s.size() != 32) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-// Keys of an answer; false when one of them cannot be read (the answer is then refused whole).
-bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::string& bad) {
-  if (!keys.is_object()) {
-    bad = "keys";
-    return false;
-  }
-  for (auto& [k, v] : keys.items()) {
-    auto value = values::FromJson(v);
-    if (!value) {
-      bad = k;
-      return false;
-    }
-    out[k] = FromStored(std::move(*value));
-  }
-  return true;
-}
-
-// The keys set since the last save, as stored values (the record's dirty list is cleared).
-std::map<std::string, values::Value> Changed(CloudRecord& r) {
-  std::map<std::string, values::Value> changed;
-  for (auto& k : r.dirty)
-    if (auto* v = r.Get(k)) changed.insert_or_assign(k, ToStored(*v));
-  r.dirty.clear();
-  return changed;
-}
-
-Error CodeFor(int status, const std::string& message) {
-  switch (status) {
-    case 400:
-      return {kCloudErrorBadRequest, message};
-    case 401:
-      return {kCloudErrorNotSignedIn, message};
-    case 403:
-      return {kCloudErrorForbidden, message};
-    case 404:
-      return {kCloudErrorNotFound, message};
-    case 409:
-      return {kCloudErrorConflict, message};
-    case 429:
-      return {kCloudErrorRateLimited, message};
-    default:
-      return {kCloudErrorServer, message};
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- the worker's side
 struct HttpCloud::Conn {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/compat.h"
+#include "services/CloudAnswers.h"
 #include "services/CloudValues.h"
 #include "services/RandomId.h"
 #include "values/StoredValue.h"
@@ -29,6 +30,11 @@ using eng::LeaderboardRow;
 using eng::Result;
 using eng::Status;
 using nlohmann::json;
+using services::Changed;
+using services::CodeFor;
+using services::IsHexId;
+using services::KeysOf;
+using services::NowSeconds;
 
 namespace {
 
@@ -151,63 +157,6 @@ struct PauseAwait {
   }
   void await_resume() const noexcept {}
 };
-
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-bool IsHexId(const std::string& s) {
-  if (s.size() != 32) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-bool KeysOf(const json& keys, std::map<std::string, CloudValue>& out, std::string& bad) {
-  if (!keys.is_object()) {
-    bad = "keys";
-    return false;
-  }
-  for (auto& [k, v] : keys.items()) {
-    auto value = values::FromJson(v);
-    if (!value) {
-      bad = k;
-      return false;
-    }
-    out[k] = services::FromStored(std::move(*value));
-  }
-  return true;
-}
-
-// The keys set since the last save, as stored values (the record's dirty list is cleared).
-std::map<std::string, values::Value> Changed(CloudRecord& r) {
-  std::map<std::string, values::Value> changed;
-  for (auto& k : r.dirty)
-    if (auto* v = r.Get(k)) changed.insert_or_assign(k, services::ToStored(*v));
-  r.dirty.clear();
-  return changed;
-}
-
-Error CodeFor(int status, const std::string& message) {
-  switch (status) {
-    case 400:
-      return {eng::kCloudErrorBadRequest, message};
-    case 401:
-      return {eng::kCloudErrorNotSignedIn, message};
-    case 403:
-      return {eng::kCloudErrorForbidden, message};
-    case 404:
-      return {eng::kCloudErrorNotFound, message};
-    case 409:
-      return {eng::kCloudErrorConflict, message};
-    case 429:
-      return {eng::kCloudErrorRateLimited, message};
-    default:
-      return {eng::kCloudErrorServer, message};
-  }
-}
 
 }  // namespace
 
