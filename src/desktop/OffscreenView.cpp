@@ -14,6 +14,7 @@ OffscreenView::OffscreenView(eng::Log& log, int width, int height) : log_(log) {
   }
   fonts_ = std::make_unique<FontLibrary>(log_);
   drawer_ = std::make_unique<Renderer>(renderer_, log_, *fonts_);
+  drawer_->DrawInto(surface_);
 }
 
 OffscreenView::~OffscreenView() {

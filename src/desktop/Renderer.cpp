@@ -35,6 +35,26 @@ SDL_FRect ToF(const PixelRect& r) {
   return {r.x, r.y, r.w, r.h};
 }
 
+// Every pixel fully opaque (a picture without alpha, or with alpha 255 throughout).
+bool IsOpaque(SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  if (f->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(f->format)) return true;
+  if (f->BytesPerPixel != 4) return false;
+  if (SDL_LockSurface(s) != 0) return false;
+  bool all = true;
+  for (int y = 0; y < s->h && all; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) {
+        all = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return all;
+}
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
@@ -72,17 +92,41 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
   shake_ = shake;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-  SDL_RenderClear(renderer_);
-
   PixelRect screen = view.Viewport();
   screen.x += shake.x;
   screen.y += shake.y;
+  const int W = view.WindowWidth(), H = view.WindowHeight();
   State base;
-  base.clip = Intersect(Round(screen), SDL_Rect{0, 0, view.WindowWidth(), view.WindowHeight()});
+  base.clip = Intersect(Round(screen), SDL_Rect{0, 0, W, H});
+  // The bars around the screen, then the screen's own colour unless the first tree drawn
+  // covers all of it with opaque pixels (a background).
+  SDL_Surface* direct = Direct();
+  if (direct) {
+    const SDL_Rect& c = base.clip;
+    const SDL_Rect bars[4] = {{0, 0, W, c.y},
+                              {0, c.y + c.h, W, H - c.y - c.h},
+                              {0, c.y, c.x, c.h},
+                              {c.x + c.w, c.y, W - c.x - c.w, c.h}};
+    for (const SDL_Rect& b : bars) FillDirect(direct, b, kBars);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderSetClipRect(renderer_, &base.clip);
-  SDL_SetRenderDrawColor(renderer_, kScreen.r, kScreen.g, kScreen.b, kScreen.a);
-  SDL_RenderFillRect(renderer_, &base.clip);
+  const eng::GameObject* first = nullptr;
+  for (const eng::GameObject* root : rt.Roots())
+    if (root && root->IsAlive() && root->ActiveSelf()) {
+      first = root;
+      break;
+    }
+  if (!first || !CoversScreen(*first, base)) {
+    if (direct) {
+      FillDirect(direct, base.clip, kScreen);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, kScreen.r, kScreen.g, kScreen.b, kScreen.a);
+      SDL_RenderFillRect(renderer_, &base.clip);
+    }
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
   for (eng::GameObject* root : rt.Roots())
@@ -267,13 +311,16 @@ void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State&
   SDL_Color c = Shade(img.color, s);
   if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
   int tw = 0, th = 0;
-  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th, s.grey) : nullptr;
+  bool opaque = false;
+  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th, s.grey, &opaque) : nullptr;
   if (!tex) {
     FillRect(r, img.cornerRadius * view_.Scale() * s.scale, c);
     return;
   }
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
+  // An opaque picture drawn opaque covers what lies below: a plain copy gives the same pixels.
+  SDL_SetTextureBlendMode(tex, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   PixelRect dst = r;
   if (img.preserveAspect && tw > 0 && th > 0) {
     float k = std::min(r.w / float(tw), r.h / float(th));
@@ -321,15 +368,21 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   const int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
   const int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return;
+  SDL_Surface* direct = Direct();
   // An opaque colour covers what lies below whatever the blend: filled without blending, which
   // gives the same pixels at a fraction of the cost.
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  auto fill = [&](const SDL_Rect& f) {
+    if (direct && c.a == 255)
+      FillDirect(direct, f, c);
+    else
+      SDL_RenderFillRect(renderer_, &f);
+  };
   const int rad = std::min({int(std::lround(radius)), w / 2, h / 2});
   const Corners* corners = rad >= 1 ? CornerTextures(rad) : nullptr;
   if (!corners) {
-    SDL_Rect f{x0, y0, w, h};
-    SDL_RenderFillRect(renderer_, &f);
+    fill(SDL_Rect{x0, y0, w, h});
     return;
   }
   // Four quarter circles in the corners and three rectangles between them (no overlap, so a
@@ -339,6 +392,10 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
                               {x0, y1 - rad, rad, rad},
                               {x1 - rad, y1 - rad, rad, rad}};
   for (int i = 0; i < 4; ++i) {
+    if (direct) {
+      CornerDirect(direct, corner[i], corners->cover[i].data(), c);
+      continue;
+    }
     SDL_SetTextureColorMod(corners->quarter[i], c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(corners->quarter[i], c.a);
     SDL_RenderCopy(renderer_, corners->quarter[i], nullptr, &corner[i]);
@@ -347,7 +404,79 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
                               {x0, y0 + rad, rad, h - 2 * rad},
                               {x1 - rad, y0 + rad, rad, h - 2 * rad}};
   for (const auto& m : middle)
-    if (m.w > 0 && m.h > 0) SDL_RenderFillRect(renderer_, &m);
+    if (m.w > 0 && m.h > 0) fill(m);
+}
+
+SDL_Surface* Renderer::Direct() const {
+  if (!pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(pixels_))
+    return nullptr;
+  if (SDL_GetRenderTarget(renderer_)) return nullptr;  // drawing into a texture (a closing panel)
+  SDL_RenderFlush(renderer_);                          // what SDL still holds goes first
+  return pixels_;
+}
+
+// The renderer's clip rectangle within the surface (all of it when clipping is off).
+SDL_Rect Renderer::DirectClip(SDL_Renderer* renderer, const SDL_Surface* s) {
+  const SDL_Rect all{0, 0, s->w, s->h};
+  if (!SDL_RenderIsClipEnabled(renderer)) return all;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer, &clip);
+  return Intersect(clip, all);
+}
+
+void Renderer::FillDirect(SDL_Surface* s, const SDL_Rect& r, SDL_Color c) {
+  const SDL_Rect f = Intersect(r, DirectClip(renderer_, s));
+  const Uint32 v = (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+  for (int y = f.y; y < f.y + f.h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    std::fill_n(row + f.x, f.w, v);
+  }
+}
+
+// A corner's pixels blended in the colour by their cover, as a copy of the white corner tinted
+// by the colour would be: the cover scaled by the colour's alpha, then "over" what lies below.
+void Renderer::CornerDirect(SDL_Surface* s, const SDL_Rect& r, const Uint8* cover, SDL_Color c) {
+  const SDL_Rect f = Intersect(r, DirectClip(renderer_, s));
+  const Uint32 solid = (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+  for (int y = f.y; y < f.y + f.h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    const Uint8* cov = cover + (y - r.y) * r.w;
+    for (int x = f.x; x < f.x + f.w; ++x) {
+      const Uint32 a = Uint32(cov[x - r.x]) * c.a / 255;
+      if (a == 0) continue;
+      if (a == 255) {
+        row[x] = solid;
+        continue;
+      }
+      const Uint32 d = row[x], k = 255 - a;
+      const Uint32 sr = c.r * a / 255, sg = c.g * a / 255, sb = c.b * a / 255;
+      const Uint32 dr = sr + k * ((d >> 16) & 0xFF) / 255, dg = sg + k * ((d >> 8) & 0xFF) / 255,
+                   db = sb + k * (d & 0xFF) / 255, da = a + k * (d >> 24) / 255;
+      row[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
+    }
+  }
+}
+
+// Whether the tree's root alone hides the whole screen: an opaque rectangle or opaque picture
+// over all of it, neither faded, scaled nor greyed.
+bool Renderer::CoversScreen(const eng::GameObject& root, const State& base) {
+  if (root.Get<eng::Presentation>() || root.Get<eng::Button>()) return false;
+  const auto* img = root.Get<eng::Image>();
+  if (!img || Shade(img->color, base).a != 255) return false;
+  const PixelRect r = Place(root, base);
+  const SDL_Rect& c = base.clip;
+  if (img->sprite && !img->sprite->file.empty()) {
+    int w = 0, h = 0;
+    bool opaque = false;
+    if (img->preserveAspect || !SpriteTexture(*img->sprite, &w, &h, false, &opaque) || !opaque)
+      return false;
+    // Float edges, so this holds however the copy rounds them.
+    return r.x <= float(c.x) && r.y <= float(c.y) && r.x + r.w >= float(c.x + c.w) &&
+           r.y + r.h >= float(c.y + c.h);
+  }
+  if (std::lround(img->cornerRadius * view_.Scale()) >= 1) return false;
+  return std::lround(r.x) <= c.x && std::lround(r.y) <= c.y &&
+         std::lround(r.x + r.w) >= c.x + c.w && std::lround(r.y + r.h) >= c.y + c.h;
 }
 
 SDL_Surface* Renderer::CircleSurface() {
@@ -381,8 +510,16 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   for (int i = 0; i < 4; ++i) {
     SDL_Rect dst{0, 0, rad, rad};
     SDL_Texture* tex = nullptr;
-    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) == 0)
+    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) == 0) {
       tex = SDL_CreateTextureFromSurface(renderer_, small);
+      out.cover[i].resize(size_t(rad) * size_t(rad));
+      for (int y = 0; y < rad; ++y)
+        for (int x = 0; x < rad; ++x)
+          out.cover[i][size_t(y * rad + x)] =
+              Uint8(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) +
+                                                    y * small->pitch)[x] >>
+                    24);
+    }
     if (!tex) {
       log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
       for (SDL_Texture*& t : out.quarter)
@@ -397,7 +534,8 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   return &out;
 }
 
-SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey) {
+SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey,
+                                     bool* opaque) {
   if (s.file.empty()) return nullptr;  // registered in memory: drawn as a plain rectangle
   auto it = sprites_.find(s.file);
   // A window grown past the size a picture was shrunk for loads it again, sharper.
@@ -411,7 +549,7 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool 
   if (it == sprites_.end()) {
     LoadedSprite loaded;
     loaded.scale = std::min(1.0f, view_.Scale());
-    loaded.tex = LoadPicture(s.file, &loaded.w, &loaded.h);
+    loaded.tex = LoadPicture(s.file, &loaded.w, &loaded.h, false, &loaded.opaque);
     if (loaded.tex) {
       SDL_SetTextureBlendMode(loaded.tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(loaded.tex, SDL_ScaleModeLinear);
@@ -424,6 +562,7 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool 
   it->second.lastFrame = frame_;
   *w = it->second.w;
   *h = it->second.h;
+  if (opaque) *opaque = it->second.opaque;
   LoadedSprite& loaded = it->second;
   if (!grey || !loaded.tex) return loaded.tex;
   if (!loaded.greyTex) {
@@ -440,11 +579,13 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool 
 // pixel, so in a window smaller than the layout the picture is shrunk once, when loaded, by the
 // window's scale (a 1080 x 1920 background in a 576 x 1024 window keeps a quarter of its
 // pixels). `w` and `h` get the picture's own size, which the layout works in.
-SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool grey) {
+SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool grey,
+                                   bool* opaque) {
   SDL_Surface* picture = IMG_Load(file.c_str());
   if (!picture) return nullptr;
   *w = picture->w;
   *h = picture->h;
+  if (opaque) *opaque = IsOpaque(picture);
   const float k = view_.Scale();
   const int sw = std::max(1, int(std::lround(float(picture->w) * k)));
   const int sh = std::max(1, int(std::lround(float(picture->h) * k)));

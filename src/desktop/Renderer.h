@@ -40,6 +40,10 @@ class Renderer {
   size_t LoadedPictures() const;
   TextCache& Texts() { return texts_; }
   SDL_Renderer* Sdl() const { return renderer_; }
+  // The surface a software renderer draws into (the offscreen view), or nullptr. With it, plain
+  // and rounded fills are written straight into its pixels: SDL's own fill stores past the cache
+  // and waits at the end of every row, which makes a small rectangle many times dearer.
+  void DrawInto(SDL_Surface* pixels) { pixels_ = pixels; }
   // Pictures of closed panels still being drawn.
   size_t ClosingCount() const { return closing_.size(); }
 
@@ -61,11 +65,20 @@ class Renderer {
   void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
                  const PixelRect& r);
   // The picture's texture; `grey`: its greyed copy (a disabled button), made when first asked.
-  SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey = false);
-  SDL_Texture* LoadPicture(const std::string& file, int* w, int* h, bool grey = false);
+  SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey = false,
+                             bool* opaque = nullptr);
+  SDL_Texture* LoadPicture(const std::string& file, int* w, int* h, bool grey = false,
+                           bool* opaque = nullptr);
   struct Corners {
     SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
+    std::vector<Uint8> cover[4];   // the same quarters' alpha, rad × rad, row by row
   };
+  // The surface to write into now (DrawInto's, while no texture is the target), or nullptr.
+  SDL_Surface* Direct() const;
+  static SDL_Rect DirectClip(SDL_Renderer* renderer, const SDL_Surface* s);
+  void FillDirect(SDL_Surface* s, const SDL_Rect& r, SDL_Color c);
+  void CornerDirect(SDL_Surface* s, const SDL_Rect& r, const Uint8* cover, SDL_Color c);
+  bool CoversScreen(const eng::GameObject& root, const State& base);
   SDL_Surface* CircleSurface();
   const Corners* CornerTextures(int rad);
   SDL_Color Shade(eng::Color c, const State& s) const;
@@ -91,6 +104,7 @@ class Renderer {
   std::shared_ptr<Renderer*> self_;  // the runtime's hook reaches the renderer through this
 
   SDL_Renderer* renderer_;
+  SDL_Surface* pixels_ = nullptr;
   eng::Log& log_;
   TextCache texts_;
   ViewMapping view_;
@@ -99,6 +113,7 @@ class Renderer {
     SDL_Texture* tex = nullptr;      // nullptr: the file failed to load (logged once)
     SDL_Texture* greyTex = nullptr;  // its greyed copy, once a disabled button showed it
     int w = 0, h = 0;                // the picture's own size (its texture may be smaller)
+    bool opaque = false;             // every pixel is opaque: copied without blending
     float scale = 1;                 // the window scale it was shrunk for (1: its own size)
     uint64_t lastFrame = 0;          // the last frame that drew it
   };

@@ -55,6 +55,9 @@ class RendererTest : public ::testing::Test {
     SDL_Rect middle{4, 4, 4, 4};
     SDL_FillRect(framed, &middle, 0xFF00FF00u);
     IMG_SavePNG(framed, (AssetsDir() + "/Pic/Framed.png").c_str());
+    // White at half cover: what lies below shows through.
+    SDL_FillRect(s, nullptr, 0x80FFFFFFu);
+    IMG_SavePNG(s, (AssetsDir() + "/Pic/HalfWhite.png").c_str());
     SDL_FreeSurface(framed);
     SDL_FreeSurface(s);
   }
@@ -208,6 +211,81 @@ TEST_F(RendererTest, AnOutlineTakesItsRimColour) {
   Draw();
   EXPECT_EQ(rimPixels({0, 255, 0}), 0);
   EXPECT_GT(rimPixels({255, 0, 0}), 50);
+}
+
+// Fills are written straight into the offscreen surface; drawn through SDL alone (DrawInto
+// nullptr) every pixel must come out the same, to within SDL's own rounding of a blend.
+TEST_F(RendererTest, FillsIntoThePixelsMatchSdlsOwnDrawing) {
+  struct Case {
+    const char* name;
+    eng::Color background;  // the canvas's own fill; alpha 0: none (the screen colour shows)
+    eng::Vec2 backgroundSize;
+  };
+  const Case cases[] = {
+      {"no background", {0, 0, 0, 0}, {1080, 1920}},
+      {"an opaque background over the screen", {0.2f, 0.3f, 0.4f, 1}, {1080, 1920}},
+      {"a background narrower than the screen", {0.2f, 0.3f, 0.4f, 1}, {1076, 1920}},
+      {"a translucent background", {0.2f, 0.3f, 0.4f, 0.5f}, {1080, 1920}}};
+  const eng::Sprite* half = rt.LoadSprite("Pic/HalfWhite");
+  ASSERT_NE(half, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->SetSize(c.backgroundSize);
+    if (c.background.a > 0) {
+      eng::Image* img = canvas->Get<eng::Image>();
+      (img ? *img : canvas->Add<eng::Image>()).color = c.background;
+    }
+    // Rounded boxes: opaque, translucent, a radius wider than the box allows, one over the
+    // window's edge, one pressed (fractional place), one disabled, and one clipped by a list.
+    auto rounded = [&](eng::GameObject& parent, eng::Vec2 at, eng::Vec2 size, eng::Color col,
+                       float radius) -> eng::GameObject& {
+      eng::GameObject& o = Box(parent, at, size, col);
+      o.Get<eng::Image>()->cornerRadius = radius;
+      return o;
+    };
+    std::vector<eng::GameObject*> made;
+    made.push_back(&rounded(*canvas, {200, 1700}, {300, 200}, {1, 0.4f, 0.2f, 1}, 36));
+    made.push_back(&rounded(*canvas, {250, 1650}, {300, 200}, {0.2f, 0.6f, 1, 0.5f}, 50));
+    made.push_back(&rounded(*canvas, {800, 1600}, {120, 80}, {1, 1, 1, 1}, 200));
+    made.push_back(&rounded(*canvas, {20, 1200}, {200, 200}, {0.9f, 0.9f, 0.1f, 1}, 60));
+    eng::GameObject& pressed = rounded(*canvas, {700, 1200}, {300, 120}, {0.3f, 0.8f, 0.3f, 1}, 30);
+    pressed.Add<eng::Button>().pressed = true;
+    made.push_back(&pressed);
+    eng::GameObject& off = rounded(*canvas, {300, 900}, {300, 120}, {1, 0.3f, 0.3f, 1}, 30);
+    off.Add<eng::Button>().interactable = false;
+    made.push_back(&off);
+    eng::GameObject& list = rounded(*canvas, {540, 500}, {800, 300}, {0, 0, 0, 0.3f}, 20);
+    eng::GameObject& content = Box(list, {540, 500}, {800, 900}, {0, 0, 0, 0});
+    list.Add<eng::ScrollView>().content = &content;
+    for (int i = 0; i < 5; ++i)
+      rounded(content, {540, 260 + 120.0f * i}, {700, 100}, {0.9f, 0.8f, 0.6f, 1}, 24);
+    made.push_back(&list);
+    eng::GameObject& pic = Box(*canvas, {800, 900}, {200, 200}, {1, 1, 1, 1});
+    pic.Get<eng::Image>()->sprite = half;
+    made.push_back(&pic);
+
+    view.Drawer().DrawInto(view.Surface());
+    Draw();
+    SDL_Surface* s = view.Surface();
+    std::vector<Uint32> direct(static_cast<Uint32*>(s->pixels),
+                               static_cast<Uint32*>(s->pixels) + s->h * s->pitch / 4);
+    view.Drawer().DrawInto(nullptr);
+    Draw();
+    int worst = 0, differ = 0;
+    for (size_t i = 0; i < direct.size(); ++i) {
+      const Uint32 a = direct[i], b = static_cast<Uint32*>(s->pixels)[i];
+      int d = 0;
+      for (int shift : {0, 8, 16})
+        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+      worst = std::max(worst, d);
+      differ += d > 0;
+    }
+    EXPECT_LE(worst, 2) << differ << " pixels differ";
+    // The half-covered picture lets the background (or the screen) through: not plain white.
+    EXPECT_FALSE(Near(At({800, 900}), {255, 255, 255}, 20));
+    for (eng::GameObject* o : made) rt.Destroy(*o);
+    rt.Step(1.0f / 60);
+  }
 }
 
 TEST_F(RendererTest, SpritesAreTintedAndAMissingFileIsAPlainRectangle) {
