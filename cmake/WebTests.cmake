@@ -43,7 +43,7 @@ function(sb_web_uses_services file result)
   set(${result} FALSE PARENT_SCOPE)
 endfunction()
 
-foreach(dir engine bignum data run flow ads progression frontend content)
+foreach(dir engine bignum data run flow ads progression frontend content draw)
   file(GLOB all_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   set(srcs)
   foreach(src ${all_srcs})
@@ -63,9 +63,13 @@ foreach(dir engine bignum data run flow ads progression frontend content)
   endif()
 endforeach()
 
+if(TARGET test_draw)
+  target_link_libraries(test_draw PRIVATE sb_draw)
+endif()
+
 # `make test` builds these before it runs them.
 set(web_test_targets)
-foreach(dir engine bignum data run flow ads progression frontend content)
+foreach(dir engine bignum data run flow ads progression frontend content draw)
   if(TARGET test_${dir})
     list(APPEND web_test_targets test_${dir})
   endif()

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "draw/TextKey.h"
+
 namespace desk {
 namespace {
 
-constexpr float kPressedScale = 0.94f;
-constexpr float kPressedDim = 0.8f;
-constexpr SDL_Color kBars{10, 10, 16, 255};
-constexpr SDL_Color kScreen{24, 28, 44, 255};
+constexpr SDL_Color kBars{draw::kBarsRgb[0], draw::kBarsRgb[1], draw::kBarsRgb[2], 255};
+constexpr SDL_Color kScreen{draw::kScreenRgb[0], draw::kScreenRgb[1], draw::kScreenRgb[2], 255};
 
 Uint8 ToByte(float v) {
   return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -26,9 +26,7 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 }
 
 SDL_Rect Round(const PixelRect& r) {
-  int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
-  int x1 = int(std::ceil(r.x + r.w)), y1 = int(std::ceil(r.y + r.h));
-  return {x0, y0, x1 - x0, y1 - y0};
+  return draw::RoundOut<SDL_Rect>(r);
 }
 
 SDL_FRect ToF(const PixelRect& r) {
@@ -86,9 +84,7 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
     };
   }
   // The game's own shake (a death moment) on top of the device's.
-  const eng::Vec2 game = rt.Shared<eng::ViewShake>().At(rt.FrameCount());
-  shake.x += game.x * view.Scale();
-  shake.y -= game.y * view.Scale();  // layout y points up, window y down
+  shake = draw::FrameShake(rt, view, shake);
   shake_ = shake;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -243,39 +239,15 @@ void Renderer::ReleaseUnusedPictures() {
 }
 
 PixelRect Renderer::Place(const eng::GameObject& o, const State& s) const {
-  eng::Vec3 c = o.WorldPosition();
-  PixelRect r = view_.RectToPixels({c.x, c.y}, o.Size());
-  return {r.x * s.scale + s.offset.x + shake_.x, r.y * s.scale + s.offset.y + shake_.y,
-          r.w * s.scale, r.h * s.scale};
+  return draw::Place(view_, o, s, shake_);
 }
 
 void Renderer::DrawTree(const eng::GameObject& o, State s) {
   if (!o.IsAlive() || !o.ActiveSelf()) return;
+  if (skipPopOut_)
+    if (const auto* pr = o.Get<eng::Presentation>(); pr && pr->popOut) return;
   PixelRect r = Place(o, s);
-
-  // A presented object shrinks or grows about its centre and fades with what it holds.
-  if (const auto* pr = o.Get<eng::Presentation>()) {
-    if (skipPopOut_ && pr->popOut) return;
-    if (pr->scale != 1) {
-      eng::Vec2 pivot{r.x + r.w / 2, r.y + r.h / 2};
-      ScaleAbout(s, pivot, pr->scale);
-      r = Place(o, s);
-    }
-    s.alpha *= std::clamp(pr->alpha, 0.0f, 1.0f);
-    if (s.alpha <= 0) return;
-  }
-
-  // Buttons: disabled greys the button and what it holds; pressed shrinks it about its centre.
-  if (const auto* b = o.Get<eng::Button>()) {
-    if (!b->interactable) {
-      s.grey = true;
-    } else if (b->pressed) {
-      eng::Vec2 pivot{r.x + r.w / 2, r.y + r.h / 2};
-      ScaleAbout(s, pivot, kPressedScale);
-      s.dim *= kPressedDim;
-      r = Place(o, s);
-    }
-  }
+  if (!draw::EnterObject(view_, o, s, r, shake_)) return;
 
   SDL_RenderSetClipRect(renderer_, &s.clip);
   if (const auto* img = o.Get<eng::Image>()) DrawImage(*img, r, s);
@@ -289,22 +261,9 @@ void Renderer::DrawTree(const eng::GameObject& o, State s) {
     if (child) DrawTree(*child, s);
 }
 
-void Renderer::ScaleAbout(State& s, eng::Vec2 pivot, float k) const {
-  s.scale *= k;
-  s.offset = {s.offset.x * k + (pivot.x - shake_.x) * (1 - k),
-              s.offset.y * k + (pivot.y - shake_.y) * (1 - k)};
-}
-
 SDL_Color Renderer::Shade(eng::Color c, const State& s) const {
-  float r = c.r * s.dim, g = c.g * s.dim, b = c.b * s.dim, a = c.a * s.alpha;
-  if (s.grey) {
-    // Greyed but as opaque as the enabled button: the picture below never shows through.
-    float l = 0.3f * r + 0.59f * g + 0.11f * b;
-    r = (r * 0.2f + l * 0.8f) * 0.8f;
-    g = (g * 0.2f + l * 0.8f) * 0.8f;
-    b = (b * 0.2f + l * 0.8f) * 0.8f;
-  }
-  return {ToByte(r), ToByte(g), ToByte(b), ToByte(a)};
+  const draw::Rgba8 v = draw::Shade(c, s);
+  return {v.r, v.g, v.b, v.a};
 }
 
 void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State& s) {
@@ -322,10 +281,7 @@ void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State&
   // An opaque picture drawn opaque covers what lies below: a plain copy gives the same pixels.
   SDL_SetTextureBlendMode(tex, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   PixelRect dst = r;
-  if (img.preserveAspect && tw > 0 && th > 0) {
-    float k = std::min(r.w / float(tw), r.h / float(th));
-    dst = {r.x + (r.w - tw * k) / 2, r.y + (r.h - th * k) / 2, tw * k, th * k};
-  }
+  if (img.preserveAspect && tw > 0 && th > 0) dst = draw::FitInside(r, tw, th);
   if (img.sliceBorder > 0 && !img.preserveAspect) {
     NineSlice(tex, tw, th, img.sliceBorder, img.sliceBorder * view_.Scale() * s.scale, dst);
   } else {
@@ -336,16 +292,11 @@ void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State&
 
 void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
                          const PixelRect& r) {
-  float bx = std::min(border, tw / 2.0f), by = std::min(border, th / 2.0f);
-  float dx = std::min(destBorder * bx / border, r.w / 2),
-        dy = std::min(destBorder * by / border, r.h / 2);
-  const float sx[4] = {0, bx, tw - bx, float(tw)};
-  const float sy[4] = {0, by, th - by, float(th)};
-  // Whole-pixel edges shared by neighbouring pieces: at a fractional place or scale (a pressed
-  // button) the pieces still meet exactly, with no seam between them.
-  auto px = [](float v) { return int(std::lround(v)); };
-  const int ox[4] = {px(r.x), px(r.x + dx), px(r.x + r.w - dx), px(r.x + r.w)};
-  const int oy[4] = {px(r.y), px(r.y + dy), px(r.y + r.h - dy), px(r.y + r.h)};
+  const draw::NineGrid g = draw::NineSlice(tw, th, border, destBorder, r);
+  const float* sx = g.sx;
+  const float* sy = g.sy;
+  const int* ox = g.ox;
+  const int* oy = g.oy;
   // The texture may be smaller than the picture (shrunk when loaded): its pieces scale with it.
   int texW = tw, texH = th;
   SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
@@ -634,27 +585,16 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   int pixelSize = int(std::lround(float(t.fontSize) * view_.Scale()));
   if (pixelSize < 3 || float(pixelSize) * k < 3) return;  // too small to read at this size
   const float boxW = r.w / k;
-  TextKey key;
-  key.text = t.text;
-  key.pixelSize = pixelSize;
-  // Lines wrap at the rectangle's width, unless the rectangle is narrower than one character.
-  key.wrapWidth = boxW >= float(pixelSize) && !t.ellipsis ? int(boxW) : 0;
-  key.outlinePx = t.outline ? std::max(1, pixelSize / 14) : 0;
-  key.bold = t.bold;
-  key.align = t.align;
   const SDL_Color rim = Shade(t.outlineColor, s);
-  if (key.outlinePx > 0) key.outlineRgb = (Uint32(rim.r) << 16) | (Uint32(rim.g) << 8) | rim.b;
+  const TextKey key = draw::KeyFor(t, pixelSize, boxW, {rim.r, rim.g, rim.b, rim.a});
   const TextImage* im = texts_.Get(key);
-  if (im && t.ellipsis && float(im->w) > boxW) im = Shortened(key, boxW);
+  if (im && t.ellipsis && float(im->w) > boxW) im = draw::Shortened(texts_, key, boxW);
   if (!im) return;
   SDL_Color c = Shade(t.color, s);
   if (c.a == 0) return;
 
   const float w = float(im->w) * k, h = float(im->h) * k;
-  float x = r.x + (r.w - w) / 2;
-  if (t.align == eng::TextAlign::Left) x = r.x;
-  if (t.align == eng::TextAlign::Right) x = r.x + r.w - w;
-  float y = r.y + (r.h - h) / 2;
+  const auto [x, y] = draw::TextOrigin(r, w, h, t.align);
   if (im->outline) {
     SDL_SetTextureAlphaMod(im->outline, Uint8(int(rim.a) * int(c.a) / 255));
     SDL_FRect d{x, y, w, h};
@@ -665,31 +605,6 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   const float inset = float(im->outlinePx) * k;
   SDL_FRect d{x + inset, y + inset, float(im->fillW) * k, float(im->fillH) * k};
   SDL_RenderCopyF(renderer_, im->fill, nullptr, &d);
-}
-
-// The longest start of the key's text that, followed by "…", fits in `width` pixels (found by
-// halving over the code points; each try is a cached texture).
-const TextImage* Renderer::Shortened(TextKey key, float width) {
-  const std::string full = key.text;
-  std::vector<size_t> starts;  // byte offset of every code point
-  for (size_t i = 0; i < full.size(); ++i)
-    if ((static_cast<unsigned char>(full[i]) & 0xC0) != 0x80) starts.push_back(i);
-  size_t lo = 0, hi = starts.size();  // lo code points fit (0 always "fits")
-  const TextImage* best = nullptr;
-  while (lo < hi) {
-    const size_t mid = (lo + hi + 1) / 2;
-    key.text = full.substr(0, mid < starts.size() ? starts[mid] : full.size()) + "…";
-    const TextImage* im = texts_.Get(key);
-    if (im && float(im->w) <= width) {
-      lo = mid;
-      best = im;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  if (best) return best;
-  key.text = "…";
-  return texts_.Get(key);
 }
 
 }  // namespace desk

@@ -20,6 +20,7 @@
 #include "desktop/FontLibrary.h"
 #include "desktop/TextCache.h"
 #include "desktop/ViewMapping.h"
+#include "draw/Placement.h"
 #include "platform/ui.h"
 
 namespace desk {
@@ -49,12 +50,7 @@ class Renderer {
 
  private:
   // What an ancestor passes down: a press scale around a pivot, a darkening, grey-out, clip.
-  struct State {
-    float scale = 1;  // window pixel x ↦ x * scale + offset (a pressed ancestor shrinks)
-    eng::Vec2 offset;
-    float dim = 1;
-    float alpha = 1;  // a fading ancestor (Presentation)
-    bool grey = false;
+  struct State : draw::Layer {
     SDL_Rect clip{0, 0, 0, 0};
   };
   void DrawTree(const eng::GameObject& o, State s);
@@ -82,8 +78,6 @@ class Renderer {
   SDL_Surface* CircleSurface();
   const Corners* CornerTextures(int rad);
   SDL_Color Shade(eng::Color c, const State& s) const;
-  void ScaleAbout(State& s, eng::Vec2 pivot, float k) const;
-  const TextImage* Shortened(TextKey key, float width);
 
   // The last picture of a closed tree, drawn for a moment after it closed.
   struct Closing {

@@ -12,26 +12,14 @@
 #include <unordered_map>
 
 #include "desktop/FontLibrary.h"
+#include "draw/TextKey.h"
 #include "platform/ui.h"
 
 namespace desk {
 
-struct TextKey {
-  std::string text;
-  int pixelSize = 0;
-  int wrapWidth = 0;  // pixels; 0 = break lines only at "\n"
-  int outlinePx = 0;  // 0 = no outline
-  // The outline's colour (0xRRGGBB), rendered into it: drawing a tinted layer costs a software
-  // renderer several times a plain blended copy, and a rim's colour seldom changes.
-  Uint32 outlineRgb = 0xFFFFFF;
-  bool bold = false;
-  eng::TextAlign align = eng::TextAlign::Center;
-  bool operator==(const TextKey&) const = default;
-};
-
-struct TextKeyHash {
-  size_t operator()(const TextKey& k) const;
-};
+// Keyed as the page's texts are; the fill is rendered white, so fillRgb stays white.
+using draw::TextKey;
+using draw::TextKeyHash;
 
 // One rendered text: `fill` (white, to be tinted) and, with an outline, `outline` (in the key's
 // outline colour) that lies under it; `fill` sits at (outlinePx, outlinePx) inside the w × h box.

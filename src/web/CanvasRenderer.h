@@ -9,9 +9,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "draw/Placement.h"
+#include "draw/ViewMapping.h"
 #include "platform/ui.h"
 #include "web/TextCache.h"
-#include "web/ViewFit.h"
 
 namespace web {
 
@@ -19,7 +20,7 @@ class CanvasRenderer {
  public:
   explicit CanvasRenderer(eng::Log& log) : log_(log) {}
   // Clears the canvas and draws one frame; `shake` moves the whole picture (canvas pixels).
-  void Draw(eng::Runtime& rt, const ViewFit& view, eng::Vec2 shake = {});
+  void Draw(eng::Runtime& rt, const draw::ViewMapping& view, eng::Vec2 shake = {});
   TextCache& Texts() { return texts_; }
 
  private:
@@ -27,15 +28,7 @@ class CanvasRenderer {
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const Clip&) const = default;
   };
-  struct Rgba {
-    int r = 0, g = 0, b = 0, a = 0;
-  };
-  struct State {
-    float scale = 1;  // canvas pixel x -> x * scale + offset (a pressed ancestor shrinks)
-    eng::Vec2 offset;
-    float dim = 1;
-    float alpha = 1;  // a fading ancestor (Presentation)
-    bool grey = false;
+  struct State : draw::Layer {
     Clip clip;
   };
   struct Picture {
@@ -43,20 +36,16 @@ class CanvasRenderer {
     int w = 0, h = 0;
   };
   void DrawTree(const eng::GameObject& o, State s);
-  PixelRect Place(const eng::GameObject& o, const State& s) const;
-  void DrawImage(const eng::Image& img, const PixelRect& r, const State& s);
-  void DrawText(const eng::Text& t, const PixelRect& r, const State& s);
-  void NineSlice(const Picture& p, float border, float destBorder, const PixelRect& r,
-                 const Rgba& c);
+  void DrawImage(const eng::Image& img, const draw::PixelRect& r, const State& s);
+  void DrawText(const eng::Text& t, const draw::PixelRect& r, const State& s);
+  void NineSlice(const Picture& p, float border, float destBorder, const draw::PixelRect& r,
+                 const draw::Rgba8& c);
   void SetClip(const Clip& c);
   const Picture& PictureOf(const eng::Sprite& s);
-  Rgba Shade(eng::Color c, const State& s) const;
-  void ScaleAbout(State& s, eng::Vec2 pivot, float k) const;
-  const TextImage* Shortened(TextKey key, float width);
 
   eng::Log& log_;
   TextCache texts_;
-  ViewFit view_;
+  draw::ViewMapping view_;
   eng::Vec2 shake_;
   Clip current_;
   std::unordered_map<std::string, Picture> pictures_;

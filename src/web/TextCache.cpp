@@ -1,22 +1,8 @@
 #include "web/TextCache.h"
 
-#include <functional>
-
 #include "web/PageCalls.h"
 
 namespace web {
-
-size_t TextKeyHash::operator()(const TextKey& k) const {
-  size_t h = std::hash<std::string>()(k.text);
-  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-  mix(size_t(k.pixelSize));
-  mix(size_t(k.wrapWidth));
-  mix(size_t(k.outlinePx));
-  mix(size_t(k.outlineRgb));
-  mix(size_t(k.fillRgb));
-  mix(size_t(k.bold) | (size_t(k.align) << 1));
-  return h;
-}
 
 TextCache::~TextCache() {
   for (auto& [key, e] : entries_) sb_text_free(e.image.id);

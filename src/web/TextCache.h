@@ -6,25 +6,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "draw/TextKey.h"
 #include "platform/ui.h"
 
 namespace web {
 
-struct TextKey {
-  std::string text;
-  int pixelSize = 0;
-  int wrapWidth = 0;  // pixels; 0 = break lines only at "\n"
-  int outlinePx = 0;  // 0 = no outline
-  uint32_t outlineRgb = 0xFFFFFF;
-  uint32_t fillRgb = 0xFFFFFF;
-  bool bold = false;
-  eng::TextAlign align = eng::TextAlign::Center;
-  bool operator==(const TextKey&) const = default;
-};
-
-struct TextKeyHash {
-  size_t operator()(const TextKey& k) const;
-};
+using draw::TextKey;
+using draw::TextKeyHash;
 
 // One rendered text: the page's id and the size of its image (rim included).
 struct TextImage {

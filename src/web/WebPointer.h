@@ -1,8 +1,8 @@
 #pragma once
 // The primary pointer of the page (a finger or the mouse) as the runtime samples it once per
 // frame: a press shorter than a frame is still held for one sample, so a quick tap clicks.
+#include "draw/ViewMapping.h"
 #include "platform/engine.h"
-#include "web/ViewFit.h"
 
 namespace web {
 
@@ -26,7 +26,7 @@ class WebPointer {
     held_ = false;
   }
   // Hands this frame's sample to the runtime.
-  void Apply(eng::Runtime& rt, const ViewFit& view) {
+  void Apply(eng::Runtime& rt, const draw::ViewMapping& view) {
     rt.SetPointer(held_, view.ToLayout(px_));
     sampledSincePress_ = true;
     if (releasePending_) {

@@ -130,7 +130,7 @@ class Program {
     eng::Runtime& rt = *rt_;
     int wh[2] = {1, 1};
     sb_view_size(wh);
-    ViewFit view(rt.ScreenWidth(), rt.ScreenHeight(), wh[0], wh[1]);
+    draw::ViewMapping view(rt.ScreenWidth(), rt.ScreenHeight(), wh[0], wh[1]);
     float ev[4 * 64];
     int n = sb_pointer_events(ev, 64);
     for (int i = 0; i < n; ++i) {
@@ -156,7 +156,7 @@ class Program {
   }
 
   eng::Runtime& Rt() { return *rt_; }
-  const ViewFit& LastView() const { return lastView_; }
+  const draw::ViewMapping& LastView() const { return lastView_; }
 
  private:
   std::unique_ptr<eng::Runtime> rt_;
@@ -169,7 +169,7 @@ class Program {
   std::unique_ptr<CanvasRenderer> renderer_;
   WebPointer pointer_;
   double lastMs_ = 0;
-  ViewFit lastView_;
+  draw::ViewMapping lastView_;
 };
 
 Program* g_program = nullptr;  // the page has one game; only the page's calls below use it
@@ -187,7 +187,7 @@ EMSCRIPTEN_KEEPALIVE int sb_where(const char* name, float* out) {
   eng::GameObject* o = web::g_program->Rt().Find(name);
   if (!o || !o->Active()) return 0;
   eng::Vec3 c = o->WorldPosition();
-  web::PixelRect r = web::g_program->LastView().RectToPixels({c.x, c.y}, o->Size());
+  draw::PixelRect r = web::g_program->LastView().RectToPixels({c.x, c.y}, o->Size());
   out[0] = r.x;
   out[1] = r.y;
   out[2] = r.w;

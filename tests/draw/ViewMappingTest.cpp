@@ -1,10 +1,10 @@
-#include "desktop/ViewMapping.h"
+#include "draw/ViewMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace desk {
+namespace draw {
 namespace {
 
 struct Fit {
@@ -71,4 +71,4 @@ TEST(ViewMapping, DegenerateWindowDoesNotDivideByZero) {
 }
 
 }  // namespace
-}  // namespace desk
+}  // namespace draw

@@ -1,8 +1,8 @@
-#include "desktop/ViewMapping.h"
+#include "draw/ViewMapping.h"
 
 #include <algorithm>
 
-namespace desk {
+namespace draw {
 
 ViewMapping::ViewMapping(int logicalW, int logicalH, int windowW, int windowH)
     : logicalW_(std::max(1, logicalW)),
@@ -37,4 +37,4 @@ bool ViewMapping::InsideViewport(eng::Vec2 pixel) const {
   return pixel.x >= v.x && pixel.x < v.x + v.w && pixel.y >= v.y && pixel.y < v.y + v.h;
 }
 
-}  // namespace desk
+}  // namespace draw
