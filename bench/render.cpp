@@ -2,13 +2,20 @@
 // frame. Drawn offscreen (SDL's software renderer), so it needs no display.
 //   BM_HeavyFrame_TextCache  the text work of such a frame: render every changed label
 //   BM_HeavyFrame_Draw       the whole frame: step, then draw the tree into pixels
+//   BM_HeavyFrame_Window     the whole frame drawn into a window and shown, with the renderer SDL
+//                            picks (SDL_RENDER_DRIVER=opengl: OpenGL); needs a display, which
+//                            bench/render-window.sh starts (Xvfb)
 #include <benchmark/benchmark.h>
 
 #ifdef SB_HAVE_SDL
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "desktop/DemoScene.h"
+#include "desktop/DesktopWindow.h"
 #include "desktop/OffscreenView.h"
 #include "desktop/TextCache.h"
 #include "platform/ui.h"
@@ -113,6 +120,60 @@ void BM_HeavyFrame_Draw(benchmark::State& state) {
       double(view.Drawer().Texts().GetStats().renders) / double(state.iterations());
 }
 BENCHMARK(BM_HeavyFrame_Draw)->Args({608, 1080})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time is this thread's: the game's own frame work (step, draw, present). The GL driver's
+// own threads (llvmpipe under Xvfb) are counted apart, as process/frame.
+void BM_HeavyFrame_Window(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display (bench/render-window.sh starts one)");
+    return;
+  }
+  Field f;
+  desk::DesktopWindow window(f.rt.Logger(), 1080, 1920, "bench_render", "");
+  if (!window.Ok()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  SDL_SetWindowSize(SDL_RenderGetWindow(window.Sdl()), int(state.range(0)), int(state.range(1)));
+  desk::WindowPointer pointer;
+  window.Poll(pointer);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(window.Sdl(), &info);
+  desk::FontLibrary fonts(f.rt.Logger());
+  desk::Renderer renderer(window.Sdl(), f.rt.Logger(), fonts);
+  std::vector<eng::Text*> labels = f.rt.Find("Field")->GetAllInChildren<eng::Text>();
+  uint64_t n = 0;
+  auto frame = [&] {
+    window.Poll(pointer);
+    f.rt.Step(1 / 60.0f);
+    for (eng::Text* t : labels) {
+      ++n;
+      t->text = std::to_string(1 + (n % 997) / 100.0).substr(0, 4) + "^E" + std::to_string(n % 90);
+    }
+    renderer.Draw(f.rt, window.Mapping());
+    window.Present();
+  };
+  for (int i = 0; i < 30; ++i) frame();  // fonts opened, textures made, the driver warmed up
+  const double cpu0 = ProcessCpuSeconds();
+  for (auto _ : state) frame();
+  const desk::ViewMapping view = window.Mapping();
+  state.SetLabel(std::string(info.name) + " " + std::to_string(view.WindowWidth()) + "x" +
+                 std::to_string(view.WindowHeight()));
+  state.counters["process/frame_ms"] =
+      (ProcessCpuSeconds() - cpu0) * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_HeavyFrame_Window)
+    ->Args({608, 1080})
+    ->Args({1080, 1920})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 #endif
