@@ -216,6 +216,7 @@ std::string_view StripZeros(std::string_view s) {
 
 // Drops the zeros at the most significant end; an all-zero or empty text becomes "0".
 void StripLeadingZeros(std::string& s) {
+  if (!s.empty() && s[0] != '0') return;
   size_t k = s.find_first_not_of('0');
   if (k == std::string::npos) {
     s.assign(1, '0');
@@ -290,35 +291,67 @@ void FromLimbs(const uint32_t* l, size_t n, std::string& out) {
 
 // ---- Word-wide sums and differences on the text ----
 
-// Eight digits of a plus eight of b plus carry, in place in a; returns the carry out.
-uint64_t AddWord(char* a, const char* b, uint64_t carry) {
-  uint64_t x = __builtin_bswap64(Load8(a)) - kZeros;
-  uint64_t y = __builtin_bswap64(Load8(b)) - kZeros;
-  // Each byte gets digit + digit + 246: it overflows into the next byte exactly on a decimal
-  // carry; the bytes that did not overflow hold digit + 246 and give the 246 back.
-  uint64_t t;
-  uint64_t c1 = __builtin_add_overflow(x + y, 0xF6F6F6F6F6F6F6F6ULL, &t);
-  uint64_t c2 = __builtin_add_overflow(t, carry, &t);
-  t -= ((t >> 7) & kLowBits) * 246;
-  Store8(a, __builtin_bswap64(t + kZeros));
-  return c1 | c2;
+// The words below hold digit characters with the most significant in the top byte (the text's
+// bytes swapped), so that a carry or borrow runs from byte to byte as from digit to digit.
+// `k` bytes (1..8) of each word take part, in its low bytes; the bytes above them are zero.
+
+inline uint64_t LowBytes(size_t k) {
+  return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1;
 }
 
-// Eight digits of a minus eight of b minus borrow, in place in a; returns the borrow out.
-uint64_t SubWord(char* a, const char* b, uint64_t borrow) {
-  uint64_t x = __builtin_bswap64(Load8(a)) - kZeros;
-  uint64_t y = __builtin_bswap64(Load8(b)) - kZeros;
-  uint64_t out = x < y + borrow ? 1 : 0;
-  uint64_t t = x - y - borrow;
+// x + y + carry for the k low digit bytes of x and y; the carry out goes to `carry`.
+template <size_t kFull>
+inline uint64_t SumWord(uint64_t x, uint64_t y, uint64_t& carry, size_t k) {
+  // Each byte gets digit + digit + 246 (from the characters: 0x30 + 0x30 + 0x96): it
+  // overflows into the next byte exactly on a decimal carry; the bytes that did not overflow
+  // hold digit + 246 and give the 246 back.
+  uint64_t t;
+  if constexpr (kFull != 0) {
+    carry = __builtin_add_overflow(x + y + carry, 0x9696969696969696ULL, &t);
+  } else {
+    const uint64_t mask = LowBytes(k);
+    t = x + y + carry + (0x9696969696969696ULL & mask);
+    carry = (t >> (8 * k)) & 1;
+    t &= mask;
+  }
+  t -= ((t >> 7) & kLowBits) * 246;
+  return t + (kZeros & LowBytes(kFull != 0 ? 8 : k));
+}
+
+// x - y - borrow for the k low digit bytes of x and y; the borrow out goes to `borrow`.
+template <size_t kFull>
+inline uint64_t DifferenceWord(uint64_t x, uint64_t y, uint64_t& borrow, size_t k) {
+  uint64_t t;
+  if constexpr (kFull != 0) {
+    const uint64_t out = x < y + borrow ? 1 : 0;
+    t = x - y - borrow;
+    borrow = out;
+  } else {
+    const uint64_t mask = LowBytes(k);
+    t = x - y - borrow;
+    borrow = (t >> (8 * k)) & 1;
+    t &= mask;
+  }
   // A byte that borrowed holds 256 + d (d in -10..-1): take it to d + 10.
   t -= ((t >> 7) & kLowBits) * 246;
-  Store8(a, __builtin_bswap64(t + kZeros));
-  return out;
+  return t + (kZeros & LowBytes(kFull != 0 ? 8 : k));
+}
+
+template <int kSign, size_t kFull>
+inline uint64_t CombineWord(uint64_t x, uint64_t y, uint64_t& carry, size_t k) {
+  if constexpr (kSign > 0)
+    return SumWord<kFull>(x, y, carry, k);
+  else
+    return DifferenceWord<kFull>(x, y, carry, k);
+}
+
+inline uint64_t LoadSwapped(const char* p) {
+  return __builtin_bswap64(Load8(p));
 }
 
 // a[len - n ..] += b (kSign +1) or -= b (kSign -1, a >= b as numbers), b having n digits:
-// eight digits a word, then one at a time; the carry or borrow then ripples into the rest of
-// a. Returns the carry or borrow out of a's first digit.
+// eight digits a word, the rest of b in one more word; the carry or borrow then ripples into
+// the rest of a. Returns the carry or borrow out of a's first digit.
 template <int kSign>
 bool CombineInto(char* a, size_t len, const char* b, size_t n) {
   uint64_t carry = 0;
@@ -329,10 +362,23 @@ bool CombineInto(char* a, size_t len, const char* b, size_t n) {
     pa -= 8;
     pb -= 8;
     k -= 8;
-    if constexpr (kSign > 0)
-      carry = AddWord(pa, pb, carry);
-    else
-      carry = SubWord(pa, pb, carry);
+    Store8(pa,
+           __builtin_bswap64(CombineWord<kSign, 8>(LoadSwapped(pa), LoadSwapped(pb), carry, 8)));
+  }
+  if (k > 0 && n >= 8) {
+    // b's first k digits, from the word at its start; a's k digits before pa, from the word
+    // that ends at pa or, when a is shorter than that, the word at a's start. The digits
+    // around them go back as they were.
+    const uint64_t y = LoadSwapped(b) >> (8 * (8 - k));
+    const size_t before = static_cast<size_t>(pa - a);
+    const size_t shift = before >= 8 ? 0 : 8 * (8 - before);
+    char* at = before >= 8 ? pa - 8 : a;
+    const uint64_t word = LoadSwapped(at);
+    const uint64_t mask = LowBytes(k) << shift;
+    const uint64_t r = CombineWord<kSign, 0>((word & mask) >> shift, y, carry, k);
+    Store8(at, __builtin_bswap64((word & ~mask) | (r << shift)));
+    pa -= k;
+    k = 0;
   }
   while (k > 0) {
     --pa;
@@ -785,12 +831,11 @@ class FactorDigits {
 // s = the decimal text of x.
 void AssignWhole(std::string& s, uint64_t x) {
   if (x < 100000000) {
-    // Eight digits in one word, without the leading zeros.
-    const uint64_t digits = Digits8(x);
+    // Eight digits in one word, without the leading zeros, stored whole and then cut.
     const size_t n = DigitCount(x);
+    if (s.size() < 8) s.resize(8);
+    Store8(s.data(), Digits8(x) >> (8 * (8 - n)));
     s.resize(n);
-    const uint64_t shifted = digits >> (8 * (8 - n));
-    std::memcpy(s.data(), &shifted, n);
     return;
   }
   char buf[24];
@@ -806,6 +851,39 @@ void DropFraction(std::string& s, size_t drop) {
   }
   s.resize(s.size() - drop);
   StripLeadingZeros(s);
+}
+
+constexpr std::array<double, 23> MakePow10Double() {
+  std::array<double, 23> p{};
+  p[0] = 1;
+  for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}
+constexpr std::array<double, 23> kPow10Double = MakePow10Double();  // all exact
+
+// floor(v x m / (c x 10^decimals)) for clean digit texts v and c (c not zero, m < 10^9) from
+// their first 16 digits in floating point, when the estimate is far enough from a whole number
+// to decide it; false otherwise. The leading digits are within a factor 1 + 10^-15 of the
+// numbers, each of the five roundings adds at most 2^-53: together far less than the margin.
+bool RatioFromEstimate(std::string_view v, uint64_t m, size_t decimals, std::string_view c,
+                       uint64_t& q) {
+  const size_t tv = std::min<size_t>(v.size(), 16);
+  const size_t tc = std::min<size_t>(c.size(), 16);
+  const long e = static_cast<long>(v.size() - tv) - static_cast<long>(c.size() - tc) -
+                 static_cast<long>(decimals);
+  if (e > 22 || e < -22) return false;
+  const double vt = static_cast<double>(ParseWhole<uint64_t>(v.data(), tv));
+  const double ct = static_cast<double>(ParseWhole<uint64_t>(c.data(), tc));
+  double r = vt * static_cast<double>(m) / ct;
+  r = e >= 0 ? r * kPow10Double[static_cast<size_t>(e)] : r / kPow10Double[static_cast<size_t>(-e)];
+  constexpr double kMargin = 1e-13;
+  const double low = r * (1 - kMargin);
+  const double high = r * (1 + kMargin);
+  if (!(high < 4294967296.0)) return false;
+  const double whole = static_cast<double>(static_cast<uint64_t>(low));
+  if (high >= whole + 1) return false;
+  q = static_cast<uint64_t>(low);
+  return true;
 }
 
 // floor(v x m / (c x 10^decimals)) for clean digit texts v and c (c not zero, m < 10^9) when it
@@ -993,7 +1071,9 @@ void MyNumber::MultipleDevide(std::string_view b, std::string_view c) {
   // Clean texts: the two steps are exact arithmetic, floor(floor(v x m / 10^d) / c).
   // (c is read in full before Value is written, so c may be a part of Value.)
   if (IsClean(Value) && !c.empty() && c[0] != '0' && SmallFactor(b, m, decimals) && m != 0 &&
-      AllDigits(Value) && AllDigits(c) && RatioFromLeadingDigits(Value, m, decimals, c, q)) {
+      AllDigits(Value) && AllDigits(c) &&
+      (RatioFromEstimate(Value, m, decimals, c, q) ||
+       RatioFromLeadingDigits(Value, m, decimals, c, q))) {
     AssignWhole(Value, q);
     return;
   }

@@ -402,6 +402,26 @@ TEST(MyNumber, MultipleDevideIsMultipleThenDevide) {
       {"3", "190", "999999999999999999999999999999999999999999999"},
   };
   Digits gen(99);
+  // Ratios a hair either side of a whole number, decided only by digits far past the first
+  // sixteen: v = c x k and its neighbours.
+  for (size_t length : {17, 25, 40, 70}) {
+    const std::string c = gen.Text(length, true);
+    for (const char* k : {"1", "3", "95", "189"}) {
+      MyNumber v;
+      v.Value = c;
+      v.Multiple(k);
+      const std::string exact = v.Value;
+      v.Add("1");
+      const std::string above = v.Value;
+      v.Value = exact;
+      v.Minus("1");
+      for (const char* factor : {"1", "190", "1000", "1.850"}) {
+        cases.push_back({exact, factor, c});
+        cases.push_back({above, factor, c});
+        cases.push_back({v.Value, factor, c});
+      }
+    }
+  }
   for (int round = 0; round < 3000; ++round) {
     const std::string c = gen.Text(gen.Length(1, 90), true);
     std::string v = gen.Text(gen.Length(1, 90), true);
