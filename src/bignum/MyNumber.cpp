@@ -1121,14 +1121,12 @@ void MyNumber::Check(int32_t Digit) {
     Value.assign(1, '0');
     return;
   }
-  size_t d = Digit < 0 ? 0 : static_cast<size_t>(Digit);
-  if (Value.size() <= d) {
-    Main.assign(Value);
-    Sub = 0;
-  } else {
-    Main.assign(Value, 0, d);
-    Sub = static_cast<int32_t>(Value.size() - d);
-  }
+  const size_t d = Digit < 0 ? 0 : static_cast<size_t>(Digit);
+  const size_t kept = std::min(Value.size(), d);
+  // The leading digits seldom change between two calls: Main is written only when they do.
+  const std::string_view lead(Value.data(), kept);
+  if (Main != lead) Main.assign(lead);
+  Sub = static_cast<int32_t>(Value.size() - kept);
 }
 
 std::string MyNumber::Show() const {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include "platform/compat.h"
 #include "platform/format.h"
@@ -39,11 +41,16 @@ const std::string& BlockRules::CurrentScoreFactor(const TalentEffect& TE, const 
                                                   bool Super) {
   FactorText& cached = factors_[Super ? 1 : 0];
   const uint32_t rate = eng::BitCast<uint32_t>(TE.ScoreMultipleRate);
-  const uint32_t multiple = eng::BitCast<uint32_t>(D.ScoreMultiple());
-  if (!cached.written || cached.rate != rate || cached.multiple != multiple) {
+  const uint32_t spawn = eng::BitCast<uint32_t>(D.BlockSpawnRate);
+  const uint32_t multipleRate = eng::BitCast<uint32_t>(D.BlockMultipleRate);
+  const uint32_t ini = eng::BitCast<uint32_t>(D.BlockIni);
+  if (!cached.written || cached.rate != rate || cached.spawn != spawn ||
+      cached.multipleRate != multipleRate || cached.ini != ini) {
     cached.text = ScoreFactor(TE, D, Super);
     cached.rate = rate;
-    cached.multiple = multiple;
+    cached.spawn = spawn;
+    cached.multipleRate = multipleRate;
+    cached.ini = ini;
     cached.written = true;
   }
   return cached.text;
@@ -96,10 +103,21 @@ template <class Block>
 void BlockRules::UpdateText(Block& b) {
   b.Durability.Check(3);
   if (!b.T) return;
-  // Main + "\nE" + Sub, written into the label's own buffer.
-  std::array<char, 16> sub;
-  const auto end = std::to_chars(sub.data(), sub.data() + sub.size(), b.Durability.Sub).ptr;
-  b.T->text.assign(b.Durability.Main).append("\nE").append(sub.data(), end);
+  // Main + "\nE" + Sub, written into the label only when it reads differently (most hits
+  // leave the leading digits and the exponent as they were).
+  const std::string& main = b.Durability.Main;
+  std::array<char, 32> label;
+  if (main.size() + 2 + 11 > label.size()) {
+    b.T->text.assign(main).append("\nE").append(std::to_string(b.Durability.Sub));
+    return;
+  }
+  std::memcpy(label.data(), main.data(), main.size());
+  char* end = label.data() + main.size();
+  *end++ = '\n';
+  *end++ = 'E';
+  end = std::to_chars(end, label.data() + label.size(), b.Durability.Sub).ptr;
+  const std::string_view text(label.data(), static_cast<size_t>(end - label.data()));
+  if (b.T->text != text) b.T->text.assign(text);
 }
 
 template <class Block>

@@ -50,7 +50,9 @@ class BlockRules {
  private:
   struct FactorText {
     bool written = false;
-    uint32_t rate = 0, multiple = 0;  // bit patterns of the float inputs
+    // Bit patterns of the float inputs: the talent rate and the three the difficulty's
+    // ScoreMultiple is worked out from.
+    uint32_t rate = 0, spawn = 0, multipleRate = 0, ini = 0;
     std::string text;
   };
   FactorText factors_[2];  // row block, super block

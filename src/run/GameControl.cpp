@@ -1,7 +1,9 @@
 #include "run/GameControl.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include "platform/compat.h"
 #include "platform/device.h"
 #include "platform/format.h"
 #include "run/BlockPieceControl.h"
@@ -126,7 +128,14 @@ void GameControl::RenewText() {
   CurLength = eng::ParseFloat(Temp.Value).value_or(0);
   if (!std::isfinite(CurLength)) CurLength = 0;
   // 3. Percentage.
-  if (Percentage) Percentage->text = eng::FormatFixed(CurLength / 10, 1) + "%";
+  if (Percentage) {
+    if (percentText_.empty() || Percentage->text != percentText_ ||
+        eng::BitCast<uint32_t>(CurLength) != eng::BitCast<uint32_t>(percentFrom_)) {
+      percentText_ = eng::FormatFixed(CurLength / 10, 1) + "%";
+      percentFrom_ = CurLength;
+      Percentage->text = percentText_;
+    }
+  }
   // 4. The bar: 1000 units wide, left end at -500.
   if (ChangeTrans) {
     ChangeTrans->SetAnchoredPosition({CurLength * 0.5f - 500, 0});

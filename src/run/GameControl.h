@@ -56,6 +56,10 @@ class GameControl : public eng::Component {
   void OnFrame() override;
 
  private:
+  // The percentage label as RenewText last wrote it and the progress it was written from: the
+  // text is formatted again only when the progress (or the label) changed.
+  float percentFrom_ = 0;
+  std::string percentText_;
   void ReachGoal();
   // Opens the next screen (or logs `missing`) and destroys the field, with time running; the
   // moment's effect then plays over the next screen.

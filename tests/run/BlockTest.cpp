@@ -96,21 +96,28 @@ TEST(BlockControl, EachHitPaysTheFactorOfItsKindAndOfTheInputsAtThatHit) {
     float spawnRate;  // D.BlockSpawnRate, + 3.0909 to the factor at 1
     const char* damage;
     const char* score;
+    float multipleRate = 0;  // D.BlockMultipleRate, + 3.75 to the factor at 1
+    float ini = 0;           // D.BlockIni, + 1.0439 to the factor at 4
   } steps[] = {
-      {false, 0, 0, "3", "3"},        // 1.000 x 3
-      {true, 0, 0, "3", "12"},        // 3.000 x 3: the super kind keeps its own factor
-      {false, 0.625f, 0, "3", "16"},  // 1.625 x 3 = 4.875
-      {false, 0.625f, 1, "3", "30"},  // 4.716 x 3 = 14.148
-      {true, 0.625f, 1, "3", "72"},   // 14.148 x 3 = 42.444
-      {false, 0, 1, "3", "84"},       // 4.091 x 3 = 12.273
-      {false, 0, 0, "3", "87"},       // back to 1.000
-      {false, 0, 0, "5", "92"},       // another damage at the same factor
-      {true, 0, 0, "5", "107"},       // 3.000 x 5
-      {false, 0, 0, "3", "110"},      // the first damage again
+      {false, 0, 0, "3", "3"},          // 1.000 x 3
+      {true, 0, 0, "3", "12"},          // 3.000 x 3: the super kind keeps its own factor
+      {false, 0.625f, 0, "3", "16"},    // 1.625 x 3 = 4.875
+      {false, 0.625f, 1, "3", "30"},    // 4.716 x 3 = 14.148
+      {true, 0.625f, 1, "3", "72"},     // 14.148 x 3 = 42.444
+      {false, 0, 1, "3", "84"},         // 4.091 x 3 = 12.273
+      {false, 0, 0, "3", "87"},         // back to 1.000
+      {false, 0, 0, "5", "92"},         // another damage at the same factor
+      {true, 0, 0, "5", "107"},         // 3.000 x 5
+      {false, 0, 0, "3", "110"},        // the first damage again
+      {false, 0, 0, "3", "124", 1},     // 4.750 x 3 = 14.25
+      {false, 0, 0, "3", "130", 0, 4},  // 2.044 x 3 = 6.132
+      {false, 0, 0, "3", "133"},        // back to 1.000
   };
   for (const Step& step : steps) {
     w.DM->TE->ScoreMultipleRate = step.rate;
     w.DM->D->BlockSpawnRate = step.spawnRate;
+    w.DM->D->BlockMultipleRate = step.multipleRate;
+    w.DM->D->BlockIni = step.ini;
     if (step.super)
       s->ReceiveAttack(step.damage);
     else
@@ -143,6 +150,14 @@ TEST(BlockControl, LabelShowsThreeDigitsOverTheExponent) {
     const char* label;
   } cases[] = {{"5", "5\nE0"}, {"1000", "100\nE1"}, {"123456", "123\nE3"}};
   for (const Case& c : cases) EXPECT_EQ(w.Block(c.durability)->T->text, c.label);
+  // After each wound, also where only the exponent or only the leading digits move.
+  BlockControl* b = w.Block("10000");
+  const char* steps[][2] = {
+      {"1", "999\nE1"}, {"9000", "999\nE0"}, {"1", "998\nE0"}, {"900", "98\nE0"}};
+  for (const auto& [damage, label] : steps) {
+    b->ReceiveAttack(damage);
+    EXPECT_EQ(b->T->text, label) << "after " << damage;
+  }
 }
 
 TEST(BlockControl, CellsOffTheScreenRemoveThemselves) {

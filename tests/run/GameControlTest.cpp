@@ -20,6 +20,9 @@ TEST(GameControl, AScoreEqualToTheGoalOpensTheStageScreenOnce) {
   w.RemoveSpawner();
   w.Hold(kCentreX, kLowY);
   EXPECT_EQ(gc->Percentage->text, "0.0%");
+  gc->Percentage->text = "?";
+  gc->RenewText();
+  EXPECT_EQ(gc->Percentage->text, "0.0%") << "written again over another text";
   EXPECT_EQ(gc->ChangeTrans->Size().x, 0);
   EXPECT_EQ(gc->ChangeTrans->AnchoredPosition().x, -500);
 
