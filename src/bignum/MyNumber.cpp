@@ -185,18 +185,16 @@ bool AllDigits(std::string_view s) {
   const size_t n = s.size();
 #if defined(__SSE2__)
   if (n >= 16) {
-    // Digit values above 9 (characters below "0" wrap to large values) survive a saturating
-    // subtraction of 9; the last block overlaps the one before it.
+    // Digit values above 9 (characters below "0" wrap to large values) raise the highest
+    // value of a lane above 9; the last block overlaps the one before it.
     const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    __m128i bad = _mm_setzero_si128();
-    for (size_t k = 0; k + 16 <= n; k += 16) {
-      __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), zero);
-      bad = _mm_or_si128(bad, _mm_subs_epu8(x, nine));
+    __m128i top = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), zero);
+    for (size_t k = 0; k + 16 < n; k += 16) {
+      top = _mm_max_epu8(
+          top, _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), zero));
     }
-    __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), zero);
-    bad = _mm_or_si128(bad, _mm_subs_epu8(x, nine));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF;
+    const __m128i nine = _mm_set1_epi8(9);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(top, nine), nine)) == 0xFFFF;
   }
 #endif
   if (n >= 8) {
@@ -587,8 +585,28 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       uint64_t x = 0;
       size_t k = 0;
       for (; k + 8 <= pos; k += 8) x = x * 100000000 + Parse8(p + k);
-      x = x * kPow10[pos - k] + ParseShort(p + k, pos - k);
-      WriteWide(p, divide(x, r), pos);
+      if (k < pos) {
+        const size_t h = pos - k;
+        x = x * kPow10[h] + (n >= k + 8 ? ParseLeading(p + k, h) : ParseShort(p + k, h));
+      }
+      const uint64_t q = divide(x, r);
+      if (n >= 8) {
+        // The low eight digits, then the rest merged into the word at the start, which keeps
+        // the characters after them (digits of the next step, or the eight just written).
+        size_t h = pos;
+        uint64_t high = q;
+        if (pos >= 8) {
+          high = q / 100000000;
+          Store8(p + pos - 8, Digits8(q - high * 100000000));
+          h = pos - 8;
+        }
+        if (h > 0) {
+          const uint64_t mask = LowBytes(h);
+          Store8(p, (Load8(p) & ~mask) | (Digits8(high) >> (8 * (8 - h))));
+        }
+      } else {
+        WriteWide(p, q, pos);
+      }
     }
     for (; pos < n; pos += 16) {
       uint64_t first;
@@ -603,7 +621,15 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   }
 #endif
   size_t pos = n % 8;
-  if (pos > 0) WriteChunk(p, divide(ParseShort(p, pos), r), pos);
+  if (pos > 0) {
+    if (n >= 8) {
+      const uint64_t mask = LowBytes(pos);
+      const uint64_t q = divide(ParseLeading(p, pos), r);
+      Store8(p, (Load8(p) & ~mask) | (Digits8(q) >> (8 * (8 - pos))));
+    } else {
+      WriteChunk(p, divide(ParseShort(p, pos), r), pos);
+    }
+  }
 #if defined(__SSE2__)
   for (; pos + 16 <= n; pos += 16) {
     uint64_t first;
@@ -828,19 +854,24 @@ class FactorDigits {
   size_t decimals_ = 0;
 };
 
-// s = the decimal text of x.
-void AssignWhole(std::string& s, uint64_t x) {
-  if (x < 100000000) {
-    // Eight digits in one word, without the leading zeros, stored whole and then cut.
-    const size_t n = DigitCount(x);
-    if (s.size() < 8) s.resize(8);
-    Store8(s.data(), Digits8(x) >> (8 * (8 - n)));
-    s.resize(n);
-    return;
-  }
+// s = the decimal text of x, for x of nine digits or more.
+[[gnu::noinline]] void AssignLongWhole(std::string& s, uint64_t x) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof(buf), x);
   s.assign(buf, res.ptr);
+}
+
+// s = the decimal text of x.
+inline void AssignWhole(std::string& s, uint64_t x) {
+  if (x >= 100000000) {
+    AssignLongWhole(s, x);
+    return;
+  }
+  // Eight digits in one word, without the leading zeros, stored whole and then cut.
+  const size_t n = DigitCount(x);
+  if (s.size() < 8) s.resize(8);
+  Store8(s.data(), Digits8(x) >> (8 * (8 - n)));
+  s.erase(n);  // a cut that stays inline
 }
 
 // Keeps the whole part of a product text with `drop` fractional digits at its end.
@@ -849,7 +880,7 @@ void DropFraction(std::string& s, size_t drop) {
     s.assign(1, '0');
     return;
   }
-  s.resize(s.size() - drop);
+  s.erase(s.size() - drop);
   StripLeadingZeros(s);
 }
 
@@ -934,7 +965,13 @@ void MyNumber::Add(std::string_view b) {
   if (b.empty()) return;
   // The result is as long as the longer operand (plus a carry digit): pad Value to b.
   if (Value.size() < b.size()) Value.insert(0, b.size() - Value.size(), '0');
-  if (AddInto(Value.data(), Value.size(), b.data(), b.size())) Value.insert(0, 1, '1');
+  if (AddInto(Value.data(), Value.size(), b.data(), b.size())) {
+    // One more digit in front: the text grows at its end and moves up by one.
+    const size_t n = Value.size();
+    Value.push_back('1');
+    std::memmove(Value.data() + 1, Value.data(), n);
+    Value[0] = '1';
+  }
 }
 
 std::string MyNumber::DontReverseAdd(std::string_view a, std::string_view b) {
