@@ -154,6 +154,7 @@ void Api::AddRoutes() {
   add("POST", "/v1/objects/" + cls, "objects.create", player, &Api::CreateObject);
   add("GET", "/v1/objects/" + cls + "/" + id, "objects.get", player, &Api::GetObject);
   add("PATCH", "/v1/objects/" + cls + "/" + id, "objects.patch", player, &Api::PatchObject);
+  scorePostRoute_ = routes_.size();
   add("POST", "/v1/leaderboards/" + cls + "/users/" + id + "/scores", "scores.post",
       Access::kPlayerInStep, &Api::PostScore);
   add("GET", "/v1/leaderboards/" + cls, "board.top", player, &Api::GetTop);
@@ -186,20 +187,26 @@ HttpResponse Api::Handle(HttpRequest& req) {
   return res;
 }
 
+std::optional<Api::Reply> Api::CheckApp(const HttpRequest& req, Caller& c) const {
+  std::string clientId = req.Header("X-Client-Id");
+  std::string clientToken = req.Header("X-Client-Token");
+  auto app = appTokens_.find(clientId);
+  if (clientId.empty() || app == appTokens_.end() ||
+      !Secrets::SameHash(app->second, Secrets::Sha256Hex(clientToken)))
+    return Fail(403, "forbidden", "unknown app or wrong app token");
+  c.app = clientId;
+  return std::nullopt;
+}
+
 void Api::Serve(const char* route, Access access, Handler h, const HttpRequest& req,
                 HttpResponse& res) {
   auto start = std::chrono::steady_clock::now();
   Reply reply;
   Caller caller;
   try {
-    std::string clientId = req.Header("X-Client-Id");
-    std::string clientToken = req.Header("X-Client-Token");
-    auto app = appTokens_.find(clientId);
-    if (clientId.empty() || app == appTokens_.end() ||
-        !Secrets::SameHash(app->second, Secrets::Sha256Hex(clientToken))) {
-      reply = Fail(403, "forbidden", "unknown app or wrong app token");
+    if (auto wrongApp = CheckApp(req, caller)) {
+      reply = *wrongApp;
     } else {
-      caller.app = clientId;
       int64_t now = clock_.NowMs();
       MaybeSweep(now);
       std::optional<Reply> refused;
@@ -217,13 +224,100 @@ void Api::Serve(const char* route, Access access, Handler h, const HttpRequest& 
       }
       reply = refused ? *refused : (this->*h)(req, caller);
     }
+  } catch (...) {
+    reply = FailureOf(route, std::current_exception());
+  }
+  res = Finish(route, req.method, reply, caller, start);
+}
+
+// Serve's steps for a score post, with the board's post not waited for. Whatever needs the
+// store (a sweep that is due, a session to look up, a refusal that must wait for the session's
+// check) goes to Handle instead, so the answers and their order stay Serve's.
+bool Api::HandleWithoutWaiting(HttpRequest& req, Done done) {
+  try {
+    if (!board_.PostsWithoutWaiting() || req.method != "POST") return false;
+    const Route& route = routes_[scorePostRoute_];
+    std::smatch m;
+    if (!std::regex_match(req.path, m, route.pattern)) return false;
+    const int64_t now = clock_.NowMs();
+    if (SweepDue(now)) return false;
+    auto start = std::chrono::steady_clock::now();
+    Caller caller;
+    std::optional<Reply> refused = CheckApp(req, caller);
+    std::string token;
+    if (!refused) {
+      token = BearerToken(req);
+      if (token.empty())
+        refused = Fail(401, "not_signed_in", "no session, or the session has expired");
+    }
+    if (refused) {
+      done(Finish(route.name, req.method, *refused, caller, start));
+      return true;
+    }
+    req.matches.assign(m.begin(), m.end());
+    ScoreInput in;
+    if (!ParseScore(req, in).empty() || in.user == "me" || !IsId(in.user)) {
+      req.matches.clear();
+      return false;  // the session is checked in the store first
+    }
+    caller.sessionHash = Secrets::Sha256Hex(token);
+    caller.sessionChecked = false;
+    caller.user = in.user;  // the post checks that the session is theirs
+    {
+      std::lock_guard lock(takenMutex_);
+      ++taken_;
+    }
+    board_.PostOnceThen(ScorePostOf(in, caller, now),
+                        [this, caller, start, done = std::move(done), name = route.name](
+                            const ScorePostResult& r, std::exception_ptr error) {
+                          if (!error && r.outcome == ScorePostResult::kNoSession) {
+                            done(std::nullopt);  // the store knows more (see PostScoreOnce)
+                          } else {
+                            Reply reply;
+                            try {
+                              if (error) std::rethrow_exception(error);
+                              reply = ScoreReply(r);
+                            } catch (...) {
+                              reply = FailureOf(name, std::current_exception());
+                            }
+                            done(Finish(name, "POST", reply, caller, start));
+                          }
+                          std::lock_guard lock(takenMutex_);  // nothing of this is used after
+                          if (--taken_ == 0) takenDone_.notify_all();
+                        });
+    return true;
+  } catch (const std::exception& e) {  // nothing was taken or answered yet
+    log_.Error("request failed", {{"route", "scores.post"}, {"error", e.what()}});
+    return false;
+  }
+}
+
+void Api::AwaitTaken() {
+  std::unique_lock lock(takenMutex_);
+  takenDone_.wait(lock, [this] { return taken_ == 0; });
+}
+
+Api::~Api() {
+  AwaitTaken();
+}
+
+Api::Reply Api::FailureOf(const char* route, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
   } catch (const StoreError& e) {
     log_.Error("storage failed", {{"route", route}, {"error", e.what()}});
-    reply = Fail(503, "unavailable", "the storage is unavailable; try again");
+    return Fail(503, "unavailable", "the storage is unavailable; try again");
   } catch (const std::exception& e) {
     log_.Error("request failed", {{"route", route}, {"error", e.what()}});
-    reply = Fail(500, "internal", "internal error");
+  } catch (...) {
+    log_.Error("request failed", {{"route", route}});
   }
+  return Fail(500, "internal", "internal error");
+}
+
+HttpResponse Api::Finish(const char* route, const std::string& method, const Reply& reply,
+                         const Caller& caller, std::chrono::steady_clock::time_point start) {
+  HttpResponse res;
   res.status = reply.status;
   res.contentType = "application/json";
   res.body = reply.body.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -232,11 +326,12 @@ void Api::Serve(const char* route, Access access, Handler h, const HttpRequest& 
   metrics_.Record(route, reply.status, ms / 1000);
   // Never the headers or the body: they carry tokens.
   log_.Request({{"route", route},
-                {"method", req.method},
+                {"method", method},
                 {"status", reply.status},
                 {"ms", std::round(ms * 1000) / 1000},
                 {"app", caller.app},
                 {"user", caller.user}});
+  return res;
 }
 
 std::optional<Api::Reply> Api::CheckSession(Caller& c, int64_t nowMs) {
@@ -247,6 +342,11 @@ std::optional<Api::Reply> Api::CheckSession(Caller& c, int64_t nowMs) {
   if (s->app != c.app) return Fail(403, "forbidden", "the session belongs to another app");
   c.user = s->user;
   return std::nullopt;
+}
+
+bool Api::SweepDue(int64_t nowMs) {
+  std::lock_guard lock(sweepMutex_);
+  return nowMs - lastSweepMs_ >= kSweepEveryMs;
 }
 
 void Api::MaybeSweep(int64_t nowMs) {
@@ -497,8 +597,7 @@ std::optional<Api::Reply> Api::AuthoriseScore(const std::string& user, bool pars
   return std::nullopt;
 }
 
-// The board keeps the answer and the rate limit itself, in the same step as the post.
-Api::Reply Api::PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now) {
+ScorePost Api::ScorePostOf(const ScoreInput& in, const Caller& c, int64_t now) const {
   ScorePost p;
   p.app = c.app;
   p.statistic = in.statistic;
@@ -514,6 +613,20 @@ Api::Reply Api::PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now) {
   p.postsPerSecond = settings_.scorePostsPerSecond;
   p.burst = settings_.scoreBurst;
   if (!c.sessionChecked) p.sessionHash = c.sessionHash;
+  return p;
+}
+
+Api::Reply Api::ScoreReply(const ScorePostResult& r) const {
+  if (r.outcome == ScorePostResult::kRateLimited)
+    return Fail(429, "rate_limited", "too many score posts; try again later");
+  json out = DayJson(r.day);
+  out["value"] = r.value;
+  return {200, out};
+}
+
+// The board keeps the answer and the rate limit itself, in the same step as the post.
+Api::Reply Api::PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now) {
+  ScorePost p = ScorePostOf(in, c, now);
   ScorePostResult r = board_.PostOnce(p);
   if (r.outcome == ScorePostResult::kNoSession) {
     // Not in the board's copy of the sessions (or not this user's): ask the store.
@@ -523,11 +636,7 @@ Api::Reply Api::PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now) {
     p.sessionHash.clear();
     r = board_.PostOnce(p);
   }
-  if (r.outcome == ScorePostResult::kRateLimited)
-    return Fail(429, "rate_limited", "too many score posts; try again later");
-  json out = DayJson(r.day);
-  out["value"] = r.value;
-  return {200, out};
+  return ScoreReply(r);
 }
 
 // The request id is claimed in the store (a repeated one gets the kept answer), the rate limit

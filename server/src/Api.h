@@ -21,7 +21,11 @@
 // conflict), 429 (rate limit or quota: "rate_limited" passes with time, "quota_exceeded"
 // does not) or 503 (storage unavailable, retry).
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <unordered_map>
@@ -45,6 +49,16 @@ class Api {
   // Answers one request (routes, checks, the handler, metrics, the request's log line); safe
   // to call from many threads at once. Fills in req.matches.
   HttpResponse Handle(HttpRequest& req);
+  // Answers `req` without waiting on storage where it can: a score post on a board that posts
+  // without waiting. Returns false, having done nothing, when the request needs Handle (on a
+  // thread that may wait). Returns true when it took the request: `done` is then called once,
+  // here or on the board's thread, with the answer, or with nullopt when Handle must answer
+  // after all (nothing was changed). Never throws.
+  using Done = std::function<void(std::optional<HttpResponse>)>;
+  bool HandleWithoutWaiting(HttpRequest& req, Done done);
+  // Waits until every request HandleWithoutWaiting took has had its `done` called.
+  void AwaitTaken();
+  ~Api();
 
   // What a handler produces: a status and a JSON body.
   struct Reply {
@@ -75,6 +89,14 @@ class Api {
   // Runs `h` for the route: app and session checks, timing, metrics, the request log line.
   void Serve(const char* route, Access access, Handler h, const HttpRequest& req,
              HttpResponse& res);
+  // The app's check: the refusal when the request does not name a known app with its token;
+  // else fills in c.app.
+  std::optional<Reply> CheckApp(const HttpRequest& req, Caller& c) const;
+  // The answer of `reply`, counted in the metrics and logged, `start` being when it began.
+  HttpResponse Finish(const char* route, const std::string& method, const Reply& reply,
+                      const Caller& c, std::chrono::steady_clock::time_point start);
+  // The failure that answers an exception of a handler (logged).
+  Reply FailureOf(const char* route, std::exception_ptr error);
   // Looks the caller's session up in the store and fills in its user; the failure to answer
   // when there is none or it belongs to another app.
   std::optional<Reply> CheckSession(Caller& c, int64_t nowMs);
@@ -100,6 +122,8 @@ class Api {
   // `parsed` false: only the session is checked, the request then answers 400.
   std::optional<Reply> AuthoriseScore(const std::string& user, bool parsed, Caller& c, int64_t now);
   Reply PostScoreOnce(const ScoreInput& in, Caller& c, int64_t now);
+  ScorePost ScorePostOf(const ScoreInput& in, const Caller& c, int64_t now) const;
+  Reply ScoreReply(const ScorePostResult& r) const;  // posted, repeated or rate limited
   Reply PostScoreClaimed(const ScoreInput& in, const Caller& c, int64_t now);
   Reply GetTop(const HttpRequest& req, Caller& c);
   Reply GetAround(const HttpRequest& req, Caller& c);
@@ -112,6 +136,7 @@ class Api {
   nlohmann::json RowsJson(const std::string& app, const std::vector<BoardRow>& rows,
                           const std::vector<std::string>& keys);
   void MaybeSweep(int64_t nowMs);
+  bool SweepDue(int64_t nowMs);
   ObjectLimits Limits() const;
   Reply TooLarge() const;  // an object past the limits of its keys
 
@@ -126,9 +151,13 @@ class Api {
   std::unique_ptr<TokenBuckets> loginLimiter_;
   std::unique_ptr<TokenBuckets> newUserLimiter_;
   std::vector<Route> routes_;
+  size_t scorePostRoute_ = 0;                               // its index in routes_
   std::unordered_map<std::string, std::string> appTokens_;  // client id -> token SHA-256
   // client id -> the user keys its leaderboard shows
   std::unordered_map<std::string, std::unordered_set<std::string>> publicKeys_;
+  std::mutex takenMutex_;
+  std::condition_variable takenDone_;
+  int taken_ = 0;  // requests HandleWithoutWaiting took whose `done` has not returned
   std::mutex sweepMutex_;
   int64_t lastSweepMs_ = 0;
 };

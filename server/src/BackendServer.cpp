@@ -125,6 +125,10 @@ bool BackendServer::Start() {
         return api_->Handle(req);
       },
       *log_, *metrics_);
+  http_->UseQuickHandler([this](HttpRequest& req, HttpServer::Answer answer) {
+    if (site_ && StaticSite::Serves(req)) return false;
+    return api_->HandleWithoutWaiting(req, std::move(answer));
+  });
   // The certificate first: a server that cannot serve HTTPS opens no storage.
   if (settings_.Tls()) {
     std::string error;
@@ -188,7 +192,8 @@ bool BackendServer::Start() {
 void BackendServer::Stop() {
   if (!running_) return;
   running_ = false;
-  http_->Stop();  // no new connections; the requests in flight are answered first
+  http_->Stop();       // no new connections; the requests in flight are answered first
+  api_->AwaitTaken();  // and those the board still answers reach no stopped transport later
   log_->Info("stopped");
 }
 

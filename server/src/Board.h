@@ -3,6 +3,8 @@
 // descending and, for equal values, by the earlier post. May throw StoreError.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +67,21 @@ class Board {
   // Repeated request id, rate limit and post as one atomic step.
   virtual ScorePostResult PostOnce(const ScorePost&) {
     throw StoreError("this board has no one-step score post");
+  }
+  // True when PostOnceThen neither waits nor blocks its caller (the board answers from a
+  // thread of its own), so that it may be called on a thread that carries connections.
+  virtual bool PostsWithoutWaiting() const { return false; }
+  // PostOnce whose result (or the StoreError, as `error`) goes to `then`, called exactly once:
+  // here, before returning, or later on one of the board's threads. `then` must not throw.
+  using PostThen = std::function<void(const ScorePostResult&, std::exception_ptr error)>;
+  virtual void PostOnceThen(const ScorePost& p, PostThen then) {
+    ScorePostResult r;
+    try {
+      r = PostOnce(p);
+    } catch (...) {
+      return then(r, std::current_exception());
+    }
+    then(r, nullptr);
   }
   // Token buckets kept beside the boards, shared by every server on them (`name` keeps one
   // kind of limit apart from another); null when the board keeps none (then the server

@@ -93,6 +93,7 @@ struct HttpServer::Impl {
   // Declared before the I/O contexts, so that connections destroyed with them still find these.
   const ServerSettings settings;
   Handler handler;
+  QuickHandler quick;
   JsonLog& log;
   Metrics& metrics;
   TrustedProxies proxies;
@@ -330,6 +331,26 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     } else {
       req->remoteAddress = peer_;
     }
+    if (server_.quick) {
+      auto answer = [self = this->shared_from_this(), req](std::optional<HttpResponse> res) {
+        if (!res) return self->Work(req);
+        auto r = std::make_shared<HttpResponse>(std::move(*res));
+        net::dispatch(self->stream_.get_executor(),
+                      [self, r] { self->Write(std::move(*r), false); });
+      };
+      bool taken = false;
+      try {
+        taken = server_.quick(*req, std::move(answer));
+      } catch (const std::exception& e) {
+        server_.log.Error("request failed", {{"error", e.what()}});
+      }
+      if (taken) return;
+    }
+    Work(req);
+  }
+
+  // Answers `req` with the handler on a worker.
+  void Work(std::shared_ptr<HttpRequest> req) {
     net::post(server_.work, [self = this->shared_from_this(), req] {
       auto res = std::make_shared<HttpResponse>();
       try {
@@ -489,6 +510,10 @@ HttpServer::HttpServer(const ServerSettings& settings, Handler handler, JsonLog&
 
 HttpServer::~HttpServer() {
   Stop();
+}
+
+void HttpServer::UseQuickHandler(QuickHandler quick) {
+  impl_->quick = std::move(quick);
 }
 
 bool HttpServer::UseTls(const std::function<bool(SSL_CTX&)>& setup) {

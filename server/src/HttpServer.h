@@ -9,12 +9,14 @@
 // a compressed body is refused with 415 before it is read), and each address may hold
 // max_connections_per_address of them. Stop() stops accepting, closes idle and slow
 // connections at once, lets the requests in flight be answered for stop_seconds, then closes
-// the rest.
+// the rest. Requests that need no waiting (a QuickHandler takes them) are answered without
+// the workers.
 
 #include <openssl/ssl.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "HttpMessage.h"
 #include "JsonLog.h"
@@ -27,6 +29,11 @@ class HttpServer {
  public:
   // Called on a worker thread, on many at once.
   using Handler = std::function<HttpResponse(HttpRequest&)>;
+  // Called first, on an I/O thread, and must never wait: returns false to leave the request
+  // to the Handler, or true when it has taken it and will call the answer function once (on
+  // any thread) with the answer, or with nullopt to leave it to the Handler after all.
+  using Answer = std::function<void(std::optional<HttpResponse>)>;
+  using QuickHandler = std::function<bool(HttpRequest&, Answer)>;
 
   // `metrics` (which must outlive the server) counts connections and refusals.
   HttpServer(const ServerSettings& settings, Handler handler, JsonLog& log, Metrics& metrics);
@@ -35,6 +42,8 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   // HTTPS: `setup` loads the certificate and key into the context; false when it cannot.
+  // Before Start.
+  void UseQuickHandler(QuickHandler quick);
   bool UseTls(const std::function<bool(SSL_CTX&)>& setup);
   // Binds the configured address (port 0: a free one) and listens; false when it cannot.
   bool Listen();

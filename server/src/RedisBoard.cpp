@@ -218,7 +218,9 @@ bool IsNoScript(const redisReply* r) {
 struct RedisBoard::Request {
   std::vector<std::string> cmd;
   int script = -1;
-  std::promise<Reply> answer;
+  // Called once by the lane, on its thread, with the answer or the StoreError; the lane then
+  // deletes the request.
+  std::function<void(Reply&&, std::exception_ptr)> done;
 };
 
 // One connection and the thread that serves it: it takes every request queued meanwhile,
@@ -239,13 +241,21 @@ struct RedisBoard::Lane {
     thread = std::thread([this] { Run(); });
   }
 
-  void Submit(Request& r) {
+  // Takes `r` and answers it (on the lane's thread), or, when the board is shutting down,
+  // answers it here with a StoreError.
+  void Submit(std::unique_ptr<Request> r) {
+    bool wasEmpty = false;
     {
       std::lock_guard lock(m);
-      if (stopping) throw StoreError("Redis: the board is shutting down");
-      queue.push_back(&r);
+      if (!stopping) {
+        wasEmpty = queue.empty();
+        queue.push_back(r.release());
+      }
     }
-    wake.notify_one();
+    if (r)
+      return Answer(r.release(), {},
+                    std::make_exception_ptr(StoreError("Redis: the board is shutting down")));
+    if (wasEmpty) wake.notify_one();  // else the lane has been woken already
   }
 
   void Run() {
@@ -262,9 +272,13 @@ struct RedisBoard::Lane {
     }
   }
 
+  static void Answer(Request* r, Reply&& reply, std::exception_ptr error) {
+    std::unique_ptr<Request> owned(r);
+    owned->done(std::move(reply), std::move(error));
+  }
   static void Fail(const std::vector<Request*>& batch, size_t from, const std::string& why) {
     for (size_t i = from; i < batch.size(); ++i)
-      batch[i]->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + why)));
+      Answer(batch[i], {}, std::make_exception_ptr(StoreError("Redis: " + why)));
   }
 
   // Every command here may be sent twice: reads, session copies, and score posts (a repeated
@@ -316,10 +330,8 @@ struct RedisBoard::Lane {
         Reply out;
         std::string error;
         Parse(r, out, error);
-        if (error.empty())
-          req->answer.set_value(std::move(out));
-        else
-          req->answer.set_exception(std::make_exception_ptr(StoreError("Redis: " + error)));
+        Answer(req, std::move(out),
+               error.empty() ? nullptr : std::make_exception_ptr(StoreError("Redis: " + error)));
       }
       freeReplyObject(r);
     }
@@ -381,13 +393,25 @@ RedisBoard::Reply RedisBoard::Script(int index, const std::string& app,
   return Call(std::move(cmd), index);
 }
 
+void RedisBoard::Send(std::vector<std::string> cmd, int script,
+                      std::function<void(Reply&&, std::exception_ptr)> done) {
+  auto r = std::make_unique<Request>();
+  r->cmd = std::move(cmd);
+  r->script = script;
+  r->done = std::move(done);
+  lanes_[next_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()]->Submit(std::move(r));
+}
+
 RedisBoard::Reply RedisBoard::Call(std::vector<std::string> cmd, int script) {
-  Request r;
-  r.cmd = std::move(cmd);
-  r.script = script;
-  std::future<Reply> answer = r.answer.get_future();
-  lanes_[next_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()]->Submit(r);
-  return answer.get();  // the lane always answers: a value or a StoreError
+  std::promise<Reply> answer;
+  std::future<Reply> got = answer.get_future();
+  Send(std::move(cmd), script, [&answer](Reply&& r, std::exception_ptr error) {
+    if (error)
+      answer.set_exception(std::move(error));
+    else
+      answer.set_value(std::move(r));
+  });
+  return got.get();  // the lane always answers: a value or a StoreError
 }
 
 double RedisBoard::Post(const std::string& app, const std::string& statistic, int64_t day,
@@ -399,18 +423,37 @@ double RedisBoard::Post(const std::string& app, const std::string& statistic, in
   return ValueOfScore(r.text);
 }
 
-ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
+std::vector<std::string> RedisBoard::PostOnceCommand(const ScorePost& p) const {
   // Request ids are letters, digits, - and _; user ids hex: neither contains ':'.
   const std::string player = p.app + ":" + p.user;
-  std::vector<std::string> keys = {"sb:req:" + player + ":" + p.requestId, "sb:rate:" + player};
-  if (!p.sessionHash.empty()) keys.push_back(SessionKey(p.sessionHash));
-  Reply r =
-      Script(kPostOnceScript, p.app, p.statistic, p.day,
-             {p.user, ScoreText(p.value), p.force ? "1" : "0", Member(p.user, p.postedUs),
-              std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)),
-              std::to_string(p.day), std::to_string(std::max<int64_t>(1, p.answerSeconds)),
-              std::to_string(p.nowMs), ValueText(p.postsPerSecond), ValueText(p.burst), p.app},
-             keys);
+  const std::string base = BoardKey(p.app, p.statistic, p.day);
+  std::vector<std::string> cmd;
+  cmd.reserve(22);
+  cmd = {"EVALSHA",
+         shas_[kPostOnceScript],
+         p.sessionHash.empty() ? "4" : "5",
+         base,
+         base + ":m",
+         "sb:req:" + player + ":" + p.requestId,
+         "sb:rate:" + player};
+  if (!p.sessionHash.empty()) cmd.push_back(SessionKey(p.sessionHash));
+  cmd.push_back(p.user);
+  cmd.push_back(ScoreText(p.value));
+  cmd.push_back(p.force ? "1" : "0");
+  cmd.push_back(Member(p.user, p.postedUs));
+  cmd.push_back(std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)));
+  cmd.push_back(std::to_string(p.day));
+  cmd.push_back(std::to_string(std::max<int64_t>(1, p.answerSeconds)));
+  cmd.push_back(std::to_string(p.nowMs));
+  cmd.push_back(ValueText(p.postsPerSecond));
+  cmd.push_back(ValueText(p.burst));
+  cmd.push_back(p.app);
+  return cmd;
+}
+
+namespace {
+
+ScorePostResult ReadPostOnce(const RedisBoard::Reply& r) {
   if (r.items.size() != 2)
     throw StoreError("Redis: the score post answered " + std::to_string(r.items.size()) + " items");
   ScorePostResult out;
@@ -432,6 +475,27 @@ ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
     throw StoreError("Redis: a stored score post answer cannot be read");
   if (out.value == 0) out.value = 0;  // "-0" from a negated 0
   return out;
+}
+
+}  // namespace
+
+ScorePostResult RedisBoard::PostOnce(const ScorePost& p) {
+  return ReadPostOnce(Call(PostOnceCommand(p), kPostOnceScript));
+}
+
+void RedisBoard::PostOnceThen(const ScorePost& p, PostThen then) {
+  auto done = [then = std::move(then)](Reply&& r, std::exception_ptr error) {
+    ScorePostResult out;
+    if (!error) {
+      try {
+        out = ReadPostOnce(r);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
+    then(out, std::move(error));
+  };
+  Send(PostOnceCommand(p), kPostOnceScript, std::move(done));
 }
 
 std::vector<BoardRow> RedisBoard::Top(const std::string& app, const std::string& statistic,

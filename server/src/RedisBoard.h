@@ -13,6 +13,8 @@
 // argument.
 
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ class RedisBoard : public Board, public SessionCopy {
   bool Healthy() override;
   bool PostsOnce() const override { return true; }
   ScorePostResult PostOnce(const ScorePost& p) override;
+  // The lane's thread reads the answer and calls `then`: the caller never waits.
+  bool PostsWithoutWaiting() const override { return true; }
+  void PostOnceThen(const ScorePost& p, PostThen then) override;
   // Buckets under sb:limit:{name}:{key}, taken and refilled by a script (atomic across
   // servers), each expiring once it would be full again.
   std::unique_ptr<TokenBuckets> SharedBuckets(const std::string& name, double perSecond,
@@ -65,6 +70,10 @@ class RedisBoard : public Board, public SessionCopy {
   // Sends `cmd` and waits for its answer; `script` names the script an EVALSHA runs (sent as
   // text when Redis no longer has it).
   Reply Call(std::vector<std::string> cmd, int script = -1);
+  // Sends `cmd` on a lane, which calls `done` with the answer or the StoreError.
+  void Send(std::vector<std::string> cmd, int script,
+            std::function<void(Reply&&, std::exception_ptr)> done);
+  std::vector<std::string> PostOnceCommand(const ScorePost& p) const;
 
   std::string host_;
   int port_;

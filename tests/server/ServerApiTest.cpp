@@ -5,6 +5,9 @@
 #include <vector>
 
 #include <hiredis/hiredis.h>
+#include <libpq-fe.h>
+
+#include <future>
 
 #include "RedisBoard.h"
 #include "ServerFixture.h"
@@ -513,6 +516,45 @@ TEST_P(ApiTest, ScorePostsGoOnWhenRedisDropsItsConnectionsOrForgetsItsScripts) {
   Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
   ASSERT_EQ(top.body["rows"].size(), 1u);
   EXPECT_EQ(top.body["rows"][0]["value"], 4.0);
+}
+
+// A score post needs only Redis: it is answered while the one worker waits on PostgreSQL.
+TEST_P(ApiTest, ScorePostsAreAnsweredWhileEveryWorkerWaitsOnTheStore) {
+  if (GetParam() != "cluster") GTEST_SKIP() << "SQLite mode answers every request on a worker";
+  StartServer([](sbs::ServerSettings& s) { s.workers = 1; });
+  Player p = Login("worker-busy");
+  PGconn* admin = PQconnectdb(std::getenv("SB_TEST_POSTGRES"));
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+  auto exec = [&](const char* sql) {
+    PGresult* r = PQexec(admin, sql);
+    std::string value = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+        << sql << ": " << PQerrorMessage(admin);
+    PQclear(r);
+    return value;
+  };
+  exec("BEGIN");
+  exec("LOCK TABLE sessions IN ACCESS EXCLUSIVE MODE");
+  // The worker's request (the session lookup of users/me) waits for the lock.
+  auto blocked = std::async(std::launch::async, [&] {
+    httplib::Client other("127.0.0.1", server->Port());
+    other.set_read_timeout(60, 0);
+    auto r = other.Get("/v1/users/me", {{"X-Client-Id", appId},
+                                        {"X-Client-Token", appToken},
+                                        {"Authorization", "Bearer " + p.session}});
+    return r ? r->status : 0;
+  });
+  for (int i = 0; i < 500 && exec("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(exec("SELECT count(*) FROM pg_locks WHERE NOT granted"), "0");
+  std::string scores = "/v1/leaderboards/DailyScore/users/" + p.id + "/scores";
+  Reply posted = Send("POST", scores, json{{"value", 3.5}, {"requestId", "worker-busy-1"}}, p.session);
+  EXPECT_EQ(posted.status, 200) << posted.body.dump();
+  EXPECT_EQ(posted.body["value"], 3.5);
+  EXPECT_EQ(blocked.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  exec("COMMIT");
+  EXPECT_EQ(blocked.get(), 200);
+  PQfinish(admin);
 }
 
 TEST_P(ApiTest, HealthAndMetrics) {
