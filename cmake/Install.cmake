@@ -22,7 +22,7 @@ file(RELATIVE_PATH sb_migrations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/soulblast-server/migrations)
 
 if(TARGET soulblast)
-  target_compile_definitions(soulblast PRIVATE SB_DATA_FROM_BIN="${sb_data_from_bin}")
+  target_compile_definitions(sb_desktop PRIVATE SB_DATA_FROM_BIN="${sb_data_from_bin}")
   install(TARGETS soulblast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SB_DATA_DIR} COMPONENT game
           PATTERN README.md EXCLUDE)

@@ -10,8 +10,8 @@ endforeach()
 
 file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
 add_library(sb_test_support STATIC ${support_srcs})
-target_include_directories(sb_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sb_test_support PUBLIC sb_content gtest)
+target_include_directories(sb_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(sb_test_support PUBLIC sb_data gtest PRIVATE sb_content sb_ads sb_progression)
 
 # A test file that reaches the services, the bot or the window (directly or through a header
 # of tests/) stays out.
@@ -54,7 +54,14 @@ foreach(dir engine bignum data run flow ads progression frontend content draw)
   endforeach()
   if(srcs)
     add_executable(test_${dir} ${srcs})
-    target_link_libraries(test_${dir} PRIVATE sb_test_support gtest_main)
+    # the suite's libraries of tests/CMakeLists.txt that this build has (no services here)
+    set(links)
+    foreach(lib ${sb_suite_${dir}})
+      if(TARGET ${lib})
+        list(APPEND links ${lib})
+      endif()
+    endforeach()
+    target_link_libraries(test_${dir} PRIVATE ${links} sb_test_support gtest_main)
     target_compile_definitions(test_${dir} PRIVATE SB_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
                                                    SB_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_options(test_${dir} PRIVATE ${SB_NODE_LINK_OPTIONS})
@@ -62,10 +69,6 @@ foreach(dir engine bignum data run flow ads progression frontend content draw)
     set_tests_properties(web_${dir} PROPERTIES LABELS web TIMEOUT 600)
   endif()
 endforeach()
-
-if(TARGET test_draw)
-  target_link_libraries(test_draw PRIVATE sb_draw)
-endif()
 
 # `make test` builds these before it runs them.
 set(web_test_targets)

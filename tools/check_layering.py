@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the folder layering: every #include "dir/..." between folders against the table of
 allowed edges (src/layering.txt), every edge of the table in use, system headers only in their
-folders, and the libraries of the CMake files linking exactly the folders they include.
+folders, and the libraries of the CMake files linking exactly the folders they include. A library
+passes a folder on to its users (links it PUBLIC) exactly when one of its headers includes that
+folder; the rest it links PRIVATE.
 Usage: check_layering.py [source root]. Prints each fault as file:line and exits 1 on any."""
 
 import os
@@ -47,6 +49,7 @@ def rel(path):
 
 
 def check_includes(allowed, system, faults):
+    """The edges in use; also fills HEADER_EDGES: (folder, dep) -> the first header line using it."""
     used = set()
     for name, path in folders():
         if name not in allowed:
@@ -80,6 +83,8 @@ def check_includes(allowed, system, faults):
                             faults.append(f"{where}: the edge {name} -> {dep} (\"{target}\") is not allowed by {rel(TABLE)}")
                         else:
                             used.add((name, dep))
+                            if file.endswith((".h", ".hpp")):
+                                HEADER_EDGES.setdefault((name, dep), where)
     present = {name for name, _ in folders()}
     for name, (deps, number) in sorted(allowed.items()):
         for dep in sorted(deps):
@@ -87,9 +92,12 @@ def check_includes(allowed, system, faults):
                 faults.append(f"{rel(TABLE)}:{number}: the edge {name} -> {dep} is allowed but no include uses it")
 
 
+HEADER_EDGES = {}
+
 # The library of each folder, and the folder a linked library stands for.
-LIBRARY_FOLDER = {"soulblast": "desktop", "sb_server": "server"}
+LIBRARY_FOLDER = {"sb_server": "server"}
 LINKED_FOLDER = {"sb_values_json": "values", "sb_engine": "platform", "sb_server": "server"}
+SCOPES = ("PUBLIC", "PRIVATE", "INTERFACE")
 
 
 def folder_of_library(target):
@@ -100,6 +108,7 @@ def folder_of_library(target):
 
 def check_links(allowed, faults):
     links = {}  # folder -> (linked folders, file:line of its library)
+    public = {}  # folder -> {linked folder: scopes it is linked with}
     call = re.compile(r"\b(sb_library|target_link_libraries)\(\s*([\w-]+)\s+([^)]*)\)", re.S)
     for cmake in ("CMakeLists.txt", os.path.join("server", "CMakeLists.txt")):
         text = open(os.path.join(ROOT, cmake), encoding="utf-8").read()
@@ -114,15 +123,29 @@ def check_links(allowed, faults):
                 continue  # tests, tools and the engine (the implementation of platform)
             line = text.count("\n", 0, m.start()) + 1
             entry = links.setdefault(folder, (set(), f"{cmake}:{line}"))
+            scope = "PUBLIC"  # the plain signature and sb_library's leading words pass links on
             for w in words:
-                if w.startswith("sb_") and not w.startswith("sb_test"):
-                    entry[0].add(LINKED_FOLDER.get(w, w[3:]))
+                if w in SCOPES:
+                    scope = w
+                elif w.startswith("sb_") and not w.startswith("sb_test"):
+                    dep = LINKED_FOLDER.get(w, w[3:])
+                    entry[0].add(dep)
+                    public.setdefault(folder, {}).setdefault(dep, set()).add(scope)
     for folder, (linked, where) in sorted(links.items()):
         deps = allowed[folder][0]
         for extra in sorted(linked - deps):
             faults.append(f"{where}: the library of {folder} links {extra}, which {folder} does not include")
         for missing in sorted(deps - linked - {"platform"}):
             faults.append(f"{where}: {folder} includes {missing} but its library does not link it")
+        # Each library exports its own folder's headers alone: what its users see of other folders
+        # is what it links PUBLIC, so that must be what its headers include.
+        for dep, scopes in sorted(public.get(folder, {}).items()):
+            header = HEADER_EDGES.get((folder, dep))
+            if header and "PUBLIC" not in scopes:
+                faults.append(f"{header}: a header of {folder} includes {dep}, but its library links {dep} PRIVATE")
+            elif not header and "PUBLIC" in scopes:
+                faults.append(f"{where}: the library of {folder} links {dep} PUBLIC, but no header of "
+                              f"{folder} includes {dep} (link it PRIVATE)")
 
 
 def main():
