@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "desktop/AudioMixer.h"
 #include "desktop/SdlDevice.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -102,9 +102,8 @@ TEST(AudioMixer, AChangeOfMusicCrossfades) {
 // Twelve hits in one frame (a super-mode volley) and every other sound with the music, through
 // the real device with SDL's disk driver: the written mix never passes -1 dBFS.
 TEST(SdlDeviceAudio, TwelveHitsInOneFrameDoNotClip) {
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("sb-disk-audio-" + std::to_string(::getpid()) + ".raw"))
-                               .string();
+  TempDir folder;
+  const std::string file = (folder.path / "disk-audio.raw").string();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   const std::string dir = std::string(SB_ASSETS_DIR) + "/Sound/";
@@ -130,7 +129,6 @@ TEST(SdlDeviceAudio, TwelveHitsInOneFrameDoNotClip) {
   ::unsetenv("SDL_DISKAUDIOFILE");
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::filesystem::remove(file);
   std::vector<int16_t> pcm(bytes.size() / 2);
   std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
   ASSERT_GT(pcm.size(), 44100u);  // more than half a second of stereo was written

@@ -3,14 +3,14 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "desktop/OffscreenView.h"
 #include "platform/ui.h"
+#include "support/TempDir.h"
 
 namespace desk {
 namespace {
@@ -36,13 +36,12 @@ class RendererTest : public ::testing::Test {
     c.assetsDir = AssetsDir();
     return c;
   }
-  static std::string AssetsDir() {
-    // One folder per process: ctest runs the cases of this suite in parallel processes.
-    return (std::filesystem::temp_directory_path() /
-            ("soulblast-renderer-test-" + std::to_string(getpid())))
-        .string();
-  }
+  // One folder per process (ctest runs the cases of this suite in parallel processes), made by
+  // SetUpTestSuite and removed by TearDownTestSuite.
+  static inline std::unique_ptr<TempDir> assets;
+  static std::string AssetsDir() { return assets->str(); }
   static void SetUpTestSuite() {
+    assets = std::make_unique<TempDir>();
     // One white 8 × 8 picture, to see the tint.
     std::filesystem::create_directories(AssetsDir() + "/Pic");
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -61,7 +60,7 @@ class RendererTest : public ::testing::Test {
     SDL_FreeSurface(framed);
     SDL_FreeSurface(s);
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(AssetsDir()); }
+  static void TearDownTestSuite() { assets.reset(); }
 
   eng::GameObject& Box(eng::GameObject& parent, eng::Vec2 worldCentre, eng::Vec2 size,
                        eng::Color c) {

@@ -18,8 +18,7 @@
 #include "flow/GameStage.h"
 #include "flow/GameStageReward.h"
 #include "run/GameControl.h"
-#include "support/FakeServices.h"
-#include "support/Harness.h"
+#include "support/SignedInWorld.h"
 
 // "Canvas" of the test scene: the ad initialiser and placements, then the data hub.
 inline eng::GameObject& BuildTestCanvas(eng::Runtime& rt, bool adsOff) {
@@ -35,11 +34,7 @@ inline eng::GameObject& BuildTestCanvas(eng::Runtime& rt, bool adsOff) {
   return canvas;
 }
 
-struct FlowWorld {
-  Harness h{Harness::WithContent};
-  fake::FakeCloud cloud;
-  fake::FakePublisher publisher{h.rt};
-  fake::FakeAds ads{h.rt};
+struct FlowWorld : SignedInWorld {
   eng::GameObject* canvas = nullptr;
   DataManager* DM = nullptr;
   AdIni* Ini = nullptr;
@@ -47,12 +42,9 @@ struct FlowWorld {
   RewardAd* RA = nullptr;
   BannerAd* BA = nullptr;
 
-  explicit FlowWorld(bool adsOff = false) {
-    h.rt.Svc().cloud = &cloud;
-    h.rt.Svc().publisher = &publisher;
-    h.rt.Svc().ads = &ads;
-    cloud.SignIn("u1");
-    cloud.currentUserId = "u1";
+  explicit FlowWorld(bool adsOff = false)
+      : SignedInWorld(
+            {.content = Harness::WithContent, .config = Harness::DefaultConfig(), .ads = true}) {
     h.rt.RegisterScene("FlowTest", [this, adsOff](eng::Runtime& rt) {
       canvas = &BuildTestCanvas(rt, adsOff);
       Ini = canvas->Get<AdIni>();

@@ -15,20 +15,14 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "services/HeadlessDevice.h"
-#include "support/FakeServices.h"
-#include "support/Harness.h"
+#include "support/SignedInWorld.h"
 
-struct LoginWorld {
+struct LoginWorld : SignedInWorld {
   struct Options {
     bool signedIn = true;
     bool testMode = false;
   };
 
-  static eng::RuntimeConfig NoAssets() {
-    eng::RuntimeConfig c;
-    c.assetsDir = "/nonexistent-login-test-assets";
-    return c;
-  }
   static eng::Settings TwoSets() {
     eng::Settings s;
     s.testCredentials = {"TestClientAbCdEf01", "TestTokenAbCdEfGhIjKlMnOpQrStUvWxYz012345",
@@ -40,26 +34,16 @@ struct LoginWorld {
   }
 
   explicit LoginWorld(Options o, eng::Settings settings = TwoSets())
-      : h(Harness::WithContent, NoAssets()), publisher(h.rt) {
+      : SignedInWorld({.content = Harness::WithContent, .signedIn = o.signedIn}) {
     eng::Runtime& rt = h.rt;
-    rt.Svc().cloud = &cloud;
-    rt.Svc().publisher = &publisher;
     rt.Svc().device = &device;
     if (o.testMode) settings.loginTestMode = true;
     rt.Shared<eng::Settings>() = settings;
-    if (o.signedIn)
-      cloud.SignIn("u1");
-    else
-      publisher.account.reset();
     rt.LoadSceneNow("LoginScene");
     Bind();
   }
   LoginWorld() : LoginWorld(Options{}) {}
-  ~LoginWorld() {
-    h.rt.Svc().cloud = nullptr;
-    h.rt.Svc().publisher = nullptr;
-    h.rt.Svc().device = nullptr;
-  }
+  ~LoginWorld() { h.rt.Svc().device = nullptr; }
 
   // The scene's Login and prompt (again after the scene was loaded anew).
   void Bind() {
@@ -80,9 +64,6 @@ struct LoginWorld {
     return done();
   }
 
-  Harness h;
-  fake::FakeCloud cloud;
-  fake::FakePublisher publisher;
   services::HeadlessDevice device;
   Login* login = nullptr;
   PermissionRequest* prompt = nullptr;

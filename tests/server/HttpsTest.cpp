@@ -19,6 +19,7 @@
 #include "ServerFixture.h"
 #include "httpcloud/HttpCloud.h"
 #include "platform/engine.h"
+#include "support/TempDir.h"
 
 namespace sbtest {
 namespace {
@@ -160,8 +161,6 @@ class HttpsTest : public ServerTest {
   void SetUp() override {
     const char* old = std::getenv("SSL_CERT_FILE");
     if (old) oldCertFile = old;
-    pki = fs::temp_directory_path() / ("sbs-pki-" + sbs::Secrets::RandomToken().substr(0, 12));
-    fs::create_directories(pki);
 
     Key caKey = NewKey(), serverKey = NewKey(), selfKey = NewKey(), otherKey = NewKey();
     ASSERT_TRUE(caKey && serverKey && selfKey && otherKey);
@@ -189,8 +188,6 @@ class HttpsTest : public ServerTest {
       setenv("SSL_CERT_FILE", oldCertFile->c_str(), 1);
     else
       unsetenv("SSL_CERT_FILE");
-    std::error_code ec;
-    fs::remove_all(pki, ec);
   }
 
   // The server with TLS from `<name>.pem` / `<name>.key`.
@@ -214,7 +211,8 @@ class HttpsTest : public ServerTest {
     return logs.str().find("\"msg\":\"request\"", mark) != std::string::npos;
   }
 
-  fs::path pki;
+  TempDir pkiDir;
+  const fs::path pki = pkiDir.path;
   std::optional<std::string> oldCertFile;
   eng::Log log;
 };

@@ -21,6 +21,7 @@
 #include "Secrets.h"
 #include "platform/task.h"
 #include "support/Await.h"
+#include "support/TempDir.h"
 
 namespace sbtest {
 
@@ -42,8 +43,6 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
   }
   void TearDown() override {
     if (server) server->Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // (Re)starts with `tweak` applied to the settings.
@@ -55,10 +54,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     s.port = 0;
     s.threads = 16;
     s.utcOffsetMinutes = 480;
-    if (dir.empty()) {
-      dir = std::filesystem::temp_directory_path() /
-            ("sbs-test-" + sbs::Secrets::RandomToken().substr(0, 12));
-      std::filesystem::create_directories(dir);
+    if (appId.empty()) {
       appId = "app" + sbs::Secrets::RandomToken().substr(0, 12);
       appToken = sbs::Secrets::RandomToken();
       otherAppId = appId + "b";
@@ -125,7 +121,8 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
   }
 
   std::atomic<int64_t> now{RealNowMs()};
-  std::filesystem::path dir;
+  TempDir tempDir;  // removed after the server is gone (members go in reverse order)
+  const std::filesystem::path dir = tempDir.path;
   std::string appId, appToken, otherAppId, otherAppToken;
   std::ostringstream logs;
   sbs::ServerSettings settings;  // the running server's

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "Secrets.h"
 #include "SqliteStore.h"
 #include "sqlite/SqliteDb.h"
+#include "support/TempDir.h"
 
 namespace sbtest {
 namespace {
@@ -25,10 +25,8 @@ json Seq(int v) {
 }
 
 TEST(SqliteStoreTest, ConcurrentWritesLandAndAFailedOneLeavesTheOthers) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("sbs-store-" + sbs::Secrets::RandomToken().substr(0, 12));
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "server.db").string();
+  TempDir dir;
+  std::string path = (dir.path / "server.db").string();
   const sbs::ObjectLimits limits{100, 1 << 20, 1000};
   constexpr int kPlayers = 16, kSaves = 40;
   const std::string broken(32, 'b');
@@ -81,25 +79,10 @@ TEST(SqliteStoreTest, ConcurrentWritesLandAndAFailedOneLeavesTheOthers) {
     EXPECT_EQ(o->version, kSaves + 1);
     EXPECT_EQ(o->keys, Seq(kSaves));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
-class StoreDir {
- public:
-  StoreDir()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("sbs-store-" + sbs::Secrets::RandomToken().substr(0, 12))) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~StoreDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string Db() const { return (dir_ / "server.db").string(); }
-
- private:
-  std::filesystem::path dir_;
+struct StoreDir : TempDir {
+  std::string Db() const { return (path / "server.db").string(); }
 };
 
 TEST(SqliteStoreTest, SavesOfOneObjectFromManyThreadsKeepEveryKey) {

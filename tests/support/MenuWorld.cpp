@@ -16,20 +16,15 @@
 namespace {
 
 eng::RuntimeConfig Assets(bool real) {
-  eng::RuntimeConfig c = Harness::DefaultConfig();
-  if (!real) c.assetsDir = "/nonexistent-menu-test-assets";
-  return c;
+  return real ? Harness::DefaultConfig() : SignedInWorld::NoAssets();
 }
 
 }  // namespace
 
 MenuWorld::MenuWorld(Options o)
-    : h(Harness::WithContent, Assets(o.realAssets)), publisher(h.rt), ads(h.rt) {
+    : SignedInWorld(
+          {.content = Harness::WithContent, .config = Assets(o.realAssets), .ads = true}) {
   eng::Runtime& rt = h.rt;
-  rt.Svc().cloud = &cloud;
-  rt.Svc().publisher = &publisher;
-  rt.Svc().ads = &ads;
-  cloud.SignIn("u1");
   for (int i = 1; i <= o.robots && !o.realAssets; ++i)
     rt.RegisterSprite("Pic/Robot/" + std::to_string(i), 64, 64);
   for (int i = 1; i <= 7 && !o.realAssets; ++i)
@@ -68,12 +63,6 @@ MenuWorld::MenuWorld(Options o)
     return;
   }
   rt.LoadSceneNow("MenuTestScene");
-}
-
-MenuWorld::~MenuWorld() {
-  h.rt.Svc().cloud = nullptr;
-  h.rt.Svc().publisher = nullptr;
-  h.rt.Svc().ads = nullptr;
 }
 
 void MenuWorld::Ready() {

@@ -12,11 +12,10 @@
 
 #include <string>
 
-#include "Harness.h"
 #include "data/DataManager.h"
-#include "support/FakeServices.h"
+#include "support/SignedInWorld.h"
 
-struct MenuWorld {
+struct MenuWorld : SignedInWorld {
   struct Options {
     int robots = 7;
     bool ads = false;  // put the ad placements on "Canvas" too
@@ -27,12 +26,7 @@ struct MenuWorld {
 
   explicit MenuWorld(Options o);
   MenuWorld() : MenuWorld(Options{}) {}
-  ~MenuWorld();
 
-  Harness h;
-  fake::FakeCloud cloud;
-  fake::FakePublisher publisher;
-  fake::FakeAds ads;
   eng::GameObject* canvas = nullptr;
   eng::GameObject* menu = nullptr;
   DataManager* DM = nullptr;
