@@ -58,6 +58,9 @@ bool IsOpaque(SDL_Surface* s) {
 Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
     : renderer_(renderer), log_(log), texts_(renderer, fonts) {
   self_ = std::make_shared<Renderer*>(this);
+  SDL_RendererInfo info;
+  batchShapes_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 Renderer::~Renderer() {
@@ -67,9 +70,11 @@ Renderer::~Renderer() {
     if (s.tex) SDL_DestroyTexture(s.tex);
     if (s.greyTex) SDL_DestroyTexture(s.greyTex);
   }
-  for (auto& [rad, c] : corners_)
+  for (auto& [rad, c] : corners_) {
     for (SDL_Texture* t : c.quarter)
       if (t) SDL_DestroyTexture(t);
+    if (c.sheet) SDL_DestroyTexture(c.sheet);
+  }
   if (circle_) SDL_FreeSurface(circle_);
 }
 
@@ -342,6 +347,13 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
                               {x1 - rad, y0, rad, rad},
                               {x0, y1 - rad, rad, rad},
                               {x1 - rad, y1 - rad, rad, rad}};
+  const SDL_Rect middle[3] = {{x0 + rad, y0, w - 2 * rad, h},
+                              {x0, y0 + rad, rad, h - 2 * rad},
+                              {x1 - rad, y0 + rad, rad, h - 2 * rad}};
+  if (!direct && batchShapes_ && corners->sheet) {
+    RoundedGeometry(*corners, rad, corner, middle, c);
+    return;
+  }
   for (int i = 0; i < 4; ++i) {
     if (direct) {
       CornerDirect(direct, corner[i], corners->cover[i].data(), c);
@@ -351,11 +363,36 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
     SDL_SetTextureAlphaMod(corners->quarter[i], c.a);
     SDL_RenderCopy(renderer_, corners->quarter[i], nullptr, &corner[i]);
   }
-  const SDL_Rect middle[3] = {{x0 + rad, y0, w - 2 * rad, h},
-                              {x0, y0 + rad, rad, h - 2 * rad},
-                              {x1 - rad, y0 + rad, rad, h - 2 * rad}};
   for (const auto& m : middle)
     if (m.w > 0 && m.h > 0) fill(m);
+}
+
+// One call for the whole rounded rectangle: the corners from their quarters of the sheet, the
+// rectangles between them from its white middle, all tinted by the vertices' colour. A GPU
+// renderer then draws it (and its neighbours with the same sheet) in one batch.
+void Renderer::RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
+                               const SDL_Rect (&middle)[3], SDL_Color c) {
+  const float size = float(2 * rad + 2);
+  SDL_Vertex v[28];
+  int indices[42];
+  int n = 0, m = 0;
+  auto quad = [&](const SDL_Rect& d, float u0, float v0, float u1, float v1) {
+    if (d.w <= 0 || d.h <= 0) return;
+    const float x0 = float(d.x), y0 = float(d.y), x1 = float(d.x + d.w), y1 = float(d.y + d.h);
+    v[n + 0] = {{x0, y0}, c, {u0 / size, v0 / size}};
+    v[n + 1] = {{x1, y0}, c, {u1 / size, v0 / size}};
+    v[n + 2] = {{x1, y1}, c, {u1 / size, v1 / size}};
+    v[n + 3] = {{x0, y1}, c, {u0 / size, v1 / size}};
+    for (int i : {0, 1, 2, 0, 2, 3}) indices[m++] = n + i;
+    n += 4;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const float u = float((i % 2) * (rad + 2)), w = float((i / 2) * (rad + 2));
+    quad(corner[i], u, w, u + float(rad), w + float(rad));
+  }
+  const float mid = float(rad + 1);
+  for (const SDL_Rect& r : middle) quad(r, mid, mid, mid, mid);
+  SDL_RenderGeometry(renderer_, k.sheet, v, n, indices, m);
 }
 
 SDL_Surface* Renderer::Direct() const {
@@ -458,6 +495,14 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   const SDL_Rect quarter[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
   SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, rad, rad, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!small) return nullptr;
+  const int sheetSize = 2 * rad + 2;
+  SDL_Surface* sheet =
+      SDL_CreateRGBSurfaceWithFormat(0, sheetSize, sheetSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (sheet) {
+    SDL_FillRect(sheet, nullptr, 0x00FFFFFFu);
+    const SDL_Rect cross[2] = {{rad, 0, 2, sheetSize}, {0, rad, sheetSize, 2}};
+    SDL_FillRects(sheet, cross, 2, 0xFFFFFFFFu);
+  }
   for (int i = 0; i < 4; ++i) {
     SDL_Rect dst{0, 0, rad, rad};
     SDL_Texture* tex = nullptr;
@@ -470,18 +515,29 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
               Uint8(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) +
                                                     y * small->pitch)[x] >>
                     24);
+      if (sheet) {
+        SDL_Rect at{(i % 2) * (rad + 2), (i / 2) * (rad + 2), rad, rad};
+        SDL_SetSurfaceBlendMode(small, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(small, nullptr, sheet, &at);
+      }
     }
     if (!tex) {
       log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
       for (SDL_Texture*& t : out.quarter)
         if (t) SDL_DestroyTexture(t), t = nullptr;
       SDL_FreeSurface(small);
+      if (sheet) SDL_FreeSurface(sheet);
       return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     out.quarter[i] = tex;
   }
   SDL_FreeSurface(small);
+  if (sheet) {
+    out.sheet = SDL_CreateTextureFromSurface(renderer_, sheet);
+    if (out.sheet) SDL_SetTextureBlendMode(out.sheet, SDL_BLENDMODE_BLEND);
+  }
+  if (sheet) SDL_FreeSurface(sheet);
   return &out;
 }
 

@@ -45,6 +45,9 @@ class Renderer {
   // and rounded fills are written straight into its pixels: SDL's own fill stores past the cache
   // and waits at the end of every row, which makes a small rectangle many times dearer.
   void DrawInto(SDL_Surface* pixels) { pixels_ = pixels; }
+  // Each rounded rectangle as one call of triangles from one texture (the default on a GPU
+  // renderer, whose cost is per call; SDL's software triangles are slower than its copies).
+  void BatchShapes(bool on) { batchShapes_ = on; }
   // Pictures of closed panels still being drawn.
   size_t ClosingCount() const { return closing_.size(); }
 
@@ -68,7 +71,12 @@ class Renderer {
   struct Corners {
     SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
     std::vector<Uint8> cover[4];   // the same quarters' alpha, rad × rad, row by row
+    // The four quarters on one texture, (2 rad + 2) square, with a white cross of two texels
+    // between them: a whole rounded rectangle is then one call drawing from one texture.
+    SDL_Texture* sheet = nullptr;
   };
+  void RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
+                       const SDL_Rect (&middle)[3], SDL_Color c);
   // The surface to write into now (DrawInto's, while no texture is the target), or nullptr.
   SDL_Surface* Direct() const;
   static SDL_Rect DirectClip(SDL_Renderer* renderer, const SDL_Surface* s);
@@ -98,6 +106,7 @@ class Renderer {
   std::shared_ptr<Renderer*> self_;  // the runtime's hook reaches the renderer through this
 
   SDL_Renderer* renderer_;
+  bool batchShapes_ = false;
   SDL_Surface* pixels_ = nullptr;
   eng::Log& log_;
   TextCache texts_;

@@ -268,18 +268,23 @@ TEST_F(RendererTest, FillsIntoThePixelsMatchSdlsOwnDrawing) {
     SDL_Surface* s = view.Surface();
     std::vector<Uint32> direct(static_cast<Uint32*>(s->pixels),
                                static_cast<Uint32*>(s->pixels) + s->h * s->pitch / 4);
-    view.Drawer().DrawInto(nullptr);
-    Draw();
-    int worst = 0, differ = 0;
-    for (size_t i = 0; i < direct.size(); ++i) {
-      const Uint32 a = direct[i], b = static_cast<Uint32*>(s->pixels)[i];
-      int d = 0;
-      for (int shift : {0, 8, 16})
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-      worst = std::max(worst, d);
-      differ += d > 0;
+    // Through SDL, piece by piece; then each rounded rectangle as one call of triangles.
+    for (bool batched : {false, true}) {
+      view.Drawer().DrawInto(nullptr);
+      view.Drawer().BatchShapes(batched);
+      Draw();
+      int worst = 0, differ = 0;
+      for (size_t i = 0; i < direct.size(); ++i) {
+        const Uint32 a = direct[i], b = static_cast<Uint32*>(s->pixels)[i];
+        int d = 0;
+        for (int shift : {0, 8, 16})
+          d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        worst = std::max(worst, d);
+        differ += d > 0;
+      }
+      EXPECT_LE(worst, 2) << (batched ? "batched: " : "") << differ << " pixels differ";
     }
-    EXPECT_LE(worst, 2) << differ << " pixels differ";
+    view.Drawer().BatchShapes(false);
     // The half-covered picture lets the background (or the screen) through: not plain white.
     EXPECT_FALSE(Near(At({800, 900}), {255, 255, 255}, 20));
     for (eng::GameObject* o : made) rt.Destroy(*o);
