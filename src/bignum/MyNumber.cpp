@@ -356,25 +356,37 @@ bool CombineInto(char* a, size_t len, const char* b, size_t n) {
   size_t k = n;
   char* pa = a + len;
   const char* pb = b + n;
+  // b's first n % 8 digits go in one more word, against a's digits before the whole words.
+  // When fewer than eight characters of a lie before them, that word is the one at a's start,
+  // read before the whole words are written (a load that overlaps a store just made waits for
+  // it) and put together with the last whole word's result.
+  const size_t head = n >= 8 ? n % 8 : 0;
+  const size_t before = len - (n - n % 8);  // characters of a before the whole words
+  const uint64_t start = head > 0 && before < 8 ? LoadSwapped(a) : 0;
+  uint64_t last = 0;  // the last whole word's result
   while (k >= 8) {
     pa -= 8;
     pb -= 8;
     k -= 8;
-    Store8(pa,
-           __builtin_bswap64(CombineWord<kSign, 8>(LoadSwapped(pa), LoadSwapped(pb), carry, 8)));
+    last = CombineWord<kSign, 8>(LoadSwapped(pa), LoadSwapped(pb), carry, 8);
+    Store8(pa, __builtin_bswap64(last));
   }
-  if (k > 0 && n >= 8) {
-    // b's first k digits, from the word at its start; a's k digits before pa, from the word
-    // that ends at pa or, when a is shorter than that, the word at a's start. The digits
-    // around them go back as they were.
+  if (head > 0) {
     const uint64_t y = LoadSwapped(b) >> (8 * (8 - k));
-    const size_t before = static_cast<size_t>(pa - a);
-    const size_t shift = before >= 8 ? 0 : 8 * (8 - before);
-    char* at = before >= 8 ? pa - 8 : a;
-    const uint64_t word = LoadSwapped(at);
-    const uint64_t mask = LowBytes(k) << shift;
-    const uint64_t r = CombineWord<kSign, 0>((word & mask) >> shift, y, carry, k);
-    Store8(at, __builtin_bswap64((word & ~mask) | (r << shift)));
+    if (before >= 8) {
+      // The k digits end a word of a that lies wholly before the ones written.
+      const uint64_t word = LoadSwapped(pa - 8);
+      const uint64_t r = CombineWord<kSign, 0>(word & LowBytes(k), y, carry, k);
+      Store8(pa - 8, __builtin_bswap64((word & ~LowBytes(k)) | r));
+    } else {
+      // The word at a's start: its first before - k characters as they were, then the k
+      // digits, then the first characters of the last whole word's result.
+      const size_t shift = 8 * (8 - before);
+      const uint64_t mask = LowBytes(k) << shift;
+      const uint64_t r = CombineWord<kSign, 0>((start & mask) >> shift, y, carry, k);
+      const uint64_t kept = start & ~mask & ~LowBytes(8 - before);
+      Store8(a, __builtin_bswap64(kept | (r << shift) | (last >> (8 * before))));
+    }
     pa -= k;
     k = 0;
   }
@@ -489,9 +501,13 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
     carry = x / 100000000;
     chunks[k] = x - carry * 100000000;
   }
-  chunks[count++] = carry % 100000000;  // below 10^9: one more chunk for a ninth digit
-  chunks[count++] = carry / 100000000;
-  while (count > 1 && chunks[count - 1] == 0) --count;
+  if (carry >= 100000000) {  // below 10^9: a ninth digit in one more chunk
+    chunks[count++] = carry % 100000000;
+    chunks[count++] = carry / 100000000;
+  } else if (carry != 0) {
+    chunks[count++] = carry;
+  }
+  while (count > 1 && chunks[count - 1] == 0) --count;  // leading zeros of v
   char buf[(kShortProduct / 8 + 3) * 8];
   char* first = buf + sizeof(buf);
   size_t k = 0;
@@ -522,15 +538,15 @@ bool SmallFactor(std::string_view b, uint64_t& m, size_t& decimals) {
   size_t digits = 0;
   size_t dot = std::string_view::npos;
   for (size_t k = 0; k < b.size(); ++k) {
-    if (b[k] == '.') {
-      if (dot != std::string_view::npos) return false;
-      dot = k;
-      continue;
-    }
     const unsigned d = static_cast<unsigned char>(b[k] - '0');
-    if (d > 9) return false;
-    v = v * 10 + d;
-    ++digits;
+    if (d <= 9) {
+      v = v * 10 + d;
+      ++digits;
+    } else if (b[k] == '.' && dot == std::string_view::npos) {
+      dot = k;
+    } else {
+      return false;
+    }
   }
   if (digits > kLimbDigits) return false;
   m = v;
@@ -576,6 +592,15 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   char* p = v.data();
   const size_t n = v.size();
   uint64_t r = 0;
+  // The quotient of the first digits (fewer than a step's) takes their place as one word at
+  // the start that keeps the characters after them. It is stored only once the next step
+  // has read its digits: a load that overlaps a store just made waits for it.
+  uint64_t head = 0;
+  bool headWaits = false;
+  auto storeHead = [&] {
+    if (headWaits) Store8(p, head);
+    headWaits = false;
+  };
 #if defined(__SSE2__)
   if (d <= 922) {
     // Sixteen digits a step: the remainder times 10^16 plus the next chunk stays below 2^63,
@@ -590,20 +615,20 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
         x = x * kPow10[h] + (n >= k + 8 ? ParseLeading(p + k, h) : ParseShort(p + k, h));
       }
       const uint64_t q = divide(x, r);
-      if (n >= 8) {
-        // The low eight digits, then the rest merged into the word at the start, which keeps
-        // the characters after them (digits of the next step, or the eight just written).
-        size_t h = pos;
-        uint64_t high = q;
-        if (pos >= 8) {
-          high = q / 100000000;
-          Store8(p + pos - 8, Digits8(q - high * 100000000));
-          h = pos - 8;
-        }
+      if (pos >= 8) {
+        // Eight digits end the head; the word at the start holds the first pos - 8 and the
+        // first of those eight.
+        const uint64_t high = q / 100000000;
+        const uint64_t low = Digits8(q - high * 100000000);
+        const size_t h = pos - 8;
+        Store8(p + h, low);
         if (h > 0) {
-          const uint64_t mask = LowBytes(h);
-          Store8(p, (Load8(p) & ~mask) | (Digits8(high) >> (8 * (8 - h))));
+          head = (Digits8(high) >> (8 * (8 - h))) | (low << (8 * h));
+          headWaits = true;
         }
+      } else if (n >= 8) {
+        head = (Load8(p) & ~LowBytes(pos)) | (Digits8(q) >> (8 * (8 - pos)));
+        headWaits = true;
       } else {
         WriteWide(p, q, pos);
       }
@@ -612,10 +637,12 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       uint64_t first;
       uint64_t last;
       Parse16(p + pos, first, last);
+      storeHead();
       const uint64_t q = divide(r * 10000000000000000ULL + first * 100000000 + last, r);
       const uint64_t qHigh = q / 100000000;
       Store16(p + pos, qHigh, q - qHigh * 100000000);
     }
+    storeHead();
     StripLeadingZeros(v);
     return;
   }
@@ -623,9 +650,9 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   size_t pos = n % 8;
   if (pos > 0) {
     if (n >= 8) {
-      const uint64_t mask = LowBytes(pos);
       const uint64_t q = divide(ParseLeading(p, pos), r);
-      Store8(p, (Load8(p) & ~mask) | (Digits8(q) >> (8 * (8 - pos))));
+      head = (Load8(p) & ~LowBytes(pos)) | (Digits8(q) >> (8 * (8 - pos)));
+      headWaits = true;
     } else {
       WriteChunk(p, divide(ParseShort(p, pos), r), pos);
     }
@@ -635,12 +662,18 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
     uint64_t first;
     uint64_t last;
     Parse16(p + pos, first, last);
+    storeHead();
     uint64_t q1 = divide(r * 100000000 + first, r);
     uint64_t q2 = divide(r * 100000000 + last, r);
     Store16(p + pos, q1, q2);
   }
 #endif
-  for (; pos < n; pos += 8) Store8(p + pos, Digits8(divide(r * 100000000 + Parse8(p + pos), r)));
+  for (; pos < n; pos += 8) {
+    const uint64_t chunk = Parse8(p + pos);
+    storeHead();
+    Store8(p + pos, Digits8(divide(r * 100000000 + chunk, r)));
+  }
+  storeHead();
   StripLeadingZeros(v);
 }
 
