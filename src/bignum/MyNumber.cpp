@@ -180,7 +180,7 @@ inline bool Digits8Valid(uint64_t x) {
           0x8080808080808080ULL) == 0;
 }
 
-bool AllDigits(std::string_view s) {
+[[gnu::always_inline]] inline bool AllDigits(std::string_view s) {
   const char* p = s.data();
   const size_t n = s.size();
 #if defined(__SSE2__)
@@ -213,14 +213,18 @@ std::string_view StripZeros(std::string_view s) {
 }
 
 // Drops the zeros at the most significant end; an all-zero or empty text becomes "0".
-void StripLeadingZeros(std::string& s) {
-  if (!s.empty() && s[0] != '0') return;
+void StripLeadingZerosFound(std::string& s) {
   size_t k = s.find_first_not_of('0');
   if (k == std::string::npos) {
     s.assign(1, '0');
   } else if (k > 0) {
     s.erase(0, k);
   }
+}
+
+// The same, with the test for a clean text kept inline.
+inline void StripLeadingZeros(std::string& s) {
+  if (s.empty() || s[0] == '0') StripLeadingZerosFound(s);
 }
 
 // A digit text without leading zeros ("0" itself is clean).
@@ -917,6 +921,19 @@ void DropFraction(std::string& s, size_t drop) {
   StripLeadingZeros(s);
 }
 
+// Up to 16 digit characters to their value; sixteen of them without a call.
+inline uint64_t ParseUpTo16(const char* p, size_t n) {
+#if defined(__SSE2__)
+  if (n == 16) {
+    uint64_t first;
+    uint64_t last;
+    Parse16(p, first, last);
+    return first * 100000000 + last;
+  }
+#endif
+  return ParseWhole<uint64_t>(p, n);
+}
+
 constexpr std::array<double, 23> MakePow10Double() {
   std::array<double, 23> p{};
   p[0] = 1;
@@ -936,8 +953,8 @@ bool RatioFromEstimate(std::string_view v, uint64_t m, size_t decimals, std::str
   const long e = static_cast<long>(v.size() - tv) - static_cast<long>(c.size() - tc) -
                  static_cast<long>(decimals);
   if (e > 22 || e < -22) return false;
-  const double vt = static_cast<double>(ParseWhole<uint64_t>(v.data(), tv));
-  const double ct = static_cast<double>(ParseWhole<uint64_t>(c.data(), tc));
+  const double vt = static_cast<double>(ParseUpTo16(v.data(), tv));
+  const double ct = static_cast<double>(ParseUpTo16(c.data(), tc));
   double r = vt * static_cast<double>(m) / ct;
   r = e >= 0 ? r * kPow10Double[static_cast<size_t>(e)] : r / kPow10Double[static_cast<size_t>(-e)];
   constexpr double kMargin = 1e-13;

@@ -312,6 +312,20 @@ bool ParseFloating(std::string_view t, T& v) {
 
 template <typename T>
 std::optional<T> ParseWhole(const std::string& s) {
+  if constexpr (std::is_floating_point_v<T>) {
+    // Only digits (a big-number result, read each frame for bars): what the steps below give
+    // for them, in one pass.
+    if (!s.empty() && s.size() <= 18) {
+      bool digits = true;
+      uint64_t whole = 0;
+      for (char c : s) {
+        const unsigned d = static_cast<unsigned char>(c - '0');
+        digits &= d <= 9;
+        whole = whole * 10 + d;
+      }
+      if (digits) return static_cast<T>(whole);
+    }
+  }
   std::string_view t = NumberBody(s);
   if (t.empty()) return std::nullopt;
   T v{};
