@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: help deps deps-play deps-ci configure build game run test test-web test-asan bench package clean
+.PHONY: help deps deps-play deps-ci configure build game run test test-web test-asan bench package package-web clean
 
 help:
 	@echo "make run          build the game alone (build/play) and open its window; ARGS=... go to it"
@@ -13,6 +13,7 @@ help:
 	@echo "make bench        every benchmark suite (release build)"
 	@echo "make bench-web    the heavy field's frame in the WebAssembly build under node against native"
 	@echo "make package      Debian packages of the game and the server in build/package/packages"
+	@echo "make package-web  Debian package of the browser game in build/web-package/packages"
 	@echo "make autoplay     the bot, headless (AUTOPLAY_ARGS=...)"
 	@echo "make balance      build/balance/index.html: charts of many bot sessions"
 	@echo "make fuzz         the libFuzzer targets (clang), FUZZ_SECONDS each"
@@ -79,6 +80,12 @@ bench-web: configure
 package: deps-play
 	@cmake --preset package >/dev/null
 	@cmake --build build/package -j $(JOBS) --target package
+
+# The browser game's package (cmake/WebInstall.cmake): build/web-package/packages/soulblast-web_*.deb,
+# architecture all, which installs the page for soulblast-server to serve. Needs emscripten.
+package-web: deps
+	@cmake --preset web-package >/dev/null
+	@cmake --build build/web-package -j $(JOBS) --target package
 
 clean:
 	rm -rf build

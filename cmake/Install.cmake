@@ -3,27 +3,37 @@
 # from any prefix and any working folder. An uninstalled build falls back to the source tree.
 #
 #   bin/soulblast                               the game          (component game)
-#   share/soulblast/{Pic,Sound,icon.png}        its assets
+#   share/soulblast/{Pic,Sound,icon.png}        its assets (games/, share/games/soulblast/
+#                                               in the Debian package)
 #   share/applications/soulblast.desktop        menu entry
 #   share/icons/hicolor/NxN/apps/soulblast.png  icon
 #   share/metainfo/<id>.metainfo.xml            AppStream
 #   share/doc/soulblast/                        settings reference and sample file
 #   bin/soulblast-server                        the cloud server  (component server)
 #   share/soulblast-server/migrations/          its PostgreSQL migrations
+#   share/doc/<package>/{copyright,changelog.Debian.gz}   in each component
+# The browser game installs from the WebAssembly build (cmake/WebInstall.cmake).
 
-set(SB_DATA_DIR ${CMAKE_INSTALL_DATADIR}/soulblast)
+include(${CMAKE_SOURCE_DIR}/cmake/Debian.cmake)
+
+# A Debian package of section games puts the game in /usr/games and its data in
+# /usr/share/games (the package preset sets both); a plain install keeps bin/ and share/.
+set(SB_GAME_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the game installs (relative)")
+set(SB_GAME_DATADIR ${CMAKE_INSTALL_DATADIR}/soulblast CACHE STRING
+    "Where the game's assets install (relative)")
+set(SB_DATA_DIR ${SB_GAME_DATADIR})
 set(SB_SERVER_DATA_DIR ${CMAKE_INSTALL_DATADIR}/soulblast-server)
 set(SB_DIST ${CMAKE_SOURCE_DIR}/dist)
 
 # The data folders as seen from the folder of the executables.
-file(RELATIVE_PATH sb_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_DATADIR}/soulblast)
+file(RELATIVE_PATH sb_data_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${SB_GAME_DATADIR})
 file(RELATIVE_PATH sb_migrations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/soulblast-server/migrations)
 
 if(TARGET soulblast)
   target_compile_definitions(sb_desktop PRIVATE SB_DATA_FROM_BIN="${sb_data_from_bin}")
-  install(TARGETS soulblast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+  install(TARGETS soulblast RUNTIME DESTINATION ${SB_GAME_BINDIR} COMPONENT game)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SB_DATA_DIR} COMPONENT game
           PATTERN README.md EXCLUDE)
   install(FILES ${SB_DIST}/soulblast.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
@@ -36,6 +46,7 @@ if(TARGET soulblast)
   endforeach()
   install(FILES ${CMAKE_SOURCE_DIR}/docs/settings.md ${CMAKE_SOURCE_DIR}/docs/settings.sample.toml
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+  sb_debian_docs(game soulblast nlohmann-json cli11 license-expat license-bsd-3-clause)
 endif()
 
 if(TARGET soulblast-server)
@@ -45,6 +56,8 @@ if(TARGET soulblast-server)
           COMPONENT server FILES_MATCHING PATTERN "*.sql")
   install(FILES ${CMAKE_SOURCE_DIR}/docs/server.md
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/soulblast-server COMPONENT server)
+  sb_debian_docs(server soulblast-server nlohmann-json cli11 boost license-expat
+                 license-bsd-3-clause license-bsl-1.0)
 endif()
 
 if(SB_TESTS AND TARGET soulblast)

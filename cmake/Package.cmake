@@ -1,25 +1,14 @@
 # `make package`: Debian packages of the install tree (cmake/Install.cmake), one per component:
 # soulblast (the game) and, when it is built, soulblast-server. The shared libraries they need
 # become their Depends through dpkg-shlibdeps; the game also needs a CJK font at run time.
+# The fields every package shares are in cmake/Debian.cmake (included by cmake/Install.cmake).
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME soulblast)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "soulblast team")
-set(CPACK_PACKAGE_CONTACT "soulblast team <team@soulblast.local>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-
-set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game)
 if(TARGET soulblast-server)
   list(APPEND CPACK_COMPONENTS_ALL server)
 endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME soulblast)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-wqy-microhei")

@@ -89,5 +89,10 @@ if(TARGET soulblast_web)
                    ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/browser-test/node
                    ${CMAKE_BINARY_DIR}/browser-test)
   set_tests_properties(web_browser PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The installed page: `cmake --install` into a fresh prefix, then served by the same server.
+  add_test(NAME web_install
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-install-test.sh ${CMAKE_BINARY_DIR}
+                   ${SB_WEB_TEST_SERVER})
+  set_tests_properties(web_install PROPERTIES LABELS web TIMEOUT 300)
 endif()
 add_custom_target(web_tests DEPENDS ${web_test_targets})

@@ -13,7 +13,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt"
 for f in bin/soulblast share/soulblast/icon.png share/soulblast/Pic share/soulblast/Sound \
          share/applications/soulblast.desktop share/icons/hicolor/256x256/apps/soulblast.png \
-         share/metainfo/local.soulblast.Soulblast.metainfo.xml; do
+         share/metainfo/local.soulblast.Soulblast.metainfo.xml share/doc/soulblast/copyright \
+         share/doc/soulblast/changelog.Debian.gz; do
   [[ -e $prefix/$f ]] || { echo "install-test: $f was not installed" >&2; exit 1; }
 done
 
@@ -35,8 +36,9 @@ grep -q "desktop: starting in LoginScene" "$log"
 echo "install-test: the game ran from / on $prefix/share/soulblast"
 
 if [[ $server == server ]]; then
-  [[ -x $prefix/bin/soulblast-server && -f $prefix/share/soulblast-server/migrations/001_init.sql ]] || {
-    echo "install-test: the server or its migrations were not installed" >&2
+  [[ -x $prefix/bin/soulblast-server && -f $prefix/share/soulblast-server/migrations/001_init.sql &&
+     -f $prefix/share/doc/soulblast-server/copyright ]] || {
+    echo "install-test: the server, its migrations or its copyright file were not installed" >&2
     exit 1
   }
   version=$("$prefix/bin/soulblast-server" --version)
