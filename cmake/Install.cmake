@@ -11,6 +11,7 @@
 #   share/doc/soulblast/                        settings reference and sample file
 #   bin/soulblast-server                        the cloud server  (component server)
 #   share/soulblast-server/migrations/          its PostgreSQL migrations
+#   share/man/man6/soulblast.6.gz, share/man/man1/soulblast-server.1.gz   from their --help
 #   share/doc/<package>/{copyright,changelog.Debian.gz}   in each component
 # The browser game installs from the WebAssembly build (cmake/WebInstall.cmake).
 
@@ -31,8 +32,30 @@ file(RELATIVE_PATH sb_data_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
 file(RELATIVE_PATH sb_migrations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/soulblast-server/migrations)
 
+# The manual page of a program, made from its --help when it is installed (so it is there for
+# any set of targets built, and cannot drift from the program), into man<section> with the
+# program's component. SEE_ALSO: lines separated by |, with {prefix} for the install prefix.
+function(sb_man_page target section summary component see_also)
+  set(dir ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(CODE "
+    execute_process(
+      COMMAND \${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target}
+              -DSECTION=${section} \"-DSUMMARY=${summary}\" -DVERSION=${PROJECT_VERSION}
+              \"-DSEE_ALSO=${see_also}\" -DPREFIX=\${CMAKE_INSTALL_PREFIX} -DGZIP=${SB_GZIP}
+              -DOUT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${target}.${section}.gz
+              -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+      RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR \"the manual page of ${target} failed: \${rc}\")
+    endif()
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${target}.${section}.gz\")"
+    COMPONENT ${component})
+endfunction()
+
 if(TARGET soulblast)
   target_compile_definitions(sb_desktop PRIVATE SB_DATA_FROM_BIN="${sb_data_from_bin}")
+  sb_man_page(soulblast 6 "portrait casual shooter" game
+              "{prefix}/${CMAKE_INSTALL_DOCDIR}/settings.md: every setting, its type, default and meaning|{prefix}/${CMAKE_INSTALL_DOCDIR}/settings.sample.toml: a commented settings file")
   install(TARGETS soulblast RUNTIME DESTINATION ${SB_GAME_BINDIR} COMPONENT game)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SB_DATA_DIR} COMPONENT game
           PATTERN README.md EXCLUDE)
@@ -52,6 +75,8 @@ endif()
 if(TARGET soulblast-server)
   target_compile_definitions(sb_server PUBLIC SB_MIGRATIONS_FROM_BIN="${sb_migrations_from_bin}")
   install(TARGETS soulblast-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+  sb_man_page(soulblast-server 1 "cloud server of the soulblast game" server
+              "{prefix}/${CMAKE_INSTALL_DATADIR}/doc/soulblast-server/server.md: settings, storage, the web game, running it as a service, the API")
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/server/migrations/ DESTINATION ${SB_SERVER_DATA_DIR}/migrations
           COMPONENT server FILES_MATCHING PATTERN "*.sql")
   install(FILES ${CMAKE_SOURCE_DIR}/docs/server.md
@@ -72,6 +97,14 @@ if(SB_TESTS AND TARGET soulblast)
   if(SB_DESKTOP_FILE_VALIDATE)
     add_test(NAME install_desktop_file COMMAND ${SB_DESKTOP_FILE_VALIDATE} ${SB_DIST}/soulblast.desktop)
     set_tests_properties(install_desktop_file PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
+  endif()
+  # The packages CPack makes of this tree pass lintian (when it is installed: .ci/run has it).
+  # Not for a sanitizer build, whose programs are not what a package ships.
+  find_program(SB_LINTIAN lintian)
+  if(SB_LINTIAN AND NOT SB_SANITIZE)
+    add_test(NAME install_package_lintian
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-lint.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(install_package_lintian PROPERTIES TIMEOUT 600)
   endif()
   find_program(SB_APPSTREAMCLI appstreamcli)
   if(SB_APPSTREAMCLI)

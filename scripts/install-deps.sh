@@ -7,7 +7,8 @@
 #   install-deps.sh ci     the above, plus the fuzzers' clang and the PostgreSQL and Redis servers
 #                          of the cluster tests, chromium with npm for the browser test of the
 #                          web build (`.ci/run`; about 290 MB, so `make test` skips that test
-#                          with a message where chromium is absent), and the balancer of
+#                          with a message where chromium is absent), lintian for the packages'
+#                          test (left out where lintian is absent), and the balancer of
 #                          `make run-cluster`
 set -euo pipefail
 
@@ -30,6 +31,7 @@ ci=(
   clang libclang-rt-14-dev
   postgresql redis-server redis-tools haproxy
   chromium npm
+  lintian
 )
 case "$purpose" in
   play) packages=("${play[@]}") ;;

@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.txt"
 for f in bin/soulblast share/soulblast/icon.png share/soulblast/Pic share/soulblast/Sound \
          share/applications/soulblast.desktop share/icons/hicolor/256x256/apps/soulblast.png \
          share/metainfo/local.soulblast.Soulblast.metainfo.xml share/doc/soulblast/copyright \
-         share/doc/soulblast/changelog.Debian.gz; do
+         share/doc/soulblast/changelog.Debian.gz share/man/man6/soulblast.6.gz; do
   [[ -e $prefix/$f ]] || { echo "install-test: $f was not installed" >&2; exit 1; }
 done
 
@@ -37,8 +37,8 @@ echo "install-test: the game ran from / on $prefix/share/soulblast"
 
 if [[ $server == server ]]; then
   [[ -x $prefix/bin/soulblast-server && -f $prefix/share/soulblast-server/migrations/001_init.sql &&
-     -f $prefix/share/doc/soulblast-server/copyright ]] || {
-    echo "install-test: the server, its migrations or its copyright file were not installed" >&2
+     -f $prefix/share/doc/soulblast-server/copyright && -f $prefix/share/man/man1/soulblast-server.1.gz ]] || {
+    echo "install-test: the server, its migrations, its copyright file or its manual page were not installed" >&2
     exit 1
   }
   version=$("$prefix/bin/soulblast-server" --version)
