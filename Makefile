@@ -7,6 +7,7 @@ ARGS ?=
 help:
 	@echo "make run          build the game alone (build/play) and open its window; ARGS=... go to it"
 	@echo "make game         build the game alone, as a player would (warnings are not errors)"
+	@echo "make build        build everything (build/release): game, server, tests and benchmarks"
 	@echo "make test         build everything (build/release) and run the test suite, then test-web"
 	@echo "make test-web     the suites without services built to WebAssembly (build/web), under node"
 	@echo "make test-asan    the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -24,6 +25,8 @@ help:
 	@echo "make run-web      make web, then serve it from a local server and print the address"
 	@echo "make run-cluster  PostgreSQL, Redis, three servers and haproxy on loopback (Ctrl-C stops)"
 	@echo "make clean        remove build/"
+	@echo "make deps-play    install the Debian packages playing needs (make deps: and the tests',"
+	@echo "                  make deps-ci: and those of .ci/run)"
 	@echo "Packages: make run installs what playing needs, make test what the tests need,"
 	@echo ".ci/run and make run-cluster the rest (clang, PostgreSQL, Redis, haproxy: see scripts/install-deps.sh)."
 
