@@ -33,6 +33,12 @@ DesktopWindow::DesktopWindow(eng::Log& log, int logicalW, int logicalH, const st
       SDL_FreeSurface(icon);
     }
   }
+  // A software renderer draws into the window's own surface. Without this hint SDL first opens a
+  // hidden OpenGL window to judge whether to show that surface through a texture, and a
+  // software OpenGL (Mesa on a machine without a GPU) then keeps about 30 MB for the whole run.
+  // At default priority, so SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   vsync_ = renderer_ != nullptr;
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
