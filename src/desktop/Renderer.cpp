@@ -597,10 +597,15 @@ SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool
   const int sw = std::max(1, int(std::lround(float(picture->w) * k)));
   const int sh = std::max(1, int(std::lround(float(picture->h) * k)));
   if (k < 1 && (sw < picture->w || sh < picture->h)) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    // The linear stretch treats the four bytes of a pixel alike, so a 32-bit picture is shrunk
+    // in its own byte order: no full-size copy beside the decoded one (8 MB for a background).
+    SDL_Surface* argb = picture->format->BytesPerPixel == 4
+                            ? nullptr
+                            : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* source = picture->format->BytesPerPixel == 4 ? picture : argb;
     SDL_Surface* small =
-        argb ? SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (small && SDL_SoftStretchLinear(argb, nullptr, small, nullptr) == 0) {
+        source ? SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, source->format->format) : nullptr;
+    if (small && SDL_SoftStretchLinear(source, nullptr, small, nullptr) == 0) {
       SDL_FreeSurface(picture);
       picture = small;
       small = nullptr;
