@@ -1,6 +1,8 @@
 #pragma once
-// Opens the CJK font (found through fontconfig) at the pixel sizes the screens ask for and keeps
-// the most recently used sizes open.
+// Opens the game's font at the pixel sizes the screens ask for and keeps the most recently used
+// sizes open. The font is the one the game's package depends on (kGameFont), unless the
+// `window.font` setting names another; without either, the face fontconfig prefers for
+// Simplified Chinese.
 #ifdef SB_HAVE_SDL
 
 #include <SDL_ttf.h>
@@ -15,18 +17,37 @@ namespace desk {
 
 class FontLibrary {
  public:
-  // `file` empty: ask fontconfig for a sans-serif face that covers Simplified Chinese.
-  explicit FontLibrary(eng::Log& log, std::string file = {});
+  // The family of the game's own font, and the Debian package that installs it.
+  static constexpr const char* kGameFont = "WenQuanYi Micro Hei";
+  static constexpr const char* kGameFontPackage = "fonts-wqy-microhei";
+
+  // `choice` (the window.font setting): a font family name or a font file; empty: the game's
+  // font. A choice that cannot be used is logged as an error and the game's font is used.
+  explicit FontLibrary(eng::Log& log, std::string choice = {});
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
   bool Ok() const { return !file_.empty(); }
   const std::string& File() const { return file_; }
+  int FaceIndex() const { return faceIndex_; }
   // The font at this pixel size (clamped to 4..400), bold or not, with an outline of
   // `outlinePx` pixels (0 = none). nullptr when no font could be opened.
   TTF_Font* Get(int pixelSize, bool bold, int outlinePx);
+  // Ends a frame: closes the faces no text has asked for in the last kKeepFrames frames (those of
+  // a screen that has gone, or of a size an animation passed through), with their glyphs.
+  void EndFrame();
+  size_t OpenFaces() const { return open_.size(); }
 
+  // Each face holds its own copy of the font's tables (about 0.3 MB for the game's font, 2.5 MB
+  // for an OpenType CFF font) and its own glyphs, and is kept while in use: a face re-sized for
+  // each text would render every glyph again each time.
+  static constexpr uint64_t kKeepFrames = 60;
+  static constexpr size_t kMaxOpen = 48;
+
+  // The face covering Simplified Chinese with this family name, or in this font file (a name
+  // holding a '/'), and its face index; empty if there is none.
+  static std::string FindFont(const std::string& nameOrFile, int* faceIndex);
   // The font file fontconfig picks for Simplified Chinese, and its face index; empty if none.
   static std::string FindCjkFont(int* faceIndex);
 
@@ -36,15 +57,17 @@ class FontLibrary {
     bool bold;
     int outline;
     TTF_Font* font;
-    uint64_t lastUse;
+    uint64_t lastUse;    // Get's count, for the least recently used beyond kMaxOpen
+    uint64_t lastFrame;  // the frame it was last asked for
   };
+  bool Opens(const std::string& file, int faceIndex, std::string* why) const;
   eng::Log& log_;
   std::string file_;
   int faceIndex_ = 0;
   bool ttfReady_ = false;
   std::vector<Entry> open_;
   uint64_t useCounter_ = 0;
-  static constexpr size_t kMaxOpen = 48;
+  uint64_t frame_ = 0;
 };
 
 }  // namespace desk

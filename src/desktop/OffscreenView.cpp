@@ -5,14 +5,15 @@
 
 namespace desk {
 
-OffscreenView::OffscreenView(eng::Log& log, int width, int height) : log_(log) {
+OffscreenView::OffscreenView(eng::Log& log, int width, int height, const std::string& font)
+    : log_(log) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) {
     log_.Error(std::string("desktop: cannot draw offscreen: ") + SDL_GetError());
     return;
   }
-  fonts_ = std::make_unique<FontLibrary>(log_);
+  fonts_ = std::make_unique<FontLibrary>(log_, font);
   drawer_ = std::make_unique<Renderer>(renderer_, log_, *fonts_);
   drawer_->DrawInto(surface_);
 }

@@ -18,7 +18,8 @@ namespace desk {
 class OffscreenView {
  public:
   // A picture of width × height pixels showing the runtime's logical screen.
-  OffscreenView(eng::Log& log, int width, int height);
+  // `font`: the window.font setting (empty: the game's font).
+  OffscreenView(eng::Log& log, int width, int height, const std::string& font = {});
   ~OffscreenView();
   OffscreenView(const OffscreenView&) = delete;
   OffscreenView& operator=(const OffscreenView&) = delete;

@@ -198,7 +198,7 @@ int RunAutoplayHeadless(const Options& o, const services::SettingsLoad& load) {
   // A picture every N frames of the bot's session, to look at every screen it passes through.
   session.Player().OnReport([&out](const autoplay::RunReport& r) { out.Write(r); });
   eng::Runtime& rt = session.Rt();
-  OffscreenView view(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight());
+  OffscreenView view(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(), c.settings.font);
   std::filesystem::create_directories(o.shotDir);
   for (int64_t f = 0; !session.Player().Done() && (o.frames < 0 || f < o.frames); ++f) {
     session.Frame();
@@ -238,7 +238,7 @@ int RunHeadless(const Options& o, const services::SettingsLoad& load) {
   if (!o.screenshot.empty()) {
 #ifdef SB_HAVE_SDL
     // No window: the last frame is drawn offscreen at the logical size.
-    OffscreenView view(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight());
+    OffscreenView view(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(), session.Settings().font);
     view.Draw(rt);
     if (!view.SavePng(o.screenshot)) return 1;
 #else
@@ -261,7 +261,7 @@ int RunWindow(const Options& o, const services::SettingsLoad& load) {
     return 1;
   }
   SdlDevice& device = session.Start(std::make_unique<SdlDevice>(rt.Logger(), settings.muted));
-  FontLibrary fonts(rt.Logger());
+  FontLibrary fonts(rt.Logger(), settings.font);
   Renderer renderer(window.Sdl(), rt.Logger(), fonts);
   WindowPointer pointer;
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
@@ -342,7 +342,7 @@ int Program::Run() {
   if (Draws(options_)) {
     eng::Log probe;
     probe.SetEcho(false);
-    if (!FontLibrary(probe).Ok()) {
+    if (!FontLibrary(probe, load.settings.font).Ok()) {
       std::string why = probe.Lines().empty() ? "no font" : probe.Lines().back();
       if (why.rfind("desktop: ", 0) == 0) why.erase(0, 9);
       std::fprintf(stderr, "soulblast: not started: %s\n", why.c_str());

@@ -123,6 +123,7 @@ void TextCache::EndFrame() {
     }
   }
   stats_.entries = entries_.size();
+  fonts_.EndFrame();
   ++frame_;
 }
 

@@ -148,7 +148,8 @@ class Tour {
             const std::string& en) {
     eng::Runtime& rt = s.Rt();
     if (!view_)
-      view_ = std::make_unique<OffscreenView>(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight());
+      view_ = std::make_unique<OffscreenView>(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(),
+                                              settings_.font);
     char file[96];
     std::snprintf(file, sizeof file, "%02zu-%s.png", shots_.size() + 1, key.c_str());
     view_->Draw(rt);

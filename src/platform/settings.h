@@ -64,6 +64,9 @@ struct Settings {
 
   std::string dataDir;  // empty: $XDG_DATA_HOME/soulblast or ~/.local/share/soulblast
 
+  // the texts' font in the window: a family name or a font file; empty: the game's own font
+  std::string font;
+
   // the lowest level of the lines the program's log writes: "debug", "info", "warn", "error"
   std::string logLevel = "info";
 

@@ -131,6 +131,7 @@ const std::vector<std::pair<std::string, Field>>& Fields() {
       {"audio.volume", FloatField{Game(&S::volume), 0, 1}},
       {"device.vibrate", BoolField{Game(&S::vibrate)}},
       {"data.dir", StringField{Game(&S::dataDir), {}}},
+      {"window.font", StringField{Game(&S::font), {}}},
       {"log.level", StringField{Game(&S::logLevel), LogLevelName}},
       // the simulated ad network
       {"ads.latency",
