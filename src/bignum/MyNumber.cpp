@@ -904,11 +904,17 @@ inline void AssignWhole(std::string& s, uint64_t x) {
     AssignLongWhole(s, x);
     return;
   }
-  // Eight digits in one word, without the leading zeros, stored whole and then cut.
+  // Eight digits in one word without the leading zeros: stored whole and then cut, or, in a
+  // shorter text, appended one by one (both without a call into the library).
   const size_t n = DigitCount(x);
-  if (s.size() < 8) s.resize(8);
-  Store8(s.data(), Digits8(x) >> (8 * (8 - n)));
-  s.erase(n);  // a cut that stays inline
+  uint64_t digits = Digits8(x) >> (8 * (8 - n));
+  if (s.size() >= 8) {
+    Store8(s.data(), digits);
+    s.erase(n);
+    return;
+  }
+  s.clear();
+  for (size_t k = 0; k < n; ++k, digits >>= 8) s.push_back(static_cast<char>(digits & 0xFF));
 }
 
 // Keeps the whole part of a product text with `drop` fractional digits at its end.
@@ -953,17 +959,18 @@ bool RatioFromEstimate(std::string_view v, uint64_t m, size_t decimals, std::str
   const long e = static_cast<long>(v.size() - tv) - static_cast<long>(c.size() - tc) -
                  static_cast<long>(decimals);
   if (e > 22 || e < -22) return false;
-  const double vt = static_cast<double>(ParseUpTo16(v.data(), tv));
-  const double ct = static_cast<double>(ParseUpTo16(c.data(), tc));
-  double r = vt * static_cast<double>(m) / ct;
+  // (Signed conversions: one instruction each; every value here is below 2^63.)
+  const double vt = static_cast<double>(static_cast<int64_t>(ParseUpTo16(v.data(), tv)));
+  const double ct = static_cast<double>(static_cast<int64_t>(ParseUpTo16(c.data(), tc)));
+  double r = vt * static_cast<double>(static_cast<int64_t>(m)) / ct;
   r = e >= 0 ? r * kPow10Double[static_cast<size_t>(e)] : r / kPow10Double[static_cast<size_t>(-e)];
   constexpr double kMargin = 1e-13;
   const double low = r * (1 - kMargin);
   const double high = r * (1 + kMargin);
   if (!(high < 4294967296.0)) return false;
-  const double whole = static_cast<double>(static_cast<uint64_t>(low));
-  if (high >= whole + 1) return false;
-  q = static_cast<uint64_t>(low);
+  const int64_t floor = static_cast<int64_t>(low);
+  if (high >= static_cast<double>(floor) + 1) return false;
+  q = static_cast<uint64_t>(floor);
   return true;
 }
 
@@ -1151,16 +1158,25 @@ void MyNumber::Devide(std::string_view b) {
   FromLimbs(q.data(), nu - nv + 1, Value);
 }
 
-void MyNumber::MultipleDevide(std::string_view b, std::string_view c) {
+namespace {
+
+// floor(floor(v x b) / c) for clean digit texts v and c and a short factor b, when the leading
+// digits decide it; false otherwise (and for anything else).
+bool QuickRatio(std::string_view v, std::string_view b, std::string_view c, uint64_t& q) {
   uint64_t m = 0;
   size_t decimals = 0;
-  uint64_t q = 0;
   // Clean texts: the two steps are exact arithmetic, floor(floor(v x m / 10^d) / c).
+  return IsClean(v) && !c.empty() && c[0] != '0' && SmallFactor(b, m, decimals) && m != 0 &&
+         AllDigits(v) && AllDigits(c) &&
+         (RatioFromEstimate(v, m, decimals, c, q) || RatioFromLeadingDigits(v, m, decimals, c, q));
+}
+
+}  // namespace
+
+void MyNumber::MultipleDevide(std::string_view b, std::string_view c) {
   // (c is read in full before Value is written, so c may be a part of Value.)
-  if (IsClean(Value) && !c.empty() && c[0] != '0' && SmallFactor(b, m, decimals) && m != 0 &&
-      AllDigits(Value) && AllDigits(c) &&
-      (RatioFromEstimate(Value, m, decimals, c, q) ||
-       RatioFromLeadingDigits(Value, m, decimals, c, q))) {
+  uint64_t q = 0;
+  if (QuickRatio(Value, b, c, q)) {
     AssignWhole(Value, q);
     return;
   }
