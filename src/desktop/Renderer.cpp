@@ -136,6 +136,9 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
   DrawTree(rt.Overlay(), base);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // What SDL still holds goes out now: a reader of the surface sees the whole frame, and no
+  // queued copy outlives the text textures EndFrame releases.
+  SDL_RenderFlush(renderer_);
   texts_.EndFrame();
   if (++frame_ % 60 == 0) ReleaseUnusedPictures();
 }
