@@ -549,65 +549,95 @@ double SqliteStore::Post(const std::string& app, const std::string& statistic, i
 }
 
 ScorePostResult SqliteStore::PostOnce(const ScorePost& p) {
-  return Write("post score", [&](SqliteDb& db) {
-    ScorePostResult r;
-    if (!p.sessionHash.empty()) {
-      auto& st =
-          db.Prepare("SELECT app, user FROM sessions WHERE token_hash = ?1 AND expires > ?2");
-      st.Bind(1, p.sessionHash).Bind(2, p.nowMs);
-      bool ok = st.Step() && st.Text(0) == p.app && st.Text(1) == p.user;
-      st.Reset();
-      if (!ok) {
-        r.outcome = ScorePostResult::kNoSession;
-        return r;
+  return Write("post score", [&](SqliteDb& db) { return PostIn(db, p); });
+}
+
+void SqliteStore::PostOnceThen(const ScorePost& p, PostThen then) {
+  struct State {
+    ScorePost post;
+    ScorePostResult result;
+    PostThen then;
+  };
+  auto state = std::make_shared<State>(State{p, {}, std::move(then)});
+  WriteJob job;
+  job.run = [this, state](SqliteDb& db) { state->result = PostIn(db, state->post); };
+  job.done = [state](std::exception_ptr e) {
+    if (e) {  // as Write reports it
+      try {
+        std::rethrow_exception(e);
+      } catch (const StoreError&) {
+      } catch (const std::exception& other) {
+        e = std::make_exception_ptr(StoreError(std::string("post score: ") + other.what()));
+      } catch (...) {
       }
     }
-    auto& seen =
-        db.Prepare("SELECT answer FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3");
-    seen.Bind(1, p.app).Bind(2, p.user).Bind(3, p.requestId);
-    if (seen.Step() && !seen.IsNull(0)) {
-      json first = json::parse(seen.Text(0), nullptr, false);
-      seen.Reset();
-      if (!first.is_object() || !first.contains("day") || !first.contains("value"))
-        throw StoreError("a stored answer is not JSON");
-      r.outcome = ScorePostResult::kRepeated;
-      r.day = first["day"].get<int64_t>();
-      r.value = first["value"].get<double>();
+    state->then(state->result, e);
+  };
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(job));
+  }
+  queueReady_.notify_one();
+}
+
+// On the writer thread, in the batch's transaction.
+ScorePostResult SqliteStore::PostIn(SqliteDb& db, const ScorePost& p) {
+  ScorePostResult r;
+  if (!p.sessionHash.empty()) {
+    auto& st = db.Prepare("SELECT app, user FROM sessions WHERE token_hash = ?1 AND expires > ?2");
+    st.Bind(1, p.sessionHash).Bind(2, p.nowMs);
+    bool ok = st.Step() && st.Text(0) == p.app && st.Text(1) == p.user;
+    st.Reset();
+    if (!ok) {
+      r.outcome = ScorePostResult::kNoSession;
       return r;
     }
+  }
+  auto& seen =
+      db.Prepare("SELECT answer FROM requests WHERE app = ?1 AND user = ?2 AND request_id = ?3");
+  seen.Bind(1, p.app).Bind(2, p.user).Bind(3, p.requestId);
+  if (seen.Step() && !seen.IsNull(0)) {
+    json first = json::parse(seen.Text(0), nullptr, false);
     seen.Reset();
-    if (!scoreLimiter_) scoreLimiter_ = std::make_unique<RateLimiter>(p.postsPerSecond, p.burst);
-    if (!scoreLimiter_->Allow(p.app + "/" + p.user, p.nowMs)) {
-      r.outcome = ScorePostResult::kRateLimited;
-      return r;
-    }
-    db.Prepare(BoardUpsert(p.force))
-        .Bind(1, p.app)
-        .Bind(2, p.statistic)
-        .Bind(3, p.day)
-        .Bind(4, p.user)
-        .Bind(5, p.value)
-        .Bind(6, p.postedUs)
-        .Bind(7, p.expiresAt)
-        .Run();
-    auto& best = db.Prepare(
-        "SELECT value FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 AND user = ?4");
-    best.Bind(1, p.app).Bind(2, p.statistic).Bind(3, p.day).Bind(4, p.user);
-    r.day = p.day;
-    r.value = best.Step() ? best.Real(0) : p.value;
-    best.Reset();
-    db.Prepare(
-          "INSERT INTO requests(app, user, request_id, answer, created) "
-          "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(app, user, request_id) DO UPDATE SET "
-          "answer = excluded.answer")
-        .Bind(1, p.app)
-        .Bind(2, p.user)
-        .Bind(3, p.requestId)
-        .Bind(4, json{{"day", r.day}, {"value", r.value}}.dump())
-        .Bind(5, p.nowMs)
-        .Run();
+    if (!first.is_object() || !first.contains("day") || !first.contains("value"))
+      throw StoreError("a stored answer is not JSON");
+    r.outcome = ScorePostResult::kRepeated;
+    r.day = first["day"].get<int64_t>();
+    r.value = first["value"].get<double>();
     return r;
-  });
+  }
+  seen.Reset();
+  if (!scoreLimiter_) scoreLimiter_ = std::make_unique<RateLimiter>(p.postsPerSecond, p.burst);
+  if (!scoreLimiter_->Allow(p.app + "/" + p.user, p.nowMs)) {
+    r.outcome = ScorePostResult::kRateLimited;
+    return r;
+  }
+  db.Prepare(BoardUpsert(p.force))
+      .Bind(1, p.app)
+      .Bind(2, p.statistic)
+      .Bind(3, p.day)
+      .Bind(4, p.user)
+      .Bind(5, p.value)
+      .Bind(6, p.postedUs)
+      .Bind(7, p.expiresAt)
+      .Run();
+  auto& best = db.Prepare(
+      "SELECT value FROM board WHERE app = ?1 AND statistic = ?2 AND day = ?3 AND user = ?4");
+  best.Bind(1, p.app).Bind(2, p.statistic).Bind(3, p.day).Bind(4, p.user);
+  r.day = p.day;
+  r.value = best.Step() ? best.Real(0) : p.value;
+  best.Reset();
+  db.Prepare(
+        "INSERT INTO requests(app, user, request_id, answer, created) "
+        "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(app, user, request_id) DO UPDATE SET "
+        "answer = excluded.answer")
+      .Bind(1, p.app)
+      .Bind(2, p.user)
+      .Bind(3, p.requestId)
+      .Bind(4, json{{"day", r.day}, {"value", r.value}}.dump())
+      .Bind(5, p.nowMs)
+      .Run();
+  return r;
 }
 
 std::vector<BoardRow> SqliteStore::Top(const std::string& app, const std::string& statistic,

@@ -72,6 +72,9 @@ class SqliteStore : public Store, public Board {
   // The session check, the repeated request id, the rate limit and the post in one write.
   bool PostsOnce() const override { return true; }
   ScorePostResult PostOnce(const ScorePost& p) override;
+  // The post is queued for the writer, which calls `then` after its batch's commit.
+  bool PostsWithoutWaiting() const override { return true; }
+  void PostOnceThen(const ScorePost& p, PostThen then) override;
 
  private:
   struct WriteJob {
@@ -88,6 +91,7 @@ class SqliteStore : public Store, public Board {
   // Runs `f` on a reader connection.
   template <class F>
   auto Read(const char* what, F&& f) -> decltype(f(std::declval<sqlite::SqliteDb&>()));
+  ScorePostResult PostIn(sqlite::SqliteDb& db, const ScorePost& p);
   void WriterLoop();
   void CheckpointLoop();
 

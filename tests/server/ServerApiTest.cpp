@@ -520,7 +520,7 @@ TEST_P(ApiTest, ScorePostsGoOnWhenRedisDropsItsConnectionsOrForgetsItsScripts) {
 
 // A score post needs only Redis: it is answered while the one worker waits on PostgreSQL.
 TEST_P(ApiTest, ScorePostsAreAnsweredWhileEveryWorkerWaitsOnTheStore) {
-  if (GetParam() != "cluster") GTEST_SKIP() << "SQLite mode answers every request on a worker";
+  if (GetParam() != "cluster") GTEST_SKIP() << "the one worker is held up by a PostgreSQL lock";
   StartServer([](sbs::ServerSettings& s) { s.workers = 1; });
   Player p = Login("worker-busy");
   PGconn* admin = PQconnectdb(std::getenv("SB_TEST_POSTGRES"));
