@@ -10,6 +10,7 @@
 #   share/metainfo/<id>.metainfo.xml            AppStream
 #   share/doc/soulblast/                        settings reference and sample file
 #   bin/soulblast-server                        the cloud server  (component server)
+#   bin/soulblast-load                          its load tool, for operators to measure a server
 #   share/soulblast-server/migrations/          its PostgreSQL migrations
 #   share/man/man6/soulblast.6.gz, share/man/man1/soulblast-server.1.gz   from their --help
 #   share/doc/<package>/{copyright,changelog.Debian.gz}   in each component
@@ -77,6 +78,11 @@ if(TARGET soulblast-server)
   install(TARGETS soulblast-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
   sb_man_page(soulblast-server 1 "cloud server of the soulblast game" server
               "{prefix}/${CMAKE_INSTALL_DATADIR}/doc/soulblast-server/server.md: settings, storage, the web game, running it as a service, the API")
+  if(TARGET soulblast-load)
+    install(TARGETS soulblast-load RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+    sb_man_page(soulblast-load 1 "load tool of the soulblast cloud server" server
+                "soulblast-server(1)|{prefix}/${CMAKE_INSTALL_DATADIR}/doc/soulblast-server/server.md: Tests and load")
+  endif()
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/server/migrations/ DESTINATION ${SB_SERVER_DATA_DIR}/migrations
           COMPONENT server FILES_MATCHING PATTERN "*.sql")
   install(FILES ${CMAKE_SOURCE_DIR}/docs/server.md
@@ -90,7 +96,8 @@ if(SB_TESTS AND TARGET soulblast)
   # on the installed assets (and the installed server answers --version).
   add_test(NAME install_prefix_runs
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/install-test.sh ${CMAKE_BINARY_DIR}
-                   $<IF:$<TARGET_EXISTS:soulblast-server>,server,noserver>)
+                   $<IF:$<TARGET_EXISTS:soulblast-server>,server,noserver>
+                   $<IF:$<TARGET_EXISTS:soulblast-load>,load,noload>)
   set_tests_properties(install_prefix_runs PROPERTIES TIMEOUT 300)
   # The menu entry and the AppStream file pass their validators (when those are installed).
   find_program(SB_DESKTOP_FILE_VALIDATE desktop-file-validate)

@@ -24,6 +24,9 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_DESCRIPTION
     "cloud server of the soulblast game
 Stores the players' objects and accounts and keeps the daily leaderboard, in
-SQLite on one machine or in PostgreSQL and Redis for a cluster.")
+SQLite on one machine or in PostgreSQL and Redis for a cluster. The load tool
+soulblast-load measures a running server (or balancer) with simulated players.")
+# The load tool's comparison with redis-benchmark (--redis-benchmark).
+set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "redis-tools")
 
 include(CPack)

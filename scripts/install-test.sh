@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs a build tree into a fresh prefix and runs what was installed from / with a fresh home:
 # the game headless for 10 frames on the installed assets (its log must say so and be in the
-# state folder), and the installed server's --version when the tree has a server.
-#   install-test.sh BUILD_DIR server|noserver
+# state folder), the installed server's --version when the tree has a server, and a short run
+# of the installed load tool (its in-process server on SQLite) when the tree has that.
+#   install-test.sh BUILD_DIR server|noserver [load|noload]
 set -euo pipefail
 build=$1
 server=${2:-noserver}
+load=${3:-noload}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -47,4 +49,19 @@ if [[ $server == server ]]; then
     exit 1
   }
   echo "install-test: $version"
+fi
+
+if [[ $load == load ]]; then
+  [[ -x $prefix/bin/soulblast-load ]] || { echo "install-test: the load tool was not installed" >&2; exit 1; }
+  "$prefix/bin/soulblast-load" --players 2 --seconds 1 >"$work/load.txt" 2>"$work/load.err" || {
+    echo "install-test: the installed load tool failed:" >&2
+    cat "$work/load.txt" "$work/load.err" >&2
+    exit 1
+  }
+  grep -q "^errors 0, lost saves 0, reordered saves 0" "$work/load.txt" || {
+    echo "install-test: the installed load tool's run was not clean:" >&2
+    cat "$work/load.txt" >&2
+    exit 1
+  }
+  echo "install-test: the installed load tool ran 2 players for 1 s"
 fi

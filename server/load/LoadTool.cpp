@@ -8,7 +8,8 @@
 //   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
 //                  [--redis-connections 2]
 //                  [--redis-benchmark]   (cluster mode: redis-benchmark ZADD alone for up to
-//                  5 s, then beside the players for their whole time)
+//                  5 s just before the players)
+//                  [--redis-benchmark-beside]  (and beside the players for their whole time)
 //                  [--pace-ms 0]         (each player starts a run this often; 0: back to back)
 //                  [--posts-only]        (each run is a score post alone)
 //                  [--idle 0]            (kept-alive connections held open meanwhile, by a
@@ -21,6 +22,7 @@
 //                  the Redis for --redis-benchmark)
 //                  [--rss-pid PID,...]   (sample these processes' resident memory every
 //                  100 ms; with no --port, this process's)
+//                  [--help]
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -311,7 +313,33 @@ int main(int argc, char** argv) {
   int players = 64, seconds = 10, redisConnections = 2, paceMs = 0, idle = 0, ioThreads = 0;
   int slow = 0, targetPort = 0;
   std::string postgres, redis, clientId, tokenFile, rssPids;
-  bool redisBenchmark = false, postsOnly = false;
+  bool redisBenchmark = false, benchmarkBeside = false, postsOnly = false;
+  const char* usage =
+      "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
+      "[--redis-connections N] [--redis-benchmark] [--redis-benchmark-beside] [--pace-ms MS] "
+      "[--posts-only] [--idle N] [--slow N] [--io-threads N] [--port P --client-id ID "
+      "--client-token-file F] [--rss-pid PID,...] [--help]\n";
+  const char* help =
+      "Simulated players against a soulblast server: each logs in, reads its user and profile,\n"
+      "then per run saves the profile, posts a score and every third run reads the board.\n"
+      "At the end it checks that no acknowledged save was lost or reordered.\n"
+      "  --players N              players at once (64; at most 2000)\n"
+      "  --seconds S              how long (10; at most 300)\n"
+      "  --port P --client-id ID --client-token-file F\n"
+      "                           a running server or balancer on 127.0.0.1:P; without these\n"
+      "                           a server in this process (SQLite in a temporary folder)\n"
+      "  --postgres C --redis H:P the in-process server in cluster mode on these\n"
+      "  --redis-connections N    its pipelined Redis connections (2)\n"
+      "  --redis-benchmark        redis-benchmark ZADD alone on that Redis for 5 s before\n"
+      "  --redis-benchmark-beside and beside the players for their whole time\n"
+      "  --pace-ms MS             each player starts a run this often (0: back to back)\n"
+      "  --posts-only             each run is a score post alone\n"
+      "  --idle N                 kept-alive connections held open meanwhile (at most 20000)\n"
+      "  --slow N                 slow clients meanwhile, trickling headers or a body\n"
+      "  --io-threads N           the in-process server's I/O threads (0: its default)\n"
+      "  --rss-pid PID,...        sample these processes' resident memory every 100 ms\n"
+      "  --help                   this text\n"
+      "Exit status 0 when every request was answered and no save was lost or reordered.\n";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--slow" && i + 1 < argc)
@@ -344,11 +372,13 @@ int main(int argc, char** argv) {
       redis = argv[++i];
     else if (a == "--redis-benchmark")
       redisBenchmark = true;
-    else {
-      std::cerr << "usage: soulblast-load [--players N] [--seconds S] [--postgres C --redis H:P] "
-                   "[--redis-connections N] [--redis-benchmark] [--pace-ms MS] [--posts-only] "
-                   "[--idle N] [--slow N] [--io-threads N] [--port P --client-id ID "
-                   "--client-token-file F] [--rss-pid PID,...]\n";
+    else if (a == "--redis-benchmark-beside")
+      redisBenchmark = benchmarkBeside = true;
+    else if (a == "--help" || a == "-h") {
+      std::cout << usage << help;
+      return 0;
+    } else {
+      std::cerr << usage;
       return 2;
     }
   }
@@ -515,7 +545,7 @@ int main(int argc, char** argv) {
   deadline = Clock::now() + std::chrono::seconds(seconds);
   double zaddPerSecond = 0;
   std::thread bench;
-  if (redisBenchmark && s.storage == "cluster")
+  if (benchmarkBeside && s.storage == "cluster")
     bench =
         std::thread([&] { zaddPerSecond = RunRedisBenchmark(redisHost, redisPort, 64, seconds); });
   SlowClients slowClients;
