@@ -637,15 +637,20 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
         WriteWide(p, q, pos);
       }
     }
-    for (; pos < n; pos += 16) {
-      uint64_t first;
-      uint64_t last;
-      Parse16(p + pos, first, last);
-      storeHead();
-      const uint64_t q = divide(r * 10000000000000000ULL + first * 100000000 + last, r);
+    auto step = [&](size_t at, bool first) {
+      uint64_t high;
+      uint64_t low;
+      Parse16(p + at, high, low);
+      if (first) storeHead();
+      const uint64_t q = divide(r * 10000000000000000ULL + high * 100000000 + low, r);
       const uint64_t qHigh = q / 100000000;
-      Store16(p + pos, qHigh, q - qHigh * 100000000);
+      Store16(p + at, qHigh, q - qHigh * 100000000);
+    };
+    if (pos < n) {
+      step(pos, true);
+      pos += 16;
     }
+    for (; pos < n; pos += 16) step(pos, false);
     storeHead();
     StripLeadingZeros(v);
     return;
