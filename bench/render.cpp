@@ -10,6 +10,7 @@
 #ifdef SB_HAVE_SDL
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -102,6 +103,42 @@ void BM_LabelsShrinkingBack(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_LabelsShrinkingBack)->Unit(benchmark::kMicrosecond);
+
+// The same labels with kills further apart: 9 frames shrinking, then `range(0)` frames at rest
+// (the texts unchanged, drawn from the cache), per frame. Over a pause, the font faces of the
+// sizes passed through are closed and opened again at the next kill.
+void BM_LabelsShrinkingBackAfterAPause(benchmark::State& state) {
+  eng::Log log;
+  log.SetEcho(false);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    desk::FontLibrary fonts(log);
+    desk::TextCache cache(renderer, fonts);
+    const uint64_t cycle = 9 + uint64_t(state.range(0));
+    uint64_t n = 0;
+    for (auto _ : state) {
+      const uint64_t kill = n / cycle;
+      const int step = int(std::min<uint64_t>(n++ % cycle, 8));
+      desk::TextKey score;
+      score.text = std::to_string(123456 + kill);
+      score.pixelSize = 62 - step;
+      score.outlinePx = score.pixelSize / 14;
+      score.bold = true;
+      desk::TextKey souls;
+      souls.text = std::to_string(9870 + kill);
+      souls.pixelSize = 36 - step / 2;
+      souls.outlinePx = souls.pixelSize / 14;
+      benchmark::DoNotOptimize(cache.Get(score));
+      benchmark::DoNotOptimize(cache.Get(souls));
+      cache.EndFrame();
+    }
+    state.counters["faces"] = double(fonts.OpenFaces());
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_LabelsShrinkingBackAfterAPause)->Arg(30)->Arg(90)->Unit(benchmark::kMicrosecond);
 
 void BM_HeavyFrame_Draw(benchmark::State& state) {
   Field f;

@@ -143,7 +143,6 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold, int outlinePx) {
   for (auto& e : open_) {
     if (e.size == pixelSize && e.bold == bold && e.outline == outlinePx) {
       e.lastUse = useCounter_;
-      e.lastFrame = frame_;
       return e.font;
     }
   }
@@ -162,17 +161,13 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold, int outlinePx) {
     TTF_CloseFont(oldest->font);
     open_.erase(oldest);
   }
-  open_.push_back({pixelSize, bold, outlinePx, f, useCounter_, frame_});
+  open_.push_back({pixelSize, bold, outlinePx, f, useCounter_});
   return f;
 }
 
-void FontLibrary::EndFrame() {
-  std::erase_if(open_, [this](const Entry& e) {
-    if (frame_ - e.lastFrame < kKeepFrames) return false;
-    TTF_CloseFont(e.font);
-    return true;
-  });
-  ++frame_;
+void FontLibrary::CloseAll() {
+  for (auto& e : open_) TTF_CloseFont(e.font);
+  open_.clear();
 }
 
 std::string FontLibrary::FindFont(const std::string& nameOrFile, int* faceIndex) {

@@ -34,15 +34,14 @@ class FontLibrary {
   // The font at this pixel size (clamped to 4..400), bold or not, with an outline of
   // `outlinePx` pixels (0 = none). nullptr when no font could be opened.
   TTF_Font* Get(int pixelSize, bool bold, int outlinePx);
-  // Ends a frame: closes the faces no text has asked for in the last kKeepFrames frames (those of
-  // a screen that has gone, or of a size an animation passed through), with their glyphs.
-  void EndFrame();
+  // Closes every open face with its glyphs (the screen they served has gone); a face asked for
+  // again is opened again.
+  void CloseAll();
   size_t OpenFaces() const { return open_.size(); }
 
   // Each face holds its own copy of the font's tables (about 0.3 MB for the game's font, 2.5 MB
-  // for an OpenType CFF font) and its own glyphs, and is kept while in use: a face re-sized for
-  // each text would render every glyph again each time.
-  static constexpr uint64_t kKeepFrames = 60;
+  // for an OpenType CFF font) and its own glyphs, and is kept while its screen lasts: a face
+  // re-sized for each text, or closed and opened again, renders every glyph again each time.
   static constexpr size_t kMaxOpen = 48;
 
   // The face covering Simplified Chinese with this family name, or in this font file (a name
@@ -57,8 +56,7 @@ class FontLibrary {
     bool bold;
     int outline;
     TTF_Font* font;
-    uint64_t lastUse;    // Get's count, for the least recently used beyond kMaxOpen
-    uint64_t lastFrame;  // the frame it was last asked for
+    uint64_t lastUse;  // Get's count, for the least recently used beyond kMaxOpen
   };
   bool Opens(const std::string& file, int faceIndex, std::string* why) const;
   eng::Log& log_;
@@ -67,7 +65,6 @@ class FontLibrary {
   bool ttfReady_ = false;
   std::vector<Entry> open_;
   uint64_t useCounter_ = 0;
-  uint64_t frame_ = 0;
 };
 
 }  // namespace desk

@@ -88,6 +88,13 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
       if (auto r = self.lock()) (*r)->TakeClosing(o, o.Rt());
     };
   }
+  // A new scene: the pictures, texts and font faces of the one that left go before the new
+  // one's are made, so the two screens' are never held at once (what both show is made again).
+  if (rt.SceneName() != scene_) {
+    ReleaseUnusedPictures(0);
+    texts_.SceneLeft();
+    scene_ = rt.SceneName();
+  }
   // The game's own shake (a death moment) on top of the device's.
   shake = draw::FrameShake(rt, view, shake);
   shake_ = shake;
@@ -233,10 +240,10 @@ void Renderer::DrawClosing(const eng::Runtime& rt, const SDL_Rect& clip) {
   }
 }
 
-void Renderer::ReleaseUnusedPictures() {
+void Renderer::ReleaseUnusedPictures(uint64_t keepFrames) {
   for (auto it = sprites_.begin(); it != sprites_.end();) {
     // A picture that failed to load stays, so its warning is logged once.
-    if (it->second.tex && frame_ - it->second.lastFrame > kKeepPictureFrames) {
+    if (it->second.tex && frame_ - it->second.lastFrame > keepFrames) {
       SDL_DestroyTexture(it->second.tex);
       if (it->second.greyTex) SDL_DestroyTexture(it->second.greyTex);
       it = sprites_.erase(it);

@@ -123,7 +123,9 @@ class Renderer {
   // Pictures not drawn for this many frames (those of a screen that has left) are released and
   // loaded again when drawn again.
   static constexpr uint64_t kKeepPictureFrames = 300;
-  void ReleaseUnusedPictures();
+  // Releases the pictures not drawn in the last `keepFrames` frames.
+  void ReleaseUnusedPictures(uint64_t keepFrames = kKeepPictureFrames);
+  std::string scene_;  // the scene of the last frame drawn
   uint64_t frame_ = 0;
   std::unordered_map<std::string, LoadedSprite> sprites_;
   SDL_Surface* circle_ = nullptr;             // a white disc, alpha = cover

@@ -23,6 +23,11 @@ void TextCache::Free(Entry& e) {
   stats_.bytes -= e.bytes;
 }
 
+void TextCache::SceneLeft() {
+  Clear();
+  fonts_.CloseAll();
+}
+
 void TextCache::Clear() {
   for (auto& [key, e] : entries_) Free(e);
   entries_.clear();
@@ -123,7 +128,6 @@ void TextCache::EndFrame() {
     }
   }
   stats_.entries = entries_.size();
-  fonts_.EndFrame();
   ++frame_;
 }
 

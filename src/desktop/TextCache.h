@@ -57,7 +57,10 @@ class TextCache {
   // Ends a frame: drops what was not used recently, then the oldest beyond the byte budget.
   void EndFrame();
   void Clear();
+  // A new scene: drops every text and closes the font's faces (the new scene opens its own).
+  void SceneLeft();
   const Stats& GetStats() const { return stats_; }
+  size_t OpenFaces() const { return fonts_.OpenFaces(); }
 
  private:
   struct Entry {

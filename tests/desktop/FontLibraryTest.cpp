@@ -92,29 +92,6 @@ TEST(FontLibrary, TheSettingChoosesAFontByNameOrFileAndABadOneFallsBackToTheGame
   }
 }
 
-TEST(FontLibrary, AFaceNoTextAsksForIsClosedAfterASecondAndOpenedAgainWhenAsked) {
-  LevelLog log;
-  FontLibrary fonts(log.log);
-  ASSERT_TRUE(fonts.Ok());
-  TTF_Font* hud = fonts.Get(40, true, 3);
-  fonts.Get(28, false, 0);  // a text of a screen that then leaves
-  EXPECT_EQ(fonts.OpenFaces(), 2u);
-  for (uint64_t f = 0; f < FontLibrary::kKeepFrames; ++f) {
-    EXPECT_EQ(fonts.Get(40, true, 3), hud) << "kept while asked for";
-    fonts.EndFrame();
-  }
-  EXPECT_EQ(fonts.OpenFaces(), 2u) << "kept for a while";
-  fonts.Get(40, true, 3);
-  fonts.EndFrame();
-  EXPECT_EQ(fonts.OpenFaces(), 1u) << "closed";
-  TTF_Font* again = fonts.Get(28, false, 0);
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(fonts.OpenFaces(), 2u);
-  int w = 0, h = 0;
-  EXPECT_EQ(TTF_SizeUTF8(again, "灵魂", &w, &h), 0);
-  EXPECT_GT(w, 28);
-}
-
 // A fontconfig of our own, made to see a set of font folders, for the length of a test.
 class OtherFonts {
  public:

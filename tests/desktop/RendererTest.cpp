@@ -324,6 +324,43 @@ TEST_F(RendererTest, APictureNotDrawnForSecondsIsReleasedAndLoadedAgainWhenShown
   EXPECT_TRUE(Near(At({300, 960}), {0, 255, 0})) << "drawn as before";
 }
 
+TEST_F(RendererTest, ANewSceneReleasesThePicturesTextsAndFontFacesOfTheOneThatLeft) {
+  rt.RegisterScene("Next", [](eng::Runtime& r) {
+    eng::GameObject& c = r.CreateRoot("Canvas");
+    c.SetAnchoredPosition({540, 960});
+    c.SetSize({1080, 1920});
+    eng::GameObject& label = c.AddChild("Label");
+    label.SetSize({800, 200});
+    label.SetWorldPosition({540, 960, 0});
+    eng::Text& t = label.Add<eng::Text>();
+    t.text = "下一页";
+    t.fontSize = 60;
+    t.color = {1, 1, 1, 1};
+  });
+  eng::GameObject& a = Box(*canvas, {300, 960}, {200, 200}, {0, 1, 0, 1});
+  a.Get<eng::Image>()->sprite = rt.LoadSprite("Pic/White");
+  for (int size : {40, 48, 56}) {
+    eng::GameObject& label = canvas->AddChild("Label");
+    label.SetSize({800, 100});
+    label.SetWorldPosition({540, 400.0f + 4 * float(size), 0});
+    eng::Text& t = label.Add<eng::Text>();
+    t.text = "灵魂";
+    t.fontSize = size;
+    t.outline = true;
+  }
+  Draw();
+  ASSERT_EQ(view.Drawer().LoadedPictures(), 1u);
+  EXPECT_EQ(view.Drawer().Texts().GetStats().entries, 3u);
+  EXPECT_EQ(view.Drawer().Texts().OpenFaces(), 6u);  // three sizes, each with its outline
+
+  rt.LoadSceneNow("Next");
+  Draw();
+  EXPECT_EQ(view.Drawer().LoadedPictures(), 0u);
+  EXPECT_EQ(view.Drawer().Texts().GetStats().entries, 1u);
+  EXPECT_EQ(view.Drawer().Texts().OpenFaces(), 1u);
+  EXPECT_GT(BrightPixels({540, 960}, {800, 200}, 200), 100) << "the new scene's text is drawn";
+}
+
 TEST_F(RendererTest, NineSliceKeepsTheRimAndPreserveAspectKeepsTheShape) {
   const eng::Sprite* framed = rt.LoadSprite("Pic/Framed");
   ASSERT_NE(framed, nullptr);
