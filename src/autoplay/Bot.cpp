@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "autoplay/UiScan.h"
 #include "data/DataManager.h"
@@ -36,7 +37,7 @@ void ReverseVisibleChildren(eng::GameObject& parent, F f) {
 }
 
 // The first visible child of that name (one level down only).
-eng::GameObject* ChildNamed(eng::GameObject& parent, const char* name) {
+eng::GameObject* ChildNamed(eng::GameObject& parent, std::string_view name) {
   for (eng::GameObject* c : parent.Children())
     if (c && c->Name() == name && UiScan::Visible(*c)) return c;
   return nullptr;

@@ -1,7 +1,9 @@
 #include "autoplay/Steering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -30,7 +32,14 @@ eng::Vec2 HalfSize(const eng::GameObject& o) {
 
 }  // namespace
 
-double Steering::Log10OfLabel(const std::string& label, double fallback) {
+double Steering::Log10OfLabel(std::string_view label, double fallback) {
+  // log10 of the leading digits, looked up for the usual one to three of them (the same
+  // values std::log10 gives: this runs for every block, every frame).
+  static const std::array<double, 1000> kLog10 = [] {
+    std::array<double, 1000> t{};
+    for (size_t m = 0; m < t.size(); ++m) t[m] = std::log10(std::max(static_cast<double>(m), 1.0));
+    return t;
+  }();
   size_t i = 0;
   double main = 0;
   bool any = false;
@@ -40,10 +49,9 @@ double Steering::Log10OfLabel(const std::string& label, double fallback) {
     ++i;
   }
   if (!any) return fallback;
-  // The count after 'E' is a whole number (read by hand: this runs for every block, every
-  // frame, and strtod would be most of it).
+  // The count after 'E' is a whole number (read by hand: strtod would be most of the cost).
   double sub = 0;
-  if (const size_t e = label.find('E', i); e != std::string::npos) {
+  if (const size_t e = label.find('E', i); e != std::string_view::npos) {
     size_t k = e + 1;
     const bool negative = k < label.size() && label[k] == '-';
     if (k < label.size() && (label[k] == '-' || label[k] == '+')) ++k;
@@ -51,7 +59,9 @@ double Steering::Log10OfLabel(const std::string& label, double fallback) {
       sub = sub * 10 + (label[k] - '0');
     if (negative) sub = -sub;
   }
-  return std::log10(std::max(main, 1.0)) + sub;
+  const double head = main < static_cast<double>(kLog10.size()) ? kLog10[static_cast<size_t>(main)]
+                                                                : std::log10(std::max(main, 1.0));
+  return head + sub;
 }
 
 void Steering::Reset() {
@@ -84,49 +94,78 @@ static long Seen(const std::vector<Entry>& last, size_t& cursor, uint64_t key, K
   return -1;
 }
 
-void Steering::Visit(eng::GameObject& o, float dt) {
+namespace {
+
+// Equality with a literal, length first (most names differ in length).
+template <size_t N>
+bool Is(const std::string& s, const char (&literal)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
+
+// The text of the object's label (see UiScan::LabelOf), without copying it.
+std::string_view LabelText(const eng::GameObject& o) {
+  const eng::Text* t = UiScan::FirstText(o);
+  return t ? std::string_view(t->text) : std::string_view();
+}
+
+}  // namespace
+
+inline void Steering::CountShot(const eng::GameObject& o) {
+  const uint64_t key = Key(o.Id());
+  seenShots_.push_back(key);
+  if (shotCursor_ < shots_.size() && shots_[shotCursor_] == key)
+    ++shotCursor_;  // the usual case: the same shots in the same order as last frame
+  else if (Seen(shots_, shotCursor_, key, [](uint64_t e) { return e; }) < 0)
+    ++newShots_;
+}
+
+void Steering::Read(eng::GameObject& o, float dt) {
   // A block, an item, a projectile or the piece is read whole here; what lies under it is
   // only its drawing (bars, labels, pictures), so the walk does not go into it.
+  if (Is(o.Tag(), "Obstacle")) return ReadBlock(o, dt);
   const std::string& name = o.Name();
-  if (o.Tag() == std::string_view("Obstacle")) {
-    const uint64_t key = Key(o.Id());
-    const eng::Vec3 p = o.WorldPosition();
-    const eng::Vec2 half = HalfSize(o);
-    float speed = kMinFallSpeed;
-    const long i = Seen(lastY_, yCursor_, key, [](const auto& e) { return e.first; });
-    if (i >= 0 && dt > 0)
-      speed = std::max(speed, (lastY_[static_cast<size_t>(i)].second - p.y) / dt);
-    seenY_.push_back({key, p.y});
-    blocks_.push_back(
-        {p.x, p.y - half.y, p.y + half.y, half.x, speed, Log10OfLabel(UiScan::LabelOf(o), 0)});
-    return;
+  if (Is(name, "Attack")) return CountShot(o);
+  if (Is(name, "Item")) return ReadItem(o);
+  if (Is(name, "Player")) return ReadPiece(o);
+  ReadChildren(o, dt);
+}
+
+void Steering::ReadChildren(const eng::GameObject& o, float dt) {
+  // Read for each visible child, with the projectiles (most of the field's objects) counted
+  // here in the loop. A child of a visible object is visible when it is alive and active
+  // itself.
+  for (eng::GameObject* c : o.Children()) {
+    if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
+    if (c->Tag().empty() && Is(c->Name(), "Attack"))
+      CountShot(*c);
+    else
+      Read(*c, dt);
   }
-  if (name == std::string_view("Attack")) {
-    const uint64_t key = Key(o.Id());
-    seenShots_.push_back(key);
-    if (shotCursor_ < shots_.size() && shots_[shotCursor_] == key)
-      ++shotCursor_;  // the usual case: the same shots in the same order as last frame
-    else if (Seen(shots_, shotCursor_, key, [](uint64_t e) { return e; }) < 0)
-      ++newShots_;
-    return;
-  }
-  if (name == std::string_view("Item")) {
-    const eng::Vec3 p = o.WorldPosition();
-    items_.push_back({p.x, p.y});
-    return;
-  }
-  if (name == std::string_view("Player")) {
-    const eng::Vec3 p = o.WorldPosition();
-    const eng::Vec2 half = HalfSize(o);
-    double damage = 0;
-    if (eng::GameObject* d = UiScan::Find(o, "Damage"))
-      damage = Log10OfLabel(UiScan::LabelOf(*d), 0);
-    piece_ = {p.x, p.y, half.x, half.y, damage};
-    return;
-  }
-  // A child of a visible object is visible when it is alive and active itself.
-  for (eng::GameObject* c : o.Children())
-    if (c && c->IsAlive() && c->ActiveSelf()) Visit(*c, dt);
+}
+
+void Steering::ReadItem(const eng::GameObject& o) {
+  const eng::Vec3 p = o.WorldPosition();
+  items_.push_back({p.x, p.y});
+}
+
+void Steering::ReadBlock(eng::GameObject& o, float dt) {
+  const uint64_t key = Key(o.Id());
+  const eng::Vec3 p = o.WorldPosition();
+  const eng::Vec2 half = HalfSize(o);
+  float speed = kMinFallSpeed;
+  const long i = Seen(lastY_, yCursor_, key, [](const auto& e) { return e.first; });
+  if (i >= 0 && dt > 0) speed = std::max(speed, (lastY_[static_cast<size_t>(i)].second - p.y) / dt);
+  seenY_.push_back({key, p.y});
+  blocks_.push_back(
+      {p.x, p.y - half.y, p.y + half.y, half.x, speed, Log10OfLabel(LabelText(o), 0), -1});
+}
+
+void Steering::ReadPiece(eng::GameObject& o) {
+  const eng::Vec3 p = o.WorldPosition();
+  const eng::Vec2 half = HalfSize(o);
+  double damage = 0;
+  if (eng::GameObject* d = UiScan::Find(o, "Damage")) damage = Log10OfLabel(LabelText(*d), 0);
+  piece_ = {p.x, p.y, half.x, half.y, damage};
 }
 
 void Steering::Measure(eng::GameObject& field, float dt) {
@@ -138,7 +177,7 @@ void Steering::Measure(eng::GameObject& field, float dt) {
   seenShots_.clear();
   yCursor_ = shotCursor_ = 0;
   newShots_ = 0;
-  if (UiScan::Visible(field)) Visit(field, dt);
+  if (UiScan::Visible(field)) Read(field, dt);
   lastY_.swap(seenY_);
   shots_.swap(seenShots_);
   // Shots per second, smoothed over about two seconds of play.
@@ -146,15 +185,27 @@ void Steering::Measure(eng::GameObject& field, float dt) {
     const double a = std::min(1.0, dt / 2.0);
     shotsPerSecond_ = (1 - a) * shotsPerSecond_ + a * (newShots_ / dt);
   }
+  // The shooting rate in shots per second, as the damage and rate of this frame give it.
+  const double log10Rate = piece_.log10Damage + std::log10(std::max(shotsPerSecond_, 0.05));
+  shotRate_ = std::pow(10.0, log10Rate - piece_.log10Damage);
 }
 
-double Steering::Slack(int c, double moveSeconds) const {
-  std::vector<const Block*> coming;
+double Steering::RestSeconds(const Block& b) {
+  // The same for every column: worked out once a frame, when a column first needs it.
+  if (b.restSeconds < 0) {
+    const double shots = std::pow(10.0, b.log10Durability - piece_.log10Damage);
+    b.restSeconds = std::max(0.0, shots - 1) / shotRate_;
+  }
+  return b.restSeconds;
+}
+
+double Steering::Slack(int c, double moveSeconds) {
+  std::vector<const Block*>& coming = coming_;
+  coming.clear();
   for (const Block& b : blocks_)
     if (InColumn(b, c) && b.top > piece_.y - piece_.halfHeight) coming.push_back(&b);
   std::sort(coming.begin(), coming.end(),
             [](const Block* a, const Block* b) { return a->bottom < b->bottom; });
-  const double log10Rate = piece_.log10Damage + std::log10(std::max(shotsPerSecond_, 0.05));
   double busy = moveSeconds;  // when the shooting at the current block ends
   double slack = std::numeric_limits<double>::infinity();
   for (const Block* b : coming) {
@@ -162,10 +213,8 @@ double Steering::Slack(int c, double moveSeconds) const {
     const double arrive = std::max(0.0, gap) / b->speed;
     if (arrive > kHorizon) break;
     const double travel = std::max(0.0, gap) / kBulletSpeed + 0.075;
-    // Shots needed, the first one leaving at once: the rest take their time at the rate seen.
-    const double shots = std::pow(10.0, b->log10Durability - piece_.log10Damage);
-    const double rest = std::max(0.0, shots - 1) / std::pow(10.0, log10Rate - piece_.log10Damage);
-    busy = std::max(busy, moveSeconds + travel) + rest;
+    // The first shot leaves at once; the rest take their time at the rate seen.
+    busy = std::max(busy, moveSeconds + travel) + RestSeconds(*b);
     slack = std::min(slack, arrive - busy - kMargin);
   }
   return slack;
@@ -179,7 +228,7 @@ bool Steering::PassingNow(int c) const {
   return false;
 }
 
-int Steering::Choose(bool seekBlocks) const {
+int Steering::Choose(bool seekBlocks) {
   const int current = column_;
   int best = current;
   double bestValue = -std::numeric_limits<double>::infinity();

@@ -11,6 +11,7 @@
 // the one with the most time to spare. It moves only where no block is passing at its height.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,12 +36,14 @@ class Steering {
 
   // A label of the form "123\nE4" (three leading digits, then how many follow) as log10 of the
   // value; `fallback` when the label has no digits.
-  static double Log10OfLabel(const std::string& label, double fallback);
+  static double Log10OfLabel(std::string_view label, double fallback);
 
  private:
   struct Block {
     float x, bottom, top, halfWidth, speed;
     double log10Durability;
+    // Shooting time after the first shot at this frame's rate (see RestSeconds); -1: not yet.
+    mutable double restSeconds;
   };
   struct Item {
     float x, y;
@@ -51,18 +54,25 @@ class Steering {
   };
 
   void Measure(eng::GameObject& field, float dt);
-  void Visit(eng::GameObject& o, float dt);  // o is visible; then its visible children
+  void Read(eng::GameObject& o, float dt);  // o is visible; then its visible children
+  void ReadChildren(const eng::GameObject& o, float dt);
+  void ReadBlock(eng::GameObject& o, float dt);
+  void ReadItem(const eng::GameObject& o);
+  void CountShot(const eng::GameObject& o);
+  void ReadPiece(eng::GameObject& o);
   float ColumnX(int c) const;
   bool InColumn(const Block& b, int c) const;
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
-  double Slack(int c, double moveSeconds) const;
+  double Slack(int c, double moveSeconds);
+  double RestSeconds(const Block& b);
   bool PassingNow(int c) const;  // a block is at the piece's height in column c
-  int Choose(bool seekBlocks) const;
+  int Choose(bool seekBlocks);
 
   float screenWidth_ = 1080;
   Piece piece_{};
   std::vector<Block> blocks_;
   std::vector<Item> items_;
+  std::vector<const Block*> coming_;  // Slack's blocks of one column, kept for its storage
   // Blocks (id, y) and projectiles (id) seen on the last frame and on this one, in hierarchy
   // order. The order hardly changes between frames, so a search from where the last one
   // stopped finds an id at once (see Seen in the source).
@@ -71,6 +81,7 @@ class Steering {
   size_t yCursor_ = 0, shotCursor_ = 0;
   int newShots_ = 0;
   double shotsPerSecond_ = 0.67;  // one shot per 1.5 s until measured
+  double shotRate_ = 0.67;        // this frame's rate, as the damage label and the shots give it
   float pointerX_ = -1;
   int column_ = 2;
 };

@@ -30,8 +30,12 @@ const eng::Text* FirstActiveText(const eng::GameObject& o, bool active) {
 
 }  // namespace
 
+const eng::Text* UiScan::FirstText(const eng::GameObject& o) {
+  return FirstActiveText(o, !o.Parent() || o.Parent()->Active());
+}
+
 std::string UiScan::LabelOf(const eng::GameObject& o) {
-  const eng::Text* t = FirstActiveText(o, !o.Parent() || o.Parent()->Active());
+  const eng::Text* t = FirstText(o);
   return t ? t->text : std::string();
 }
 

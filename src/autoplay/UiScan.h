@@ -26,6 +26,8 @@ class UiScan {
   }
   // The object's label: its first text (itself or a descendant), or "".
   static std::string LabelOf(const eng::GameObject& o);
+  // The text component LabelOf reads, or nullptr.
+  static const eng::Text* FirstText(const eng::GameObject& o);
   // A visible button that can be pressed now: its object is named `name`.
   static eng::Button* Button(eng::GameObject& root, const std::string& name);
   // A visible, interactable button whose label contains the fragment.
