@@ -119,27 +119,58 @@ inline void Steering::CountShot(const eng::GameObject& o) {
     ++newShots_;
 }
 
+// What the walk makes of an object (see Read).
+enum class Steering::Kind { Block, Shot, Item, Piece, Other };
+
+inline Steering::Kind Steering::KindOf(const eng::GameObject& o) {
+  if (!o.Tag().empty() && Is(o.Tag(), "Obstacle")) return Kind::Block;
+  const std::string& name = o.Name();
+  if (Is(name, "Attack")) return Kind::Shot;
+  if (Is(name, "Item")) return Kind::Item;
+  if (Is(name, "Player")) return Kind::Piece;
+  return Kind::Other;
+}
+
 void Steering::Read(eng::GameObject& o, float dt) {
   // A block, an item, a projectile or the piece is read whole here; what lies under it is
   // only its drawing (bars, labels, pictures), so the walk does not go into it.
-  if (Is(o.Tag(), "Obstacle")) return ReadBlock(o, dt);
-  const std::string& name = o.Name();
-  if (Is(name, "Attack")) return CountShot(o);
-  if (Is(name, "Item")) return ReadItem(o);
-  if (Is(name, "Player")) return ReadPiece(o);
-  ReadChildren(o, dt);
+  switch (KindOf(o)) {
+    case Kind::Block:
+      return ReadBlock(o, dt);
+    case Kind::Shot:
+      return CountShot(o);
+    case Kind::Item:
+      return ReadItem(o);
+    case Kind::Piece:
+      return ReadPiece(o);
+    case Kind::Other:
+      return ReadChildren(o, dt);
+  }
 }
 
 void Steering::ReadChildren(const eng::GameObject& o, float dt) {
-  // Read for each visible child, with the projectiles (most of the field's objects) counted
-  // here in the loop. A child of a visible object is visible when it is alive and active
+  // Read for each visible child, unrolled here: the field is mostly projectiles and leaves
+  // (pictures, labels). A child of a visible object is visible when it is alive and active
   // itself.
   for (eng::GameObject* c : o.Children()) {
     if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
-    if (c->Tag().empty() && Is(c->Name(), "Attack"))
-      CountShot(*c);
-    else
-      Read(*c, dt);
+    switch (KindOf(*c)) {
+      case Kind::Block:
+        ReadBlock(*c, dt);
+        break;
+      case Kind::Shot:
+        CountShot(*c);
+        break;
+      case Kind::Item:
+        ReadItem(*c);
+        break;
+      case Kind::Piece:
+        ReadPiece(*c);
+        break;
+      case Kind::Other:
+        if (!c->Children().empty()) ReadChildren(*c, dt);
+        break;
+    }
   }
 }
 
@@ -232,12 +263,14 @@ int Steering::Choose(bool seekBlocks) {
   const int current = column_;
   int best = current;
   double bestValue = -std::numeric_limits<double>::infinity();
+  std::array<bool, kColumns> passing{};
+  for (int c = 0; c < kColumns; ++c) passing[static_cast<size_t>(c)] = PassingNow(c);
   for (int c = 0; c < kColumns; ++c) {
     // The way there must be clear of blocks passing at the piece's height.
     bool clear = true;
     for (int k = std::min(c, current); k <= std::max(c, current); ++k)
-      if (k != current && k != c && PassingNow(k)) clear = false;
-    if (c != current && PassingNow(c) && !seekBlocks) clear = false;
+      if (k != current && k != c && passing[static_cast<size_t>(k)]) clear = false;
+    if (c != current && passing[static_cast<size_t>(c)] && !seekBlocks) clear = false;
     if (!clear) continue;
     const double move = std::abs(ColumnX(c) - ColumnX(current)) / (kMaxStep * 60.0);
     double value;

@@ -53,6 +53,8 @@ class Steering {
     double log10Damage;
   };
 
+  enum class Kind;
+  static Kind KindOf(const eng::GameObject& o);
   void Measure(eng::GameObject& field, float dt);
   void Read(eng::GameObject& o, float dt);  // o is visible; then its visible children
   void ReadChildren(const eng::GameObject& o, float dt);

@@ -16,7 +16,7 @@ ObjectId IdOf(uint64_t k) {
 }  // namespace
 
 void ContactSolver::Add(Collider* c) {
-  colliders_.push_back({c, c->Object().Id()});
+  colliders_.push_back({c, &c->Object(), c->Object().Id()});
 }
 
 void ContactSolver::Clear() {
@@ -28,22 +28,51 @@ void ContactSolver::Compact(const std::function<bool(ObjectId)>& held) {
   std::erase_if(colliders_, [&](const Entry& e) { return !held(e.id); });
 }
 
+void ContactSolver::SortBoxes() {
+  // Insertion sort: the boxes come in last step's order, so few move and none far. A layout
+  // that changed a lot (a scene's first step, a teleport) goes to std::sort past a budget.
+  const size_t n = boxes_.size();
+  size_t budget = 4 * n + 64;
+  for (size_t i = 1; i < n; ++i) {
+    if (!(boxes_[i].minY < boxes_[i - 1].minY)) continue;
+    const Box x = boxes_[i];
+    size_t j = i;
+    do {
+      boxes_[j] = boxes_[j - 1];
+      --j;
+    } while (j > 0 && x.minY < boxes_[j - 1].minY && --budget > 0);
+    boxes_[j] = x;
+    if (budget == 0) {
+      std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
+        return a.minY < b.minY || (a.minY == b.minY && a.entry < b.entry);
+      });
+      return;
+    }
+  }
+}
+
+void ContactSolver::KeepOrder() {
+  reordered_.clear();
+  for (Box& b : boxes_) {
+    reordered_.push_back(colliders_[b.entry]);
+    b.entry = static_cast<uint32_t>(reordered_.size() - 1);
+  }
+  for (uint32_t i : unboxed_) reordered_.push_back(colliders_[i]);
+  colliders_.swap(reordered_);
+}
+
 bool ContactSolver::SweepOverlaps() {
   // Boxes by their lower edge; each is tested against the boxes that start below its upper
   // edge. A game field's boxes share heights only a row or a volley at a time, so this costs
   // a few tests per box; a crowd that shares heights gives up after a budget (the grid then
   // takes over, whatever the layout).
-  byMinY_.resize(boxes_.size());
-  for (uint32_t i = 0; i < boxes_.size(); ++i) byMinY_[i] = {boxes_[i].minY, i};
-  std::sort(byMinY_.begin(), byMinY_.end(), [](const auto& a, const auto& b) {
-    return a.first < b.first || (a.first == b.first && a.second < b.second);
-  });
   size_t budget = 8 * boxes_.size() + 64;
-  for (size_t i = 0; i < byMinY_.size(); ++i) {
-    const Box& a = boxes_[byMinY_[i].second];
-    for (size_t k = i + 1; k < byMinY_.size() && byMinY_[k].first < a.maxY; ++k) {
+  const size_t n = boxes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Box& a = boxes_[i];
+    for (size_t k = i + 1; k < n && boxes_[k].minY < a.maxY; ++k) {
       if (budget-- == 0) return false;
-      const Box& b = boxes_[byMinY_[k].second];
+      const Box& b = boxes_[k];
       if (a.key == b.key) continue;  // one object with two colliders
       if (!(a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY)) continue;
       current_.push_back(a.key < b.key ? Key{a.key, b.key} : Key{b.key, a.key});
@@ -108,20 +137,29 @@ void ContactSolver::FindOverlaps() {
   }
 }
 
-void ContactSolver::Step(const Runtime& rt, std::vector<Pair>& began) {
+void ContactSolver::Step(std::vector<Pair>& began) {
   began.clear();
   boxes_.clear();
-  for (const Entry& e : colliders_) {
-    const GameObject* o = rt.Find(e.id);
-    if (!o || !o->Active()) continue;
+  unboxed_.clear();
+  for (uint32_t i = 0; i < colliders_.size(); ++i) {
+    const Entry& e = colliders_[i];
+    const GameObject* o = e.o;  // in memory: freed objects' colliders are compacted away
+    if (!o->IsAlive() || !o->Active()) {
+      unboxed_.push_back(i);
+      continue;
+    }
     const Vec3 p = o->WorldPosition();
     const Vec2 s = o->Size();
     const float hw = 0.5f * s.x * e.c->scale.x, hh = 0.5f * s.y * e.c->scale.y;
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(hw) || !std::isfinite(hh))
-      continue;  // such a box overlaps nothing
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(hw) || !std::isfinite(hh)) {
+      unboxed_.push_back(i);  // such a box overlaps nothing
+      continue;
+    }
     boxes_.push_back({p.x - std::abs(hw), p.x + std::abs(hw), p.y - std::abs(hh),
-                      p.y + std::abs(hh), KeyOf(e.id), e.id});
+                      p.y + std::abs(hh), KeyOf(e.id), i});
   }
+  SortBoxes();
+  KeepOrder();
   current_.clear();
   if (boxes_.size() > 1 && !SweepOverlaps()) {
     current_.clear();

@@ -19,12 +19,6 @@ void GameObject::SetActive(bool a) {
   ++rt_->activityEpoch_;
 }
 
-Vec3 GameObject::WorldPosition() const {
-  Vec3 p = local_;
-  for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->local_;
-  return p;
-}
-
 void GameObject::SetWorldPosition(Vec3 p) {
   const Vec3 base = parent_ ? parent_->WorldPosition() : Vec3{};
   local_ = {p.x - base.x, p.y - base.y, p.z - base.z};

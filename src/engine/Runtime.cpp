@@ -185,7 +185,7 @@ void Runtime::Impl::RunContacts() {
   // Pairs are found among the objects live at the start of the step. Every pair found is
   // delivered to both sides, even to a side an earlier pair destroyed: it stays present until
   // the frame ends (a block broken by the first shot of a volley still meets the rest of it).
-  contacts.Step(rt, began);
+  contacts.Step(began);
   auto present = [this](ObjectId id) { return Holds(id) ? slots[id.index].obj.get() : nullptr; };
   auto deliver = [this](GameObject& self, GameObject& other) {
     const size_t n = self.components_.size();

@@ -369,6 +369,13 @@ T* GameObject::As(Component* c) {
     return dynamic_cast<T*>(c);
 }
 
+// Called for every collider and many objects every frame: inline.
+inline Vec3 GameObject::WorldPosition() const {
+  Vec3 p = local_;
+  for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->local_;
+  return p;
+}
+
 // The frame loop asks Active() of every component's object, every frame: the walk up the
 // ancestors is redone only after some object's active flag changed.
 inline bool GameObject::Active() const {

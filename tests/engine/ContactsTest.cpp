@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,4 +152,70 @@ TEST(Contacts, RandomLayoutsFindExactlyTheOverlappingPairs) {
     EXPECT_EQ(j.lines, expected) << l.boxes << " boxes in " << l.width << " x " << l.height;
     EXPECT_FALSE(expected.empty());
   }
+}
+
+TEST(Contacts, MovingBoxesMeetExactlyWhenTheyBeginToOverlap) {
+  // Boxes cross each other every few steps, so their order by height keeps changing; some are
+  // switched off, destroyed or made between steps, and one jumps across the field. Each step
+  // must report exactly the pairs overlapping now that did not overlap at the last step.
+  Harness h;
+  Journal j;
+  struct Mover {
+    GameObject* o;
+    Vec2 velocity;
+  };
+  std::vector<Mover> movers;
+  int made = 0;
+  auto make = [&] {
+    const Vec2 size{h.rt.RandomFloat(10, 70), h.rt.RandomFloat(10, 70)};
+    const Vec2 pos{h.rt.RandomFloat(0, 400), h.rt.RandomFloat(0, 1200)};
+    movers.push_back({&Box(h.rt, std::to_string(made++), pos, &j, size),
+                      {h.rt.RandomFloat(-20, 20), h.rt.RandomFloat(-60, 60)}});
+  };
+  for (int i = 0; i < 80; ++i) make();
+  auto overlapping = [&] {
+    std::vector<std::string> pairs;
+    for (const Mover& a : movers)
+      for (const Mover& b : movers) {
+        if (a.o == b.o || !a.o->Active() || !b.o->Active()) continue;
+        const Vec3 pa = a.o->WorldPosition(), pb = b.o->WorldPosition();
+        const Vec2 sa = a.o->Size(), sb = b.o->Size();
+        if (std::abs(pa.x - pb.x) < (sa.x + sb.x) / 2 && std::abs(pa.y - pb.y) < (sa.y + sb.y) / 2)
+          pairs.push_back(a.o->Name() + ">" + b.o->Name());
+      }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+  };
+  std::vector<std::string> before;
+  size_t began = 0;
+  ObjectId off;
+  for (int step = 0; step < 60; ++step) {
+    for (Mover& m : movers) {
+      const Vec2 p = m.o->AnchoredPosition();
+      m.o->SetAnchoredPosition({p.x + m.velocity.x, p.y + m.velocity.y});
+    }
+    if (step % 7 == 3) {
+      off = movers[static_cast<size_t>(step) % movers.size()].o->Id();
+      h.rt.Find(off)->SetActive(false);
+    }
+    if (step % 7 == 5)
+      if (GameObject* o = h.rt.Find(off)) o->SetActive(true);  // back where it has moved to
+    if (step % 9 == 4) {
+      h.rt.Destroy(*movers.front().o);
+      movers.erase(movers.begin());
+      make();
+    }
+    if (step == 30) movers[10].o->SetAnchoredPosition({200, -500});
+    j.lines.clear();
+    h.Step();
+    const std::vector<std::string> now = overlapping();
+    std::vector<std::string> expected;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::back_inserter(expected));
+    std::sort(j.lines.begin(), j.lines.end());
+    EXPECT_EQ(j.lines, expected) << "step " << step;
+    began += expected.size();
+    before = now;
+  }
+  EXPECT_GT(began, 40u) << "the layout makes many new contacts";
 }
