@@ -4,7 +4,9 @@
 //                             stage screens, revives with their ads, end screen)
 //   BM_WholeGame/highest_super one full run at 3,3,16384 with super mode; the profile first
 //                             earns a 13-digit best score at the lowest difficulty (not timed)
-//     counters: game_s = game seconds played, x_realtime = game seconds per wall second
+//     counters: game_s = game seconds played, x_realtime = game seconds per wall second,
+//               bot_share = the bot's part of the wall time (Bot::Drive against the whole
+//               session; each frame's two halves timed apart)
 //   BM_MemoryOverRuns         100 short runs in one session; resident memory after the 1st and
 //                             the 100th run (kB, from /proc/self/statm)
 //   BM_Hit_*                  one projectile hit on a block of a real field, at 70-digit
@@ -50,8 +52,22 @@ std::string TempFolder() {
   return mkdtemp(p.data()) ? p : std::string();
 }
 
+// HeadlessSession::Play, with the bot's half of each frame timed apart from the runtime's.
+double PlayTimed(autoplay::HeadlessSession& s) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration bot{};
+  while (!s.Player().Done()) {
+    const auto t0 = Clock::now();
+    s.Player().Drive(s.Rt());
+    bot += Clock::now() - t0;
+    s.Idle();
+  }
+  s.SaveAtExit();
+  return std::chrono::duration<double>(bot).count();
+}
+
 void WholeGame(benchmark::State& state, const std::string& difficulty, bool superMode) {
-  double game = 0, wall = 0;
+  double game = 0, wall = 0, bot = 0;
   uint64_t seed = 1;
   int digits = 0;
   for (auto _ : state) {
@@ -70,7 +86,7 @@ void WholeGame(benchmark::State& state, const std::string& difficulty, bool supe
     const auto t0 = std::chrono::steady_clock::now();
     {
       autoplay::HeadlessSession s(c);
-      s.Play();
+      bot += PlayTimed(s);
       state.PauseTiming();
       if (!s.Player().Reports().empty()) {
         game += s.Player().Reports().back().time;
@@ -87,6 +103,7 @@ void WholeGame(benchmark::State& state, const std::string& difficulty, bool supe
   }
   state.counters["game_s"] = game / static_cast<double>(state.iterations());
   state.counters["x_realtime"] = wall > 0 ? game / wall : 0;
+  state.counters["bot_share"] = wall > 0 ? bot / wall : 0;
   state.counters["score_digits"] = digits;
 }
 

@@ -24,12 +24,6 @@ uint64_t Key(eng::ObjectId id) {
   return (static_cast<uint64_t>(id.index) << 32) | id.generation;
 }
 
-eng::Vec2 HalfSize(const eng::GameObject& o) {
-  eng::Vec2 s = o.Size();
-  if (const auto* c = o.Get<eng::Collider>()) s = {s.x * c->scale.x, s.y * c->scale.y};
-  return {s.x / 2, s.y / 2};
-}
-
 }  // namespace
 
 double Steering::Log10OfLabel(std::string_view label, double fallback) {
@@ -67,6 +61,8 @@ double Steering::Log10OfLabel(std::string_view label, double fallback) {
 void Steering::Reset() {
   lastY_.clear();
   shots_.clear();
+  found_.clear();
+  foundRt_ = nullptr;
   pointerX_ = -1;
 }
 
@@ -102,12 +98,6 @@ bool Is(const std::string& s, const char (&literal)[N]) {
   return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
 }
 
-// The text of the object's label (see UiScan::LabelOf), without copying it.
-std::string_view LabelText(const eng::GameObject& o) {
-  const eng::Text* t = UiScan::FirstText(o);
-  return t ? std::string_view(t->text) : std::string_view();
-}
-
 }  // namespace
 
 inline void Steering::CountShot(const eng::GameObject& o) {
@@ -120,8 +110,6 @@ inline void Steering::CountShot(const eng::GameObject& o) {
 }
 
 // What the walk makes of an object (see Read).
-enum class Steering::Kind { Block, Shot, Item, Piece, Other };
-
 inline Steering::Kind Steering::KindOf(const eng::GameObject& o) {
   if (!o.Tag().empty() && Is(o.Tag(), "Obstacle")) return Kind::Block;
   const std::string& name = o.Name();
@@ -175,28 +163,61 @@ void Steering::ReadChildren(const eng::GameObject& o, float dt) {
 }
 
 void Steering::ReadItem(const eng::GameObject& o) {
-  const eng::Vec3 p = o.WorldPosition();
+  found_.push_back({Kind::Item, &o, nullptr, nullptr});
+  ReadItem(found_.back());
+}
+
+void Steering::ReadItem(const Found& f) {
+  const eng::Vec3 p = f.o->WorldPosition();
   items_.push_back({p.x, p.y});
 }
 
 void Steering::ReadBlock(eng::GameObject& o, float dt) {
+  found_.push_back({Kind::Block, &o, UiScan::FirstText(o), o.Get<eng::Collider>()});
+  ReadBlock(found_.back(), dt);
+}
+
+void Steering::ReadBlock(Found& f, float dt) {
+  const eng::GameObject& o = *f.o;
   const uint64_t key = Key(o.Id());
   const eng::Vec3 p = o.WorldPosition();
-  const eng::Vec2 half = HalfSize(o);
+  const eng::Vec2 half = HalfSize(f);
   float speed = kMinFallSpeed;
   const long i = Seen(lastY_, yCursor_, key, [](const auto& e) { return e.first; });
   if (i >= 0 && dt > 0) speed = std::max(speed, (lastY_[static_cast<size_t>(i)].second - p.y) / dt);
   seenY_.push_back({key, p.y});
-  blocks_.push_back(
-      {p.x, p.y - half.y, p.y + half.y, half.x, speed, Log10OfLabel(LabelText(o), 0), -1});
+  blocks_.push_back({p.x, p.y - half.y, p.y + half.y, half.x, speed, LabelValue(f), -1});
 }
 
 void Steering::ReadPiece(eng::GameObject& o) {
-  const eng::Vec3 p = o.WorldPosition();
-  const eng::Vec2 half = HalfSize(o);
-  double damage = 0;
-  if (eng::GameObject* d = UiScan::Find(o, "Damage")) damage = Log10OfLabel(LabelText(*d), 0);
+  const eng::GameObject* d = UiScan::Find(o, "Damage");
+  found_.push_back(
+      {Kind::Piece, &o, d ? UiScan::FirstText(*d) : nullptr, o.Get<eng::Collider>(), !d});
+  ReadPiece(found_.back());
+}
+
+void Steering::ReadPiece(Found& f) {
+  const eng::Vec3 p = f.o->WorldPosition();
+  const eng::Vec2 half = HalfSize(f);
+  const double damage = f.noLabel ? 0 : LabelValue(f);
   piece_ = {p.x, p.y, half.x, half.y, damage};
+}
+
+eng::Vec2 Steering::HalfSize(const Found& f) {
+  eng::Vec2 s = f.o->Size();
+  if (f.collider) s = {s.x * f.collider->scale.x, s.y * f.collider->scale.y};
+  return {s.x / 2, s.y / 2};
+}
+
+double Steering::LabelValue(Found& f) {
+  // The label's text is read every frame; its value only when the text changed.
+  const std::string_view text = f.label ? std::string_view(f.label->text) : std::string_view();
+  if (!f.valued || text != f.text) {
+    f.text.assign(text);
+    f.value = Log10OfLabel(text, 0);
+    f.valued = true;
+  }
+  return f.value;
 }
 
 void Steering::Measure(eng::GameObject& field, float dt) {
@@ -205,12 +226,37 @@ void Steering::Measure(eng::GameObject& field, float dt) {
   blocks_.clear();
   items_.clear();
   seenY_.clear();
-  seenShots_.clear();
-  yCursor_ = shotCursor_ = 0;
+  yCursor_ = 0;
   newShots_ = 0;
-  if (UiScan::Visible(field)) Read(field, dt);
+  if (&rt == foundRt_ && field.Id() == foundField_ && rt.TreeVersion() == foundVersion_) {
+    // Nothing was made, freed, renamed or switched since the last walk: the same objects in
+    // the same order, read again where they are now. The projectiles are last frame's, so
+    // none is new.
+    for (Found& f : found_) switch (f.kind) {
+        case Kind::Block:
+          ReadBlock(f, dt);
+          break;
+        case Kind::Item:
+          ReadItem(f);
+          break;
+        case Kind::Piece:
+          ReadPiece(f);
+          break;
+        case Kind::Shot:
+        case Kind::Other:
+          break;
+      }
+  } else {
+    found_.clear();
+    seenShots_.clear();
+    shotCursor_ = 0;
+    if (UiScan::Visible(field)) Read(field, dt);
+    shots_.swap(seenShots_);
+    foundRt_ = &rt;
+    foundField_ = field.Id();
+    foundVersion_ = rt.TreeVersion();
+  }
   lastY_.swap(seenY_);
-  shots_.swap(seenShots_);
   // Shots per second, smoothed over about two seconds of play.
   if (dt > 0) {
     const double a = std::min(1.0, dt / 2.0);

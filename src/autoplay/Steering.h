@@ -11,11 +11,14 @@
 // the one with the most time to spare. It moves only where no block is passing at its height.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/contacts.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace autoplay {
 
@@ -53,15 +56,36 @@ class Steering {
     double log10Damage;
   };
 
-  enum class Kind;
+  enum class Kind { Block, Shot, Item, Piece, Other };
+  // A block, item or piece the last walk found, with what the walk looked up for it: its
+  // label's text component (the piece's "Damage" label) and its collider; the label's text
+  // and value as last read.
+  struct Found {
+    Kind kind;
+    const eng::GameObject* o;
+    const eng::Text* label;
+    const eng::Collider* collider;
+    bool noLabel = false;  // a piece without a "Damage" label
+    bool valued = false;
+    std::string text;
+    double value = 0;
+  };
+
   static Kind KindOf(const eng::GameObject& o);
   void Measure(eng::GameObject& field, float dt);
-  void Read(eng::GameObject& o, float dt);  // o is visible; then its visible children
+  // The walk: o is visible; then its visible children.
+  void Read(eng::GameObject& o, float dt);
   void ReadChildren(const eng::GameObject& o, float dt);
   void ReadBlock(eng::GameObject& o, float dt);
   void ReadItem(const eng::GameObject& o);
   void CountShot(const eng::GameObject& o);
   void ReadPiece(eng::GameObject& o);
+  // What a walk found, read again.
+  void ReadBlock(Found& f, float dt);
+  void ReadItem(const Found& f);
+  void ReadPiece(Found& f);
+  static eng::Vec2 HalfSize(const Found& f);
+  static double LabelValue(Found& f);
   float ColumnX(int c) const;
   bool InColumn(const Block& b, int c) const;
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
@@ -79,6 +103,12 @@ class Steering {
   // order. The order hardly changes between frames, so a search from where the last one
   // stopped finds an id at once (see Seen in the source).
   std::vector<std::pair<uint64_t, float>> lastY_, seenY_;
+  // What the last walk found, kept while the runtime's tree version and the field stay the
+  // same (the walk would find the same objects in the same order).
+  std::vector<Found> found_;
+  const eng::Runtime* foundRt_ = nullptr;
+  eng::ObjectId foundField_;
+  uint64_t foundVersion_ = 0;
   std::vector<uint64_t> shots_, seenShots_;
   size_t yCursor_ = 0, shotCursor_ = 0;
   int newShots_ = 0;

@@ -17,6 +17,7 @@ void GameObject::SetActive(bool a) {
   if (a == active_) return;
   active_ = a;
   ++rt_->activityEpoch_;
+  ++rt_->treeVersion_;
 }
 
 void GameObject::SetWorldPosition(Vec3 p) {
@@ -43,6 +44,7 @@ GameObject* GameObject::FindChild(const std::string& name) const {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
+  ++rt_->treeVersion_;
   rt_->In().Attached(*components_.back());
 }
 

@@ -45,6 +45,7 @@ GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
     roots.push_back(&o);
   }
   orderDirty = true;
+  ++rt.treeVersion_;
   return o;
 }
 
@@ -62,6 +63,7 @@ void Runtime::Impl::MarkDead(GameObject& o) {
     x->alive_ = false;
     for (GameObject* c : x->children_) stack.push_back(c);
   }
+  ++rt.treeVersion_;
   DropOwnedTasks();
 }
 
@@ -83,6 +85,7 @@ void Runtime::Impl::FreeSubtree(GameObject* o) {
     freeSlots.push_back(index);
   }
   freedSome = true;
+  ++rt.treeVersion_;
 }
 
 void Runtime::Impl::FreeDestroyed() {
@@ -128,7 +131,8 @@ void Runtime::Impl::Create(Component& c) {
 void Runtime::Impl::Attached(Component& c) {
   GameObject& o = *c.object_;
   orderDirty = true;
-  if (auto* col = dynamic_cast<Collider*>(&c)) contacts.Add(col);
+  // Collider is final: its exact class says it (Add sets the class of every component).
+  if (c.typeKey_ == &TypeKey<Collider>) contacts.Add(static_cast<Collider*>(&c));
   unstarted.push_back({&c, o.id_});
   if (!o.alive_) {
     c.started_ = true;  // never created: a dead object's new component gets no hooks at all
@@ -428,7 +432,7 @@ void Runtime::Destroy(GameObject& o) {
   if (!o.alive_) return;
   if (!SB_ASSERT(log_, &o != impl_->overlay, "The Overlay root cannot be destroyed")) return;
   if (!impl_->replacingScene) {
-    auto it = shared_.find(std::type_index(typeid(ClosingPictures)));
+    auto it = shared_.find(&TypeKey<ClosingPictures>);
     if (it != shared_.end()) {
       const auto& pictures = *static_cast<const ClosingPictures*>(it->second.get());
       if (pictures.take && HoldsPopOut(o)) pictures.take(o);

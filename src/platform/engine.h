@@ -113,9 +113,9 @@ class GameObject {
 
   // identity
   const std::string& Name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  void SetName(std::string n);
   const std::string& Tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
+  void SetTag(std::string t);
   ObjectId Id() const { return id_; }
   bool IsAlive() const { return alive_; }  // false from the moment Destroy is called
   bool ActiveSelf() const { return active_; }
@@ -273,6 +273,11 @@ class Runtime {
   // (7) free what was destroyed; switch scene if asked. realDt is in seconds.
   void Step(float realDt);
   uint64_t FrameCount() const;
+  // Changes whenever a walk over the objects could find something else: an object made,
+  // destroyed or freed, renamed, re-tagged or switched on or off, or a component added.
+  // Positions, sizes and the components' own fields do not count. For readers that keep what
+  // a walk found.
+  uint64_t TreeVersion() const { return treeVersion_; }
 
   // scenes
   void RegisterScene(const std::string& name, SceneBuilder b);
@@ -349,9 +354,11 @@ class Runtime {
   std::unique_ptr<Impl> impl_;
   uint64_t activityEpoch_ =
       1;  // counts SetActive changes: a cached Active() of another count is stale
+  uint64_t treeVersion_ = 1;  // see TreeVersion
   Services services_;
   Log log_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  // Keyed by TypeKey<T>'s address: a lookup hashes a pointer, not a type's name.
+  std::unordered_map<const void*, std::shared_ptr<void>> shared_;
 };
 
 // ---------------------------------------------------------------- templates' bodies
@@ -367,6 +374,15 @@ T* GameObject::As(Component* c) {
     return nullptr;
   else
     return dynamic_cast<T*>(c);
+}
+
+inline void GameObject::SetName(std::string n) {
+  name_ = std::move(n);
+  ++rt_->treeVersion_;
+}
+inline void GameObject::SetTag(std::string t) {
+  tag_ = std::move(t);
+  ++rt_->treeVersion_;
 }
 
 // Called for every collider and many objects every frame: inline.
@@ -427,7 +443,7 @@ std::vector<T*> GameObject::GetAllInChildren() const {
 
 template <class T>
 T& Runtime::Shared() {
-  auto& slot = shared_[std::type_index(typeid(T))];
+  auto& slot = shared_[&TypeKey<T>];
   if (!slot) slot = std::make_shared<T>();
   return *static_cast<T*>(slot.get());
 }

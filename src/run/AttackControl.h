@@ -9,7 +9,7 @@
 
 class GameControl;
 
-class AttackControl : public eng::Component {
+class AttackControl final : public eng::Component {
  public:
   GameControl* GC = nullptr;
   // Objects touched: slots 0..AttackId-1 are the blocks damaged, slot AttackId the latest

@@ -12,7 +12,7 @@
 class BlockRules;
 class GameControl;
 
-class BlockControl : public eng::Component {
+class BlockControl final : public eng::Component {
  public:
   GameControl* GC = nullptr;
   GameStat* GS = nullptr;

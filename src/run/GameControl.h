@@ -14,7 +14,7 @@
 
 class RunEffects;
 
-class GameControl : public eng::Component {
+class GameControl final : public eng::Component {
  public:
   DataManager* DM = nullptr;
   Difficulty* D = nullptr;

@@ -11,7 +11,7 @@
 
 class GameControl;
 
-class ObstacleControl : public eng::Component {
+class ObstacleControl final : public eng::Component {
  public:
   GameControl* GC = nullptr;
   eng::Vec3 Dir{0, -1, 0};

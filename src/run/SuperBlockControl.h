@@ -12,7 +12,7 @@
 class BlockRules;
 class GameControl;
 
-class SuperBlockControl : public eng::Component {
+class SuperBlockControl final : public eng::Component {
  public:
   int SuperId = 0;  // set in each super template
   int WanderSpeed = 300;

@@ -73,6 +73,25 @@ TEST(Steering, GoesForAnItemInASafeColumnButNotThroughABlock) {
   EXPECT_NE(g.Settle(t), 4);
 }
 
+TEST(Steering, ReadsLabelsAndPlacesAgainWhenNothingElseChanged) {
+  // Between these frames no object is made, renamed or switched: what the steering found
+  // last time is read again, and must show the block's new label and position.
+  Field f;
+  f.Block(2, 900, "1\nE0");
+  autoplay::Steering s;
+  EXPECT_EQ(f.Settle(s), 2);
+  eng::GameObject* block = f.root->FindChild("Block");
+  block->FindChild("Text")->Get<eng::Text>()->text = "999\nE9";
+  EXPECT_NE(f.Settle(s), 2) << "a block too strong to destroy in time";
+
+  Field g;
+  g.Block(2, 900, "999\nE9");
+  autoplay::Steering t;
+  EXPECT_NE(g.Settle(t), 2);
+  g.root->FindChild("Block")->SetAnchoredPosition({108 + 216.0f * 2 - 540, 1800});
+  EXPECT_EQ(g.Settle(t), 2) << "the block moved out of reach above the screen";
+}
+
 TEST(Steering, Log10OfLabel) {
   struct Case {
     const char* label;

@@ -370,3 +370,42 @@ TEST(Runtime, ProgrammerErrorsAbortOrAreLoggedAndIgnored) {
     }
   }
 }
+
+TEST(Objects, TreeVersionChangesWithWhatAWalkCouldFindAndNothingElse) {
+  Harness h;
+  GameObject& root = h.rt.CreateRoot("Root");
+  GameObject& a = root.AddChild("A");
+  h.Step();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool counts;
+  };
+  const std::vector<Change> changes = {
+      {"move",
+       [&] {
+         a.SetAnchoredPosition({5, 5});
+       },
+       false},
+      {"resize",
+       [&] {
+         a.SetSize({3, 3});
+       },
+       false},
+      {"a frame", [&] { h.Step(); }, false},
+      {"text of a label", [&] { a.Add<Text>(); }, true},
+      {"rename", [&] { a.SetName("B"); }, true},
+      {"re-tag", [&] { a.SetTag("Obstacle"); }, true},
+      {"switch off", [&] { a.SetActive(false); }, true},
+      {"switch off again", [&] { a.SetActive(false); }, false},
+      {"switch on", [&] { a.SetActive(true); }, true},
+      {"new child", [&] { a.AddChild("C"); }, true},
+      {"destroy", [&] { h.rt.Destroy(*a.Children().front()); }, true},
+      {"free at the frame's end", [&] { h.Step(); }, true},
+  };
+  for (const Change& c : changes) {
+    const uint64_t before = h.rt.TreeVersion();
+    c.apply();
+    EXPECT_EQ(h.rt.TreeVersion() != before, c.counts) << c.what;
+  }
+}
