@@ -280,9 +280,19 @@ double Steering::Slack(int c, double moveSeconds) {
   std::vector<const Block*>& coming = coming_;
   coming.clear();
   for (const Block& b : blocks_)
-    if (InColumn(b, c) && b.top > piece_.y - piece_.halfHeight) coming.push_back(&b);
-  std::sort(coming.begin(), coming.end(),
-            [](const Block* a, const Block* b) { return a->bottom < b->bottom; });
+    if (In(b, c) && b.top > piece_.y - piece_.halfHeight) coming.push_back(&b);
+  const auto lower = [](const Block* a, const Block* b) { return a->bottom < b->bottom; };
+  if (coming.size() <= 16) {
+    // What std::sort does with so few (an insertion sort), without its call.
+    for (size_t i = 1; i < coming.size(); ++i) {
+      const Block* b = coming[i];
+      size_t j = i;
+      for (; j > 0 && lower(b, coming[j - 1]); --j) coming[j] = coming[j - 1];
+      coming[j] = b;
+    }
+  } else {
+    std::sort(coming.begin(), coming.end(), lower);
+  }
   double busy = moveSeconds;  // when the shooting at the current block ends
   double slack = std::numeric_limits<double>::infinity();
   for (const Block* b : coming) {
@@ -299,7 +309,7 @@ double Steering::Slack(int c, double moveSeconds) {
 
 bool Steering::PassingNow(int c) const {
   for (const Block& b : blocks_)
-    if (InColumn(b, c) && b.bottom < piece_.y + piece_.halfHeight + 60 &&
+    if (In(b, c) && b.bottom < piece_.y + piece_.halfHeight + 60 &&
         b.top > piece_.y - piece_.halfHeight - 20)
       return true;
   return false;
@@ -309,6 +319,12 @@ int Steering::Choose(bool seekBlocks) {
   const int current = column_;
   int best = current;
   double bestValue = -std::numeric_limits<double>::infinity();
+  // The columns each block is in, worked out once for the whole choice.
+  for (Block& b : blocks_) {
+    b.columns = 0;
+    for (int c = 0; c < kColumns; ++c)
+      if (InColumn(b, c)) b.columns = static_cast<uint8_t>(b.columns | (1u << c));
+  }
   std::array<bool, kColumns> passing{};
   for (int c = 0; c < kColumns; ++c) passing[static_cast<size_t>(c)] = PassingNow(c);
   for (int c = 0; c < kColumns; ++c) {
@@ -323,7 +339,7 @@ int Steering::Choose(bool seekBlocks) {
     if (seekBlocks) {
       value = 0;
       for (const Block& b : blocks_)
-        if (InColumn(b, c) && b.top > piece_.y) value = std::max<double>(value, 4000 - b.bottom);
+        if (In(b, c) && b.top > piece_.y) value = std::max<double>(value, 4000 - b.bottom);
     } else {
       const double slack = Slack(c, move);
       if (slack > 0) {
@@ -331,7 +347,7 @@ int Steering::Choose(bool seekBlocks) {
         for (const Item& it : items_)
           if (std::abs(it.x - ColumnX(c)) < 100 && it.y > piece_.y) value += 30;
         for (const Block& b : blocks_)
-          if (InColumn(b, c) && b.top > piece_.y) {
+          if (In(b, c) && b.top > piece_.y) {
             value += 10;
             break;
           }

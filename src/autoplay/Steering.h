@@ -47,6 +47,7 @@ class Steering {
     double log10Durability;
     // Shooting time after the first shot at this frame's rate (see RestSeconds); -1: not yet.
     mutable double restSeconds;
+    uint8_t columns = 0;  // bit c: InColumn(c), set by Choose
   };
   struct Item {
     float x, y;
@@ -88,6 +89,7 @@ class Steering {
   static double LabelValue(Found& f);
   float ColumnX(int c) const;
   bool InColumn(const Block& b, int c) const;
+  static bool In(const Block& b, int c) { return (b.columns >> c) & 1u; }
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
   double Slack(int c, double moveSeconds);
   double RestSeconds(const Block& b);
