@@ -126,8 +126,22 @@ void Bot::Drive(eng::Runtime& rt) {
   ++frame_;
   // The scene's root and its hub, looked up once a frame: nothing is freed or switched
   // while the bot decides.
-  canvas_ = rt.Find("Canvas");
-  hub_ = canvas_ ? canvas_->Get<DataManager>() : nullptr;
+  // They and the screens Audit reads stay the same while the tree version does.
+  if (&rt != lookedUpIn_ || rt.TreeVersion() != lookedUpAt_) {
+    lookedUpIn_ = &rt;
+    lookedUpAt_ = rt.TreeVersion();
+    canvas_ = rt.Find("Canvas");
+    hub_ = canvas_ ? canvas_->Get<DataManager>() : nullptr;
+    signIn_ = nullptr;
+    talentPanel_ = nullptr;
+    if (canvas_) {
+      if (eng::GameObject* menu = ChildNamed(*canvas_, "Menu"))
+        if (eng::GameObject* signIn = ChildNamed(*menu, "RegisterShow"))
+          signIn_ = signIn->Get<RegisterManager>();
+      if (eng::GameObject* panel = ChildNamed(*canvas_, "TalentIntro"))
+        talentPanel_ = panel->Get<::TalentIntro>();
+    }
+  }
   if (!Done()) Audit(rt);
   if (Done()) {
     Release(rt);
@@ -558,13 +572,8 @@ void Bot::Audit(eng::Runtime& rt) {
   // What the open screens would charge or pay on the next frame.
   b.offer.clear();
   b.price.clear();
-  if (eng::GameObject* menu = ChildNamed(*canvas, "Menu"))
-    if (eng::GameObject* signIn = ChildNamed(*menu, "RegisterShow"))
-      if (const RegisterManager* rm = signIn->Get<RegisterManager>(); rm && rm->IsIni)
-        b.offer = rm->Money.Value;
-  if (eng::GameObject* panel = ChildNamed(*canvas, "TalentIntro"))
-    if (const ::TalentIntro* ti = panel->Get<::TalentIntro>(); ti && ti->MyT)
-      b.price = ti->Need.Value;
+  if (const RegisterManager* rm = signIn_; rm && rm->IsIni) b.offer = rm->Money.Value;
+  if (const ::TalentIntro* ti = talentPanel_; ti && ti->MyT) b.price = ti->Need.Value;
 }
 
 }  // namespace autoplay

@@ -26,6 +26,8 @@
 #include "platform/engine.h"
 
 class DataManager;
+class RegisterManager;
+class TalentIntro;
 
 namespace autoplay {
 
@@ -94,6 +96,11 @@ class Bot {
   int64_t lastProgress_ = 0;
   eng::GameObject* canvas_ = nullptr;  // this frame's "Canvas" and its hub (set by Drive)
   DataManager* hub_ = nullptr;
+  // The open sign-in screen's and talent panel's components, for Audit (set by Drive).
+  const RegisterManager* signIn_ = nullptr;
+  const ::TalentIntro* talentPanel_ = nullptr;
+  const eng::Runtime* lookedUpIn_ = nullptr;  // where and at which tree version they were found
+  uint64_t lookedUpAt_ = 0;
   bool stuck_ = false;
 
   // the run in progress

@@ -70,10 +70,6 @@ float Steering::ColumnX(int c) const {
   return screenWidth_ / kColumns * (static_cast<float>(c) + 0.5f);
 }
 
-bool Steering::InColumn(const Block& b, int c) const {
-  return std::abs(b.x - ColumnX(c)) < b.halfWidth + piece_.halfWidth + 8;
-}
-
 // The index of `key` in `last` (entries of the last frame, in hierarchy order), or -1. The
 // search starts where the previous one ended, so a frame's lookups in the same order cost one
 // comparison each; it wraps round once, so a moved object is still found.
@@ -277,10 +273,9 @@ double Steering::RestSeconds(const Block& b) {
 }
 
 double Steering::Slack(int c, double moveSeconds) {
-  std::vector<const Block*>& coming = coming_;
-  coming.clear();
-  for (const Block& b : blocks_)
-    if (In(b, c) && b.top > piece_.y - piece_.halfHeight) coming.push_back(&b);
+  // The column's blocks not yet past the piece, as Choose put them, in the order of their
+  // lower edges.
+  std::vector<const Block*>& coming = coming_[static_cast<size_t>(c)];
   const auto lower = [](const Block* a, const Block* b) { return a->bottom < b->bottom; };
   if (coming.size() <= 16) {
     // What std::sort does with so few (an insertion sort), without its call.
@@ -307,32 +302,40 @@ double Steering::Slack(int c, double moveSeconds) {
   return slack;
 }
 
-bool Steering::PassingNow(int c) const {
-  for (const Block& b : blocks_)
-    if (In(b, c) && b.bottom < piece_.y + piece_.halfHeight + 60 &&
-        b.top > piece_.y - piece_.halfHeight - 20)
-      return true;
-  return false;
-}
-
 int Steering::Choose(bool seekBlocks) {
   const int current = column_;
   int best = current;
   double bestValue = -std::numeric_limits<double>::infinity();
-  // The columns each block is in, worked out once for the whole choice.
+  // One pass over the blocks: the columns each is in (it overlaps the piece there), the
+  // columns where one is passing at the piece's height or is still above it, and each
+  // column's blocks not yet past the piece (in the blocks' order, for Slack).
+  std::array<float, kColumns> columnX{};
+  for (int c = 0; c < kColumns; ++c) columnX[static_cast<size_t>(c)] = ColumnX(c);
+  for (std::vector<const Block*>& coming : coming_) coming.clear();
+  const float passingBelow = piece_.y + piece_.halfHeight + 60;
+  const float passingAbove = piece_.y - piece_.halfHeight - 20;
+  const float pieceBottom = piece_.y - piece_.halfHeight;
+  unsigned passing = 0, above = 0;
   for (Block& b : blocks_) {
-    b.columns = 0;
+    const float reach = b.halfWidth + piece_.halfWidth + 8;
+    unsigned columns = 0;
     for (int c = 0; c < kColumns; ++c)
-      if (InColumn(b, c)) b.columns = static_cast<uint8_t>(b.columns | (1u << c));
+      if (std::abs(b.x - columnX[static_cast<size_t>(c)]) < reach) columns |= 1u << c;
+    b.columns = static_cast<uint8_t>(columns);
+    if (!columns) continue;
+    if (b.bottom < passingBelow && b.top > passingAbove) passing |= columns;
+    if (b.top > piece_.y) above |= columns;
+    if (b.top > pieceBottom)
+      for (int c = 0; c < kColumns; ++c)
+        if ((columns >> c) & 1u) coming_[static_cast<size_t>(c)].push_back(&b);
   }
-  std::array<bool, kColumns> passing{};
-  for (int c = 0; c < kColumns; ++c) passing[static_cast<size_t>(c)] = PassingNow(c);
+  const auto passingIn = [&](int c) { return ((passing >> c) & 1u) != 0; };
   for (int c = 0; c < kColumns; ++c) {
     // The way there must be clear of blocks passing at the piece's height.
     bool clear = true;
     for (int k = std::min(c, current); k <= std::max(c, current); ++k)
-      if (k != current && k != c && passing[static_cast<size_t>(k)]) clear = false;
-    if (c != current && passing[static_cast<size_t>(c)] && !seekBlocks) clear = false;
+      if (k != current && k != c && passingIn(k)) clear = false;
+    if (c != current && passingIn(c) && !seekBlocks) clear = false;
     if (!clear) continue;
     const double move = std::abs(ColumnX(c) - ColumnX(current)) / (kMaxStep * 60.0);
     double value;
@@ -346,11 +349,7 @@ int Steering::Choose(bool seekBlocks) {
         value = 100;
         for (const Item& it : items_)
           if (std::abs(it.x - ColumnX(c)) < 100 && it.y > piece_.y) value += 30;
-        for (const Block& b : blocks_)
-          if (In(b, c) && b.top > piece_.y) {
-            value += 10;
-            break;
-          }
+        if ((above >> c) & 1u) value += 10;
       } else {
         value = slack;  // negative: the least bad
       }

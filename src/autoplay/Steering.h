@@ -10,6 +10,7 @@
 // piece prefers one with a falling item, then one with blocks to shoot at; when none is safe,
 // the one with the most time to spare. It moves only where no block is passing at its height.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,7 +48,7 @@ class Steering {
     double log10Durability;
     // Shooting time after the first shot at this frame's rate (see RestSeconds); -1: not yet.
     mutable double restSeconds;
-    uint8_t columns = 0;  // bit c: InColumn(c), set by Choose
+    uint8_t columns = 0;  // bit c: the block is in column c (set by Choose)
   };
   struct Item {
     float x, y;
@@ -88,19 +89,18 @@ class Steering {
   static eng::Vec2 HalfSize(const Found& f);
   static double LabelValue(Found& f);
   float ColumnX(int c) const;
-  bool InColumn(const Block& b, int c) const;
   static bool In(const Block& b, int c) { return (b.columns >> c) & 1u; }
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
   double Slack(int c, double moveSeconds);
   double RestSeconds(const Block& b);
-  bool PassingNow(int c) const;  // a block is at the piece's height in column c
   int Choose(bool seekBlocks);
 
   float screenWidth_ = 1080;
   Piece piece_{};
   std::vector<Block> blocks_;
   std::vector<Item> items_;
-  std::vector<const Block*> coming_;  // Slack's blocks of one column, kept for its storage
+  // Each column's blocks not yet past the piece, put there by Choose for Slack.
+  std::array<std::vector<const Block*>, kColumns> coming_;
   // Blocks (id, y) and projectiles (id) seen on the last frame and on this one, in hierarchy
   // order. The order hardly changes between frames, so a search from where the last one
   // stopped finds an id at once (see Seen in the source).
