@@ -12,18 +12,16 @@ driver=${2:-opengl}
 short=${3:-300}
 long=${4:-900}
 data=$(mktemp -d)
-xvfb_pid=""
+source "$(dirname "$0")/../scripts/xvfb-display.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$data"
 }
 trap cleanup EXIT
 
-# A display of our own, numbered by the X server itself (-displayfd), tall enough for 1080x1920.
-Xvfb -displayfd 3 -screen 0 1200x2100x24 -nolisten tcp 3>"$data/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $data/display ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$data/display")" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=$driver
+# Tall enough for 1080x1920.
+start_xvfb 1200x2100 "$data"
+export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=$driver
 
 "$build/bench/bench_render" --benchmark_filter=HeavyFrame_Window 2>/dev/null |
   grep HeavyFrame_Window

@@ -9,7 +9,7 @@ bin=$1
 frames=${2:-600}
 screen=${3:-1280x1024}
 data=$(mktemp -d)
-xvfb_pid=""
+source "$(dirname "$0")/../scripts/xvfb-display.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$data"
@@ -22,12 +22,8 @@ latency = 0.1
 video_seconds = 0.5
 TOML
 
-# A display of our own, numbered by the X server itself (-displayfd).
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$data/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $data/display ]] && break; sleep 0.05; done
-display=$(head -n1 "$data/display")
-export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
+start_xvfb "$screen" "$data"
+export SDL_AUDIODRIVER=dummy
 
 /usr/bin/time -v -o "$data/time.txt" "$bin" --frames "$frames" --mute --seed 7 \
   --data-dir "$data/store" --settings "$data/settings.toml" \

@@ -16,7 +16,7 @@ if [[ ${1:-} == --expect-log=* ]]; then
 fi
 rm -f "$out"
 data=$(mktemp -d)
-xvfb_pid=""
+source "$(dirname "$0")/xvfb-display.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$data"
@@ -35,13 +35,7 @@ TOML
 # X and GL libraries loaded by SDL) keeps a few allocations until exit. Memory errors are still
 # caught; the game's own leaks are checked by the unit tests and the headless runs.
 if [[ -n "${ASAN_OPTIONS:-}" ]]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
-# A display of our own, numbered by the X server itself (-displayfd), so tests started at the
-# same time never pick the same free number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$data/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $data/display ]] && break; sleep 0.05; done
-[[ -s $data/display ]] || { echo "xvfb-test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$data/display")"
+start_xvfb 1280x1024 "$data"
 SDL_AUDIODRIVER=dummy timeout 120 \
   "$bin" --frames 300 --mute --seed 7 --data-dir "$data/store" --settings "$data/settings.toml" \
   --screenshot "$out" "$@" 2>&1 | tee "$data/log.txt"
