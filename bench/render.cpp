@@ -105,8 +105,8 @@ void BM_LabelsShrinkingBack(benchmark::State& state) {
 BENCHMARK(BM_LabelsShrinkingBack)->Unit(benchmark::kMicrosecond);
 
 // The same labels with kills further apart: 9 frames shrinking, then `range(0)` frames at rest
-// (the texts unchanged, drawn from the cache), per frame. Over a pause, the font faces of the
-// sizes passed through are closed and opened again at the next kill.
+// (the texts unchanged, drawn from the cache), per frame. Faces stay open within a scene, so a
+// pause must cost no more than the shrinking itself.
 void BM_LabelsShrinkingBackAfterAPause(benchmark::State& state) {
   eng::Log log;
   log.SetEcho(false);
