@@ -206,17 +206,24 @@ bool Bot::NewScreen(const eng::GameObject& screen) {
 // ---------------------------------------------------------------- overlay panels
 
 bool Bot::Overlay(eng::Runtime& rt) {
+  // With nothing on the overlay but the banner and panels without a close button, nothing
+  // is to be done until a panel opens or gets a button, which changes the tree version.
+  if (&rt == quietIn_ && rt.TreeVersion() == quietAt_) return false;
   bool handled = false;
   bool adOnScreen = false;
+  bool quiet = true;
   ReverseVisibleChildren(rt.Overlay(), [&](eng::GameObject& o) {
     const std::string& n = o.Name();
     if (n == "AdBanner") return false;  // a strip at the bottom; it blocks nothing we use
     if (n == "PlatformLogin") {
+      quiet = false;
       handled = ClickNamed(rt, o, "LoginConfirm") || (Release(rt), true);
     } else if (n == "RealNameVerification") {
+      quiet = false;
       handled = ClickNamed(rt, o, "VerifyConfirm") || (Release(rt), true);
     } else if (n == "AdInterstitial" || n == "AdRewardVideo") {
       adOnScreen = true;
+      quiet = false;
       if (adSince_ < 0) adSince_ = frame_;
       const bool video = n == "AdRewardVideo";
       const bool mayClose =
@@ -233,8 +240,9 @@ bool Bot::Overlay(eng::Runtime& rt) {
       eng::Button* close = nullptr;
       UiScan::Each(o, [&](eng::GameObject& c) {
         eng::Button* b = c.Get<eng::Button>();
-        if (!close && UiScan::Pressable(b) && c.Name().find("Close") != std::string::npos)
-          close = b;
+        if (!b || c.Name().find("Close") == std::string::npos) return;
+        quiet = false;  // whether it can be pressed may change without a change in the tree
+        if (!close && UiScan::Pressable(b)) close = b;
       });
       if (close) {
         Click(rt, close->Object());
@@ -244,6 +252,8 @@ bool Bot::Overlay(eng::Runtime& rt) {
     return handled;
   });
   if (!adOnScreen) adSince_ = -1;
+  quietIn_ = quiet ? &rt : nullptr;
+  quietAt_ = rt.TreeVersion();
   return handled;
 }
 

@@ -5,6 +5,8 @@
 
 #include "autoplay/HeadlessSession.h"
 #include "data/DataManager.h"
+#include "platform/ui.h"
+#include "support/Harness.h"
 
 namespace {
 
@@ -79,6 +81,37 @@ TEST(Bot, PlaysSeveralRunsWithScoreAndBooksThem) {
   EXPECT_EQ(runs[0].signinSouls.size(), 3u);
   EXPECT_EQ(prices, static_cast<size_t>(levels));
   EXPECT_EQ(dm->PD->Money.Value, runs.back().money);
+}
+
+// The bot skips the overlay while nothing on it can be closed and nothing in the tree changed;
+// a panel that opens later, or whose close button becomes pressable, must still be closed.
+TEST(Bot, ClosesAPanelThatOpensOnTheOverlayAfterQuietFrames) {
+  for (const bool switchedOn : {true, false}) {
+    SCOPED_TRACE(switchedOn ? "panel switched on" : "button made pressable");
+    Harness h;
+    h.rt.Overlay().AddChild("AdBanner").SetSize({1080, 150});
+    h.rt.Overlay().AddChild("Clock").AddChild("Time").Add<eng::Text>().text = "12:00";
+    eng::GameObject& panel = h.rt.Overlay().AddChild("Notice");
+    eng::GameObject& close = panel.AddChild("CloseButton");
+    close.SetSize({100, 100});
+    eng::Button& button = close.Add<eng::Button>();
+    if (switchedOn)
+      panel.SetActive(false);
+    else
+      button.interactable = false;
+    autoplay::Bot bot(autoplay::BotConfig{});
+    for (int i = 0; i < 10; ++i) {
+      bot.Drive(h.rt);
+      h.Step();
+      EXPECT_EQ(bot.Doing(), "") << "frame " << i;
+    }
+    if (switchedOn)
+      panel.SetActive(true);
+    else
+      button.interactable = true;
+    bot.Drive(h.rt);
+    EXPECT_EQ(bot.Doing(), "click CloseButton");
+  }
 }
 
 TEST(Bot, SameSeedSameReportOtherSeedOtherReport) {
