@@ -28,23 +28,29 @@ namespace {
 // A day's board is a sorted set KEYS[1] whose members are "<posted µs, 16 digits>:<user>" and
 // whose scores are the values negated, so that ascending order (ZRANGE, ZRANK) is the rank
 // order: the higher value first and, for equal values, the earlier post, then the user id.
-// The hash KEYS[2] maps each user to its member. Values travel negated as exact texts.
+// The hash KEYS[2] maps each user to "<member> <score>", so that a post needs no ZSCORE; a
+// field written before the score was kept beside the member holds the member alone, and its
+// score is then read from the set. Values travel negated as exact texts.
 
 // The post itself, shared by both post scripts: ARGV[1] user, ARGV[2] the negated value,
 // ARGV[3] force ('1'), ARGV[4] the member for now, ARGV[5] seconds to keep the day's keys.
 // Leaves in `cur` the negated value stored afterwards.
-#define SB_POST_STEP                                                         \
-  "local old = redis.call('HGET', KEYS[2], ARGV[1])\n"                       \
-  "local cur = old and redis.call('ZSCORE', KEYS[1], old)\n"                 \
-  "if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) < tonumber(cur) then\n" \
-  "  if old then redis.call('ZREM', KEYS[1], old) end\n"                     \
-  "  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[4])\n"                        \
-  "  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])\n"                        \
-  "  cur = ARGV[2]\n"                                                        \
-  "end\n"                                                                    \
-  "if not old then\n"                                                        \
-  "  redis.call('EXPIRE', KEYS[1], ARGV[5])\n"                               \
-  "  redis.call('EXPIRE', KEYS[2], ARGV[5])\n"                               \
+#define SB_POST_STEP                                                                \
+  "local old = redis.call('HGET', KEYS[2], ARGV[1])\n"                              \
+  "local cur = nil\n"                                                               \
+  "if old then\n"                                                                   \
+  "  local m, s = string.match(old, '^(%S+) (%S+)$')\n"                             \
+  "  if m then old, cur = m, s else cur = redis.call('ZSCORE', KEYS[1], old) end\n" \
+  "end\n"                                                                           \
+  "if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) < tonumber(cur) then\n"        \
+  "  if old then redis.call('ZREM', KEYS[1], old) end\n"                            \
+  "  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[4])\n"                               \
+  "  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4] .. ' ' .. ARGV[2])\n"             \
+  "  cur = ARGV[2]\n"                                                               \
+  "end\n"                                                                           \
+  "if not old then\n"                                                               \
+  "  redis.call('EXPIRE', KEYS[1], ARGV[5])\n"                                      \
+  "  redis.call('EXPIRE', KEYS[2], ARGV[5])\n"                                      \
   "end\n"
 
 // Post: ARGV as the post step -> the negated value stored afterwards.
@@ -54,12 +60,13 @@ const char* const kPost = SB_POST_STEP "return cur\n";
 const char* const kRank = R"(
 local m = redis.call('HGET', KEYS[2], ARGV[1])
 if not m then return nil end
-return redis.call('ZRANK', KEYS[1], m)
+return redis.call('ZRANK', KEYS[1], string.match(m, '^%S+'))
 )";
 
 // The idempotent, rate-limited post in one step. KEYS[3] the answer of the request id, KEYS[4]
-// the player's token bucket (fields tokens, ms), and optionally KEYS[5] the copy of the
-// caller's session, which must belong to app ARGV[11] and user ARGV[1] and last beyond now.
+// the player's token bucket as the text "<tokens> <ms>" (a bucket written as a hash with the
+// fields tokens and ms is read too, and replaced by the text), and optionally KEYS[5] the copy of
+// the caller's session, which must belong to app ARGV[11] and user ARGV[1] and last beyond now.
 // ARGV as the post step, then 6 the day, 7 seconds to keep the answer, 8 now in ms, 9 tokens
 // per second, 10 burst. Returns {outcome, answer} with the answer "day value" (the value not
 // negated); outcome 'posted', 'repeated', 'limited' or 'nosession' (answer empty).
@@ -78,18 +85,25 @@ if seen then return {'repeated', seen} end
 local now = tonumber(ARGV[8])
 local rate = tonumber(ARGV[9])
 local burst = tonumber(ARGV[10])
-local bucket = redis.call('HMGET', KEYS[4], 'tokens', 'ms')
-local tokens = tonumber(bucket[1]) or burst
-local last = tonumber(bucket[2]) or now
+local tokens, last
+local bucket = redis.pcall('GET', KEYS[4])
+if type(bucket) == 'table' and bucket.err then
+  bucket = redis.call('HMGET', KEYS[4], 'tokens', 'ms')
+  tokens, last = tonumber(bucket[1]), tonumber(bucket[2])
+elseif bucket then
+  local t, l = string.match(bucket, '^(%S+) (%S+)$')
+  tokens, last = tonumber(t), tonumber(l)
+end
+tokens = tokens or burst
+last = last or now
 if now > last then
   tokens = math.min(burst, tokens + (now - last) / 1000 * rate)
   last = now
 end
 if tokens < 1 then return {'limited', ''} end
-redis.call('HSET', KEYS[4], 'tokens', tostring(tokens - 1), 'ms', tostring(last))
 local full = 86400000
 if rate > 0 then full = math.ceil(burst / rate * 1000) + 1000 end
-redis.call('PEXPIRE', KEYS[4], full)
+redis.call('SET', KEYS[4], tostring(tokens - 1) .. ' ' .. tostring(last), 'PX', full)
 )" SB_POST_STEP R"(
 local value = cur
 if string.sub(cur, 1, 1) == '-' then value = string.sub(cur, 2) else value = '-' .. cur end

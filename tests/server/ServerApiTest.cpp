@@ -518,6 +518,86 @@ TEST_P(ApiTest, ScorePostsGoOnWhenRedisDropsItsConnectionsOrForgetsItsScripts) {
   EXPECT_EQ(top.body["rows"][0]["value"], 4.0);
 }
 
+// A server upgraded in place reads what the servers before it left in Redis: a board whose
+// user hash holds only the member (its value is then the set's score), and a player's token
+// bucket kept as a hash.
+TEST_P(ApiTest, ScorePostsReadTheBoardAndBucketsAnEarlierServerStored) {
+  if (GetParam() != "cluster") GTEST_SKIP() << "only the cluster keeps its board on Redis";
+  StartServer([](sbs::ServerSettings& s) {
+    s.scoreBurst = 3;
+    s.scorePostsPerSecond = 1;
+  });
+  Player p = Login("stored-before"), q = Login("stored-beside");
+  std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
+  auto post = [&](const Player& who, double v, const std::string& rid) {
+    return Send("POST", scores, json{{"value", v}, {"requestId", rid}}, who.session);
+  };
+  ASSERT_EQ(post(p, 5.0, "before-1").status, 200);
+  ASSERT_EQ(post(q, 6.0, "beside-1").status, 200);
+
+  std::string r = std::getenv("SB_TEST_REDIS");
+  redisContext* admin =
+      redisConnect(r.substr(0, r.find(':')).c_str(), std::atoi(r.substr(r.find(':') + 1).c_str()));
+  ASSERT_TRUE(admin && !admin->err);
+  auto command = [&](std::vector<std::string> words) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lens;
+    for (auto& w : words) {
+      argv.push_back(w.data());
+      lens.push_back(w.size());
+    }
+    auto* reply = static_cast<redisReply*>(
+        redisCommandArgv(admin, static_cast<int>(argv.size()), argv.data(), lens.data()));
+    EXPECT_TRUE(reply && reply->type != REDIS_REPLY_ERROR) << words[0];
+    std::vector<std::string> out;
+    if (reply && reply->type == REDIS_REPLY_ARRAY)
+      for (size_t i = 0; i < reply->elements; ++i)
+        out.emplace_back(reply->element[i]->str, reply->element[i]->len);
+    else if (reply && reply->type == REDIS_REPLY_STRING)
+      out.emplace_back(reply->str, reply->len);
+    if (reply) freeReplyObject(reply);
+    return out;
+  };
+  std::vector<std::string> boards = command({"KEYS", "sb:lb:" + appId + ":DailyScore:*"});
+  ASSERT_EQ(boards.size(), 2u);  // the day's set and its user hash
+  std::string board = boards[0].size() < boards[1].size() ? boards[0] : boards[1];
+  // The earlier form: p's field is its member alone, and the set holds p at 7 (not 5), so a
+  // value read from anywhere but the set shows.
+  std::vector<std::string> members = command({"ZRANGE", board, "0", "-1"});
+  ASSERT_EQ(members.size(), 2u);
+  std::string member = members[0].ends_with(":" + p.id) ? members[0] : members[1];
+  ASSERT_TRUE(member.ends_with(":" + p.id));
+  command({"HSET", board + ":m", p.id, member});
+  command({"ZADD", board, "-7", member});
+  // p's bucket as a hash, empty until long after the test's clock.
+  std::string bucket = "sb:rate:" + appId + ":" + p.id;
+  command({"DEL", bucket});
+  command({"HSET", bucket, "tokens", "0", "ms", "99999999999999"});
+
+  Reply own = Call("GET", "/v1/leaderboards/DailyScore/around/me?limit=1", "", p.session);
+  ASSERT_EQ(own.body["rows"].size(), 1u);
+  EXPECT_EQ(own.body["rows"][0]["rank"], 0);
+  EXPECT_EQ(own.body["rows"][0]["value"], 7.0);
+  EXPECT_EQ(post(p, 9.0, "before-2").status, 429);
+  command({"HSET", bucket, "tokens", "2"});
+  Reply kept = post(p, 6.5, "before-3");  // not better than the 7 the set holds
+  EXPECT_EQ(kept.status, 200);
+  EXPECT_EQ(kept.body["value"], 7.0);
+  EXPECT_EQ(post(p, 8.0, "before-4").body["value"], 8.0);
+  EXPECT_EQ(post(p, 9.0, "before-5").status, 429);  // the bucket's two tokens were taken
+  EXPECT_EQ(post(q, 7.5, "beside-2").body["value"], 7.5);
+  redisFree(admin);
+
+  Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
+  ASSERT_EQ(top.body["rows"].size(), 2u);  // p's earlier member is gone, not left beside
+  EXPECT_EQ(top.body["rows"][0]["userId"], p.id);
+  EXPECT_EQ(top.body["rows"][0]["value"], 8.0);
+  EXPECT_EQ(top.body["rows"][1]["value"], 7.5);
+  own = Call("GET", "/v1/leaderboards/DailyScore/around/me?limit=1", "", q.session);
+  ASSERT_EQ(own.body["rows"].size(), 1u);
+  EXPECT_EQ(own.body["rows"][0]["rank"], 1);
+}
+
 // A score post needs only Redis: it is answered while the one worker waits on PostgreSQL.
 TEST_P(ApiTest, ScorePostsAreAnsweredWhileEveryWorkerWaitsOnTheStore) {
   if (GetParam() != "cluster") GTEST_SKIP() << "the one worker is held up by a PostgreSQL lock";
@@ -548,7 +628,8 @@ TEST_P(ApiTest, ScorePostsAreAnsweredWhileEveryWorkerWaitsOnTheStore) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_NE(exec("SELECT count(*) FROM pg_locks WHERE NOT granted"), "0");
   std::string scores = "/v1/leaderboards/DailyScore/users/" + p.id + "/scores";
-  Reply posted = Send("POST", scores, json{{"value", 3.5}, {"requestId", "worker-busy-1"}}, p.session);
+  Reply posted =
+      Send("POST", scores, json{{"value", 3.5}, {"requestId", "worker-busy-1"}}, p.session);
   EXPECT_EQ(posted.status, 200) << posted.body.dump();
   EXPECT_EQ(posted.body["value"], 3.5);
   EXPECT_EQ(blocked.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
