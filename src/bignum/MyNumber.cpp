@@ -512,26 +512,34 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
     chunks[count++] = carry;
   }
   while (count > 1 && chunks[count - 1] == 0) --count;  // leading zeros of v
-  char buf[(kShortProduct / 8 + 3) * 8];
-  char* first = buf + sizeof(buf);
-  size_t k = 0;
-#if defined(__SSE2__)
-  for (; k + 2 <= count; k += 2) {
-    first -= 16;
-    Store16(first, chunks[k + 1], chunks[k]);
-  }
-#endif
-  for (; k < count; ++k) {
-    first -= 8;
-    Store8(first, Digits8(chunks[k]));
-  }
-  first += 8 - DigitCount(chunks[count - 1]);
-  const size_t digits = static_cast<size_t>(buf + sizeof(buf) - first);
+  const size_t topDigits = DigitCount(chunks[count - 1]);
+  const size_t digits = (count - 1) * 8 + topDigits;
   if (decimals >= digits) {
     v.assign(1, '0');
     return;
   }
-  v.assign(first, digits - decimals);
+  // Written straight into the text (no buffer copied in after): the top chunk first as a
+  // whole word at the start, its bytes past the top digits then covered by the chunks below.
+  v.resize(digits);
+  char* out = v.data();
+  if (count == 1) {
+    WriteChunk(out, chunks[0], topDigits);
+  } else {
+    Store8(out, Digits8(chunks[count - 1]) >> (8 * (8 - topDigits)));
+    char* end = out + digits;
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 3 <= count; k += 2) {
+      end -= 16;
+      Store16(end, chunks[k + 1], chunks[k]);
+    }
+#endif
+    for (; k + 1 < count; ++k) {
+      end -= 8;
+      Store8(end, Digits8(chunks[k]));
+    }
+  }
+  if (decimals > 0) v.resize(digits - decimals);
 }
 
 // A factor of at most nine digits and one point: the digits as an integer and how many of
