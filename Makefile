@@ -96,7 +96,9 @@ clean:
 # libFuzzer targets (clang) in build/fuzz, then a short run of each through ctest.
 # Longer local runs: build/fuzz/fuzz/fuzz_<name> -max_total_time=600 build/fuzz/fuzz/corpus/fuzz_<name>
 FUZZ_SECONDS ?= 20
-FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1
+# -fno-sanitize=function: clang 14 cannot compile coroutines with that check and coverage
+# together ("Cannot represent a difference across sections"); the other checks stay.
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1
 .PHONY: fuzz
 fuzz: deps-ci
 	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DSB_FUZZ=ON \
