@@ -25,6 +25,45 @@ namespace {
 
 constexpr int kRows = 10, kColumns = 6;  // more blocks than a field ever holds at once
 
+// A text cache on a small software renderer, with its own quiet log, for the text cases.
+struct QuietLog : eng::Log {
+  QuietLog() { SetEcho(false); }
+};
+struct SoftwareTarget {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  SoftwareTarget() = default;
+  SoftwareTarget(const SoftwareTarget&) = delete;
+  SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+  ~SoftwareTarget() {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+};
+struct TextBench {
+  QuietLog log;
+  SoftwareTarget target;  // outlives the cache and the faces below
+  desk::FontLibrary fonts{log};
+  desk::TextCache cache{target.renderer, fonts};
+};
+
+// One frame of the score and souls labels `step` frames after kill number `kill` (bold and
+// outlined, as in the run, at 608 x 1080 window sizes).
+void ScoreAndSoulsFrame(desk::TextCache& cache, uint64_t kill, int step) {
+  desk::TextKey score;
+  score.text = std::to_string(123456 + kill);
+  score.pixelSize = 62 - step;
+  score.outlinePx = score.pixelSize / 14;
+  score.bold = true;
+  desk::TextKey souls;
+  souls.text = std::to_string(9870 + kill);
+  souls.pixelSize = 36 - step / 2;
+  souls.outlinePx = souls.pixelSize / 14;
+  benchmark::DoNotOptimize(cache.Get(score));
+  benchmark::DoNotOptimize(cache.Get(souls));
+  cache.EndFrame();
+}
+
 struct Field {
   eng::Runtime rt;
   Field() {
@@ -43,13 +82,9 @@ struct Field {
 };
 
 void BM_HeavyFrame_TextCache(benchmark::State& state) {
-  eng::Log log;
-  log.SetEcho(false);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  TextBench bench;
+  desk::TextCache& cache = bench.cache;
   {
-    desk::FontLibrary fonts(log);
-    desk::TextCache cache(renderer, fonts);
     desk::TextKey key;
     key.pixelSize = int(state.range(0));
     key.outlinePx = std::max(1, key.pixelSize / 14);
@@ -66,8 +101,6 @@ void BM_HeavyFrame_TextCache(benchmark::State& state) {
     state.counters["labels/frame"] = kRows * kColumns;
     state.counters["cached"] = double(cache.GetStats().entries);
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
 }
 // Label pixel sizes: a block label in a 608 × 1080 window, and at the full logical size.
 BENCHMARK(BM_HeavyFrame_TextCache)->Arg(19)->Arg(33)->Unit(benchmark::kMicrosecond);
@@ -75,32 +108,15 @@ BENCHMARK(BM_HeavyFrame_TextCache)->Arg(19)->Arg(33)->Unit(benchmark::kMicroseco
 // The score and souls labels shrinking back after a kill: both change size every frame, so each
 // frame renders both at a new size (bold and outlined, as in the run, 608 x 1080 window sizes).
 void BM_LabelsShrinkingBack(benchmark::State& state) {
-  eng::Log log;
-  log.SetEcho(false);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  TextBench bench;
+  desk::TextCache& cache = bench.cache;
   {
-    desk::FontLibrary fonts(log);
-    desk::TextCache cache(renderer, fonts);
     uint64_t n = 0;
     for (auto _ : state) {
       const int step = int(n++ % 9);
-      desk::TextKey score;
-      score.text = std::to_string(123456 + n / 9);
-      score.pixelSize = 62 - step;
-      score.outlinePx = score.pixelSize / 14;
-      score.bold = true;
-      desk::TextKey souls;
-      souls.text = std::to_string(9870 + n / 9);
-      souls.pixelSize = 36 - step / 2;
-      souls.outlinePx = souls.pixelSize / 14;
-      benchmark::DoNotOptimize(cache.Get(score));
-      benchmark::DoNotOptimize(cache.Get(souls));
-      cache.EndFrame();
+      ScoreAndSoulsFrame(cache, n / 9, step);
     }
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_LabelsShrinkingBack)->Unit(benchmark::kMicrosecond);
 
@@ -108,35 +124,18 @@ BENCHMARK(BM_LabelsShrinkingBack)->Unit(benchmark::kMicrosecond);
 // (the texts unchanged, drawn from the cache), per frame. Faces stay open within a scene, so a
 // pause must cost no more than the shrinking itself.
 void BM_LabelsShrinkingBackAfterAPause(benchmark::State& state) {
-  eng::Log log;
-  log.SetEcho(false);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  TextBench bench;
+  desk::TextCache& cache = bench.cache;
   {
-    desk::FontLibrary fonts(log);
-    desk::TextCache cache(renderer, fonts);
     const uint64_t cycle = 9 + uint64_t(state.range(0));
     uint64_t n = 0;
     for (auto _ : state) {
       const uint64_t kill = n / cycle;
       const int step = int(std::min<uint64_t>(n++ % cycle, 8));
-      desk::TextKey score;
-      score.text = std::to_string(123456 + kill);
-      score.pixelSize = 62 - step;
-      score.outlinePx = score.pixelSize / 14;
-      score.bold = true;
-      desk::TextKey souls;
-      souls.text = std::to_string(9870 + kill);
-      souls.pixelSize = 36 - step / 2;
-      souls.outlinePx = souls.pixelSize / 14;
-      benchmark::DoNotOptimize(cache.Get(score));
-      benchmark::DoNotOptimize(cache.Get(souls));
-      cache.EndFrame();
+      ScoreAndSoulsFrame(cache, kill, step);
     }
-    state.counters["faces"] = double(fonts.OpenFaces());
+    state.counters["faces"] = double(bench.fonts.OpenFaces());
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_LabelsShrinkingBackAfterAPause)->Arg(30)->Arg(90)->Unit(benchmark::kMicrosecond);
 
