@@ -42,6 +42,25 @@ constexpr std::array<uint64_t, 20> MakePow10() {
 }
 constexpr std::array<uint64_t, 20> kPow10 = MakePow10();
 
+// ---- Division by the powers of ten the chunks use ----
+
+// Spelled out as multiplications by reciprocals: in the larger functions the compiler may
+// otherwise take a block for cold and emit a hardware division there, many times slower.
+
+// x / 10^4 for x < 2^32.
+inline uint64_t DivBy1e4(uint64_t x) {
+  return (x * 3518437209ULL) >> 45;
+}
+
+// x / 10^8 for any x.
+inline uint64_t DivBy1e8(uint64_t x) {
+#if defined(__SIZEOF_INT128__) && UINTPTR_MAX > 0xFFFFFFFFu
+  return static_cast<uint64_t>((static_cast<U128>(x) * 12379400392853802749ULL) >> 90);
+#else
+  return x / 100000000;
+#endif
+}
+
 // ---- Digit text <-> integers ----
 
 uint64_t Load8(const char* p) {
@@ -101,7 +120,8 @@ inline uint64_t ParseChunk(const char* p, size_t n) {
 
 // x < 10^8 as eight digit characters in one word (first digit in the lowest byte).
 inline uint64_t Digits8(uint64_t x) {
-  uint64_t v = (x / 10000) | ((x % 10000) << 32);            // two groups of four
+  const uint64_t hi = DivBy1e4(x);
+  uint64_t v = hi | ((x - hi * 10000) << 32);                // two groups of four
   uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;  // each group / 100
   v = q | ((v - q * 100) << 16);                             // four pairs
   q = ((v * 103) >> 10) & 0x000F000F000F000FULL;             // each pair / 10
@@ -111,7 +131,7 @@ inline uint64_t Digits8(uint64_t x) {
 
 // x < 10^9 as exactly nine digits.
 inline void Write9(char* p, uint64_t x) {
-  uint64_t top = x / 100000000;
+  uint64_t top = DivBy1e8(x);
   p[0] = static_cast<char>('0' + top);
   Store8(p + 1, Digits8(x - top * 100000000));
 }
@@ -146,7 +166,7 @@ inline __m128i DigitLanes8(uint64_t x) {
   // Each group of four digits g, times 4, in four lanes; the lanes then take g / 1000,
   // g / 100, g / 10 and g by multiplications, and each lane minus ten times the lane before
   // it is one digit.
-  const uint64_t hi = x / 10000;
+  const uint64_t hi = DivBy1e4(x);
   const uint64_t spread = 0x0001000100010001ULL * 4;
   __m128i v = _mm_set_epi64x(static_cast<long long>((x - hi * 10000) * spread),
                              static_cast<long long>(hi * spread));
@@ -441,8 +461,9 @@ int CompareLonger(std::string_view a, std::string_view b) {
 // x as exactly n digits (x < 10^n), n <= 19.
 void WriteWide(char* p, uint64_t x, size_t n) {
   for (; n >= 8; n -= 8) {
-    Store8(p + n - 8, Digits8(x % 100000000));
-    x /= 100000000;
+    const uint64_t q = DivBy1e8(x);
+    Store8(p + n - 8, Digits8(x - q * 100000000));
+    x = q;
   }
   if (n > 0) WriteChunk(p, x, n);
 }
@@ -463,15 +484,15 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
     uint64_t last;
     Parse16(p + end - 16, first, last);
     uint64_t x = last * m + carry;
-    uint64_t c = x / 100000000;
+    uint64_t c = DivBy1e8(x);
     uint64_t y = first * m + c;
-    carry = y / 100000000;
+    carry = DivBy1e8(y);
     Store16(p + end - 16 + extra, y - carry * 100000000, x - c * 100000000);
   }
 #endif
   for (; end >= 8; end -= 8) {
     uint64_t x = Parse8(p + end - 8) * m + carry;
-    carry = x / 100000000;
+    carry = DivBy1e8(x);
     Store8(p + end - 8 + extra, Digits8(x - carry * 100000000));
   }
   uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + carry;  // below 10^(end + extra)
@@ -502,12 +523,13 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
   uint64_t carry = 0;
   for (size_t k = 0; k < count; ++k) {
     const uint64_t x = chunks[k] * m + carry;
-    carry = x / 100000000;
+    carry = DivBy1e8(x);
     chunks[k] = x - carry * 100000000;
   }
   if (carry >= 100000000) {  // below 10^9: a ninth digit in one more chunk
-    chunks[count++] = carry % 100000000;
-    chunks[count++] = carry / 100000000;
+    const uint64_t high = DivBy1e8(carry);
+    chunks[count++] = carry - high * 100000000;
+    chunks[count++] = high;
   } else if (carry != 0) {
     chunks[count++] = carry;
   }
@@ -630,7 +652,7 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       if (pos >= 8) {
         // Eight digits end the head; the word at the start holds the first pos - 8 and the
         // first of those eight.
-        const uint64_t high = q / 100000000;
+        const uint64_t high = DivBy1e8(q);
         const uint64_t low = Digits8(q - high * 100000000);
         const size_t h = pos - 8;
         Store8(p + h, low);
@@ -651,7 +673,7 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       Parse16(p + at, high, low);
       if (first) storeHead();
       const uint64_t q = divide(r * 10000000000000000ULL + high * 100000000 + low, r);
-      const uint64_t qHigh = q / 100000000;
+      const uint64_t qHigh = DivBy1e8(q);
       Store16(p + at, qHigh, q - qHigh * 100000000);
     };
     if (pos < n) {

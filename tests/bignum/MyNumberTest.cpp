@@ -338,6 +338,55 @@ TEST(MyNumber, AgreesWithGmpOnRandomNumbers) {
   }
 }
 
+// The paths for a short operand work in chunks of 8 and 16 digits with a head of the rest:
+// every value length up to 100, and lengths either side of the long paths' boundaries, against
+// the factors, divisors and addends the game and the benchmarks use and the edges of each path.
+TEST(MyNumber, AgreesWithGmpOnShortOperandsAtEveryChunkBoundary) {
+  Digits gen(8);
+  std::vector<size_t> lengths;
+  for (size_t n = 1; n <= 100; ++n) lengths.push_back(n);
+  for (size_t n : {127, 128, 129, 159, 160, 161, 999, 1000, 1001, 1007, 1008, 1009, 1016, 1017})
+    lengths.push_back(n);
+  const char* factors[] = {"2",    "9",        "190",       "1.117",      "1.850",     "0.5",
+                           "3.33", "23.33333", "999999999", "99999999.9", "123456789", "1000"};
+  const char* divisors[] = {"2",     "7",        "9",         "10",        "99",
+                            "190",   "922",      "923",       "999",       "1000",
+                            "65537", "99999999", "100000000", "123456789", "999999999"};
+  for (size_t n : lengths) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string a = gen.Text(n, true);
+      Gmp za(a);
+      Gmp r;
+      for (const char* f : factors) {
+        const StrInt fd = MyNumber::CountDotDigit(f);
+        Gmp zf(fd.s);
+        Gmp scale;
+        mpz_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(fd.i));
+        mpz_mul(r.get(), za.get(), zf.get());
+        mpz_tdiv_q(r.get(), r.get(), scale.get());
+        ASSERT_EQ(Apply(a, "Multiple", f), r.str()) << a << " x " << f;
+      }
+      for (const char* d : divisors) {
+        Gmp zd(d);
+        mpz_tdiv_q(r.get(), za.get(), zd.get());
+        ASSERT_EQ(Apply(a, "Devide", d), r.str()) << a << " / " << d;
+      }
+      // Sums and differences with the other operand as long, a little shorter or much shorter.
+      for (size_t m : {n, n > 1 ? n - 1 : n, n > 7 ? n - 7 : 1, n > 9 ? n - 9 : 1, size_t{1}}) {
+        const std::string b = gen.Text(m, true);
+        Gmp zb(b);
+        mpz_add(r.get(), za.get(), zb.get());
+        ASSERT_EQ(Apply(a, "Add", b), r.str()) << a << " + " << b;
+        ASSERT_EQ(Apply(b, "Add", a), r.str()) << b << " + " << a;
+        mpz_sub(r.get(), za.get(), zb.get());
+        if (mpz_sgn(r.get()) < 0) mpz_set_ui(r.get(), 0);
+        ASSERT_EQ(Apply(a, "Minus", b), r.str()) << a << " - " << b;
+        ASSERT_EQ(MyNumber::Compare(a, b), mpz_sgn(r.get()) > 0) << a << " > " << b;
+      }
+    }
+  }
+}
+
 TEST(MyNumber, AgreesWithGmpOnLongNumbers) {
   Digits gen(77);
   for (int round = 0; round < 40; ++round) {
