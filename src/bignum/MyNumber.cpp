@@ -1195,15 +1195,20 @@ void MyNumber::Devide(std::string_view b) {
 
 namespace {
 
-// floor(floor(v x b) / c) for clean digit texts v and c and a short factor b, when the leading
-// digits decide it; false otherwise (and for anything else).
+// floor(floor(v x m / 10^decimals) / c) for clean digit texts v and c and a factor 0 < m < 10^9,
+// when the leading digits decide it; false otherwise (and for anything else).
+inline bool QuickRatioOf(std::string_view v, uint64_t m, size_t decimals, std::string_view c,
+                         uint64_t& q) {
+  // Clean texts: the two steps are exact arithmetic, floor(floor(v x m / 10^d) / c).
+  return IsClean(v) && !c.empty() && c[0] != '0' && m != 0 && AllDigits(v) && AllDigits(c) &&
+         (RatioFromEstimate(v, m, decimals, c, q) || RatioFromLeadingDigits(v, m, decimals, c, q));
+}
+
+// The same for a short factor text b.
 bool QuickRatio(std::string_view v, std::string_view b, std::string_view c, uint64_t& q) {
   uint64_t m = 0;
   size_t decimals = 0;
-  // Clean texts: the two steps are exact arithmetic, floor(floor(v x m / 10^d) / c).
-  return IsClean(v) && !c.empty() && c[0] != '0' && SmallFactor(b, m, decimals) && m != 0 &&
-         AllDigits(v) && AllDigits(c) &&
-         (RatioFromEstimate(v, m, decimals, c, q) || RatioFromLeadingDigits(v, m, decimals, c, q));
+  return SmallFactor(b, m, decimals) && QuickRatioOf(v, m, decimals, c, q);
 }
 
 }  // namespace
@@ -1223,6 +1228,10 @@ void MyNumber::MultipleDevide(std::string_view b, std::string_view c) {
   }
   Multiple(b);
   Devide(c);
+}
+
+bool MyNumber::ShortRatio(std::string_view v, uint32_t m, std::string_view c, uint64_t& q) {
+  return m < 1000000000 && QuickRatioOf(v, m, 0, c, q);
 }
 
 StrInt MyNumber::CountDotDigit(std::string_view c) {
@@ -1267,17 +1276,20 @@ void MyNumber::Check(int32_t Digit) {
   Sub = static_cast<int32_t>(Value.size() - kept);
 }
 
-std::string MyNumber::Show() const {
+size_t MyNumber::ShowTo(char (&out)[kShowSize]) const {
   const size_t n = Value.size();
-  if (n == 0) return std::string();
-  // "d.dd^E" and the exponent, written into one buffer.
-  char buf[32];
-  buf[0] = Value[0];
-  buf[1] = '.';
-  buf[2] = n >= 2 ? Value[1] : '0';
-  buf[3] = n >= 3 ? Value[2] : '0';
-  buf[4] = '^';
-  buf[5] = 'E';
-  char* end = std::to_chars(buf + 6, buf + sizeof(buf), n - 1).ptr;
-  return std::string(buf, end);
+  if (n == 0) return 0;
+  // "d.dd^E" and the exponent.
+  out[0] = Value[0];
+  out[1] = '.';
+  out[2] = n >= 2 ? Value[1] : '0';
+  out[3] = n >= 3 ? Value[2] : '0';
+  out[4] = '^';
+  out[5] = 'E';
+  return static_cast<size_t>(std::to_chars(out + 6, out + kShowSize, n - 1).ptr - out);
+}
+
+std::string MyNumber::Show() const {
+  char buf[kShowSize];
+  return std::string(buf, ShowTo(buf));
 }

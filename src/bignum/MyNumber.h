@@ -53,6 +53,12 @@ class MyNumber {
   // without writing out the product.
   void MultipleDevide(std::string_view b, std::string_view c);
 
+  // The whole number that (v Multiple m) Devide c gives, for a whole factor m, when it is
+  // below 2^32 and the leading digits decide it (the quick step of MultipleDevide): a bar's
+  // length or a percentage, read without writing the quotient out as text. False when only the
+  // two steps can tell (then MultipleDevide on a copy of v is the way), q unchanged.
+  static bool ShortRatio(std::string_view v, uint32_t m, std::string_view c, uint64_t& q);
+
   // s = c without its decimal point, i = digits after the point (0 without a point).
   static StrInt CountDotDigit(std::string_view c);
 
@@ -69,4 +75,7 @@ class MyNumber {
   // Two decimals and an exponent: 7 -> "7.00^E0", 42 -> "4.20^E1", 12345 -> "1.23^E4"
   // (cut, not rounded). Empty Value gives the empty text.
   std::string Show() const;
+  // Show written into out, its length returned (a label compares it with what it reads).
+  static constexpr size_t kShowSize = 32;
+  size_t ShowTo(char (&out)[kShowSize]) const;
 };

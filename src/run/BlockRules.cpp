@@ -133,9 +133,16 @@ void BlockRules::ApplyHit(Block& b, const std::string& Damage, const std::string
     b.Durability.Minus(Damage);
     BlockRules& rules = b.Rules ? *b.Rules : b.Rt().template Shared<BlockRules>();
     GS.Score.Add(rules.WoundScore(Damage, f));
-    b.Temp.Value = b.Durability.Value;
-    b.Temp.MultipleDevide("190", b.OriginalDurability.Value);
-    b.CurLength = eng::ParseFloat(b.Temp.Value).value_or(0);
+    // The bar: durability x 190 / original, read as a number (its text only when the leading
+    // digits cannot tell).
+    uint64_t length = 0;
+    if (MyNumber::ShortRatio(b.Durability.Value, 190, b.OriginalDurability.Value, length)) {
+      b.CurLength = static_cast<float>(length);
+    } else {
+      b.Temp.Value = b.Durability.Value;
+      b.Temp.MultipleDevide("190", b.OriginalDurability.Value);
+      b.CurLength = eng::ParseFloat(b.Temp.Value).value_or(0);
+    }
     if (b.ChangeTrans) {
       b.ChangeTrans->SetAnchoredPosition({b.CurLength * 0.5f - 95, 0});
       b.ChangeTrans->SetSize({b.CurLength, 130});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/compat.h"
 #include "platform/device.h"
@@ -9,6 +10,18 @@
 #include "run/BlockPieceControl.h"
 #include "run/BlockRules.h"
 #include "run/RunEffects.h"
+
+namespace {
+
+// label = n.Show(), written only when it reads differently (most hits leave the leading digits
+// and the length of the souls, and often of the score, as they were).
+void ShowIn(const MyNumber& n, eng::Text& label) {
+  char shown[MyNumber::kShowSize];
+  const std::string_view text(shown, n.ShowTo(shown));
+  if (label.text != text) label.text.assign(text);
+}
+
+}  // namespace
 
 void GameControl::OnCreate() {
   eng::Runtime& rt = Rt();
@@ -120,13 +133,18 @@ void GameControl::HandOver(eng::Template* next, const char* missing, ScreenFx::K
 void GameControl::RenewText() {
   if (!IsIni) return;
   // 1. Score and souls.
-  if (ScoreText) ScoreText->text = GS->Score.Show();
-  if (MoneyText) MoneyText->text = GS->Money.Show();
+  if (ScoreText) ShowIn(GS->Score, *ScoreText);
+  if (MoneyText) ShowIn(GS->Money, *MoneyText);
   // 2. Progress in thousandths, truncated.
-  Temp.Value = GS->Score.Value;
-  Temp.MultipleDevide("1000", GS->Goal.Value);
-  CurLength = eng::ParseFloat(Temp.Value).value_or(0);
-  if (!std::isfinite(CurLength)) CurLength = 0;
+  uint64_t progress = 0;
+  if (MyNumber::ShortRatio(GS->Score.Value, 1000, GS->Goal.Value, progress)) {
+    CurLength = static_cast<float>(progress);  // below 2^32: the same float its text reads as
+  } else {
+    Temp.Value = GS->Score.Value;
+    Temp.MultipleDevide("1000", GS->Goal.Value);
+    CurLength = eng::ParseFloat(Temp.Value).value_or(0);
+    if (!std::isfinite(CurLength)) CurLength = 0;
+  }
   // 3. Percentage.
   if (Percentage) {
     if (percentText_.empty() || Percentage->text != percentText_ ||

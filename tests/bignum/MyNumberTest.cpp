@@ -478,10 +478,33 @@ TEST(MyNumber, MultipleDevideIsMultipleThenDevide) {
     const char* factors[] = {"190", "1000", "1.850", "3", "0.5"};
     cases.push_back({v, factors[round % 5], c});
   }
+  // ShortRatio, wherever it answers for a whole factor, gives the same number; and it answers
+  // for plain ratios a bar reads.
+  auto wholeFactor = [](const std::string& b, uint32_t& m) {
+    if (b.empty() || b.size() > 9) return false;
+    m = 0;
+    for (char ch : b) {
+      if (ch < '0' || ch > '9') return false;
+      m = m * 10 + static_cast<uint32_t>(ch - '0');
+    }
+    return true;
+  };
   for (const Case& k : cases) {
-    EXPECT_EQ(oneStep(k.v, k.b, k.c), twoSteps(k.v, k.b, k.c))
-        << k.v << " x " << k.b << " / " << k.c;
+    const std::string expected = twoSteps(k.v, k.b, k.c);
+    EXPECT_EQ(oneStep(k.v, k.b, k.c), expected) << k.v << " x " << k.b << " / " << k.c;
+    uint32_t m = 0;
+    uint64_t q = 0;
+    if (wholeFactor(k.b, m) && MyNumber::ShortRatio(k.v, m, k.c, q)) {
+      EXPECT_EQ(std::to_string(q), expected) << k.v << " x " << m << " / " << k.c;
+    }
   }
+  uint64_t q = 7;
+  EXPECT_TRUE(MyNumber::ShortRatio("50", 190, "100", q));
+  EXPECT_EQ(q, 95u);
+  EXPECT_TRUE(MyNumber::ShortRatio(big.substr(0, 60), 190, big, q));
+  EXPECT_EQ(q, 0u);
+  EXPECT_FALSE(MyNumber::ShortRatio("12", 0, "7", q)) << "a zero factor is left to the two steps";
+  EXPECT_FALSE(MyNumber::ShortRatio("12", 1000000000, "7", q)) << "ten digits";
   MyNumber n;
   n.Value = "123456";
   n.MultipleDevide("190", n.Value);  // the divisor is the value itself
