@@ -147,13 +147,20 @@ void WriteChunk(char* p, uint64_t x, size_t n) {
 }
 
 #if defined(__SSE2__)
+// x times the same constant in every 16-bit lane, as one multiplication: left to itself the
+// compiler spells a product by 10 or 100 as shifts and additions, three to five instructions.
+inline __m128i MulLanes(__m128i x, short constant) {
+  __m128i c = _mm_set1_epi16(constant);
+  __asm__("" : "+x"(c));
+  return _mm_mullo_epi16(x, c);
+}
+
 // Sixteen digit characters to two values: the first eight digits and the last eight.
 inline void Parse16(const char* p, uint64_t& first, uint64_t& last) {
   __m128i t =
       _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
   __m128i pairs =
-      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                    _mm_srli_epi16(t, 8));
+      _mm_add_epi16(MulLanes(_mm_and_si128(t, _mm_set1_epi16(0xFF)), 10), _mm_srli_epi16(t, 8));
   __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // pair x 100 + pair
   __m128i eights =
       _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi32(10000)), _mm_srli_epi64(fours, 32));
@@ -161,26 +168,20 @@ inline void Parse16(const char* p, uint64_t& first, uint64_t& last) {
   last = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
 }
 
-// x < 10^8 as eight digits in 16-bit lanes (values 0..9, first digit in lane 0).
-inline __m128i DigitLanes8(uint64_t x) {
-  // Each group of four digits g, times 4, in four lanes; the lanes then take g / 1000,
-  // g / 100, g / 10 and g by multiplications, and each lane minus ten times the lane before
-  // it is one digit.
-  const uint64_t hi = DivBy1e4(x);
-  const uint64_t spread = 0x0001000100010001ULL * 4;
-  __m128i v = _mm_set_epi64x(static_cast<long long>((x - hi * 10000) * spread),
-                             static_cast<long long>(hi * spread));
-  const short top = static_cast<short>(-32768);  // 2^15 as an unsigned lane
-  v = _mm_mulhi_epu16(v, _mm_set_epi16(top, 13108, 5243, 8389, top, 13108, 5243, 8389));
-  v = _mm_mulhi_epu16(v,
-                      _mm_set_epi16(top, 1 << 13, 1 << 11, 1 << 7, top, 1 << 13, 1 << 11, 1 << 7));
-  __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(v, _mm_set1_epi16(10)), 16);
-  return _mm_sub_epi16(v, tens);
-}
-
-// Two values below 10^8 as sixteen digit characters.
+// Two values below 10^8 as sixteen digit characters, split in the vector lanes: each value into
+// two groups of four digits (32-bit lanes), each group into two pairs (16-bit lanes), each pair
+// into two digits (bytes), every split a multiplication by a reciprocal.
 inline void Store16(char* p, uint64_t first, uint64_t last) {
-  __m128i digits = _mm_packus_epi16(DigitLanes8(first), DigitLanes8(last));
+  const __m128i x = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+  const __m128i hi = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(-776530087)), 45);  // / 10^4
+  const __m128i lo = _mm_sub_epi32(x, _mm_mul_epu32(hi, _mm_set1_epi32(10000)));
+  const __m128i groups = _mm_or_si128(hi, _mm_slli_epi64(lo, 32));
+  const __m128i tens = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi16(5243)), 3);  // / 100
+  const __m128i pairs =
+      _mm_or_si128(tens, _mm_slli_epi32(_mm_sub_epi16(groups, MulLanes(tens, 100)), 16));
+  const __m128i high = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));  // / 10
+  const __m128i digits =
+      _mm_or_si128(high, _mm_slli_epi16(_mm_sub_epi16(pairs, MulLanes(high, 10)), 8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi8(digits, _mm_set1_epi8('0')));
 }
 #endif
