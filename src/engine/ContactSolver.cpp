@@ -70,11 +70,15 @@ bool ContactSolver::SweepOverlaps() {
   const size_t n = boxes_.size();
   for (size_t i = 0; i < n; ++i) {
     const Box& a = boxes_[i];
-    for (size_t k = i + 1; k < n && boxes_[k].minY < a.maxY; ++k) {
+    const float aMaxY = a.maxY;
+    for (size_t k = i + 1; k < n && boxes_[k].minY < aMaxY; ++k) {
       if (budget-- == 0) return false;
       const Box& b = boxes_[k];
-      if (a.key == b.key) continue;  // one object with two colliders
-      if (!(a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY)) continue;
+      // Most candidates miss sideways: that test first. b starts below a's upper edge (the
+      // loop's test) and not below a's lower edge (the order), so only a.minY < b.maxY is left
+      // (it fails for a flat b at a's lower edge).
+      if (!(a.minX < b.maxX && b.minX < a.maxX)) continue;
+      if (a.key == b.key || !(a.minY < b.maxY)) continue;  // one object with two colliders
       current_.push_back(a.key < b.key ? Key{a.key, b.key} : Key{b.key, a.key});
     }
   }
@@ -165,12 +169,17 @@ void ContactSolver::Step(std::vector<Pair>& began) {
     current_.clear();
     FindOverlaps();
   }
-  std::sort(current_.begin(), current_.end());
+  // The same order as the pair's own operator<, which goes through operator<=> and costs
+  // several times more.
+  auto less = [](const Key& a, const Key& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+  };
+  std::sort(current_.begin(), current_.end(), less);
   current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
 
   began_.clear();
   std::set_difference(current_.begin(), current_.end(), previous_.begin(), previous_.end(),
-                      std::back_inserter(began_));
+                      std::back_inserter(began_), less);
   for (const Key& k : began_) began.push_back({IdOf(k.first), IdOf(k.second)});
   previous_.swap(current_);
 }
