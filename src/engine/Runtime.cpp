@@ -37,6 +37,8 @@ GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
   }
   Slot& slot = slots[index];
   slot.obj.reset(new GameObject(rt, ObjectId{index, slot.generation}, std::move(name), parent));
+  slot.born = ++births;
+  slot.depth = parent ? slots[parent->id_.index].depth + 1 : 0;
   GameObject& o = *slot.obj;
   if (parent) {
     parent->children_.push_back(&o);
@@ -44,7 +46,6 @@ GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
   } else {
     roots.push_back(&o);
   }
-  orderDirty = true;
   ++rt.treeVersion_;
   return o;
 }
@@ -92,6 +93,7 @@ void Runtime::Impl::FreeDestroyed() {
   while (!destroyed.empty()) {
     std::vector<ObjectId> batch;
     batch.swap(destroyed);
+    if (!orderDirty) CutFromOrder(batch);  // while the tree still holds them
     for (ObjectId id : batch) {
       if (!Holds(id)) continue;  // already freed with an ancestor
       GameObject* o = slots[id.index].obj.get();
@@ -102,9 +104,9 @@ void Runtime::Impl::FreeDestroyed() {
   }
   if (!freedSome) return;
   freedSome = false;
-  orderDirty = true;
   contacts.Compact([this](ObjectId id) { return Holds(id); });
   std::erase_if(unstarted, [this](const Ref& r) { return !Holds(r.id); });
+  std::erase_if(orderAdded, [this](const Ref& r) { return !Holds(r.id); });
   std::erase_if(delayed, [this](const Delayed& d) { return !Holds(d.id); });
 }
 
@@ -130,7 +132,7 @@ void Runtime::Impl::Create(Component& c) {
 
 void Runtime::Impl::Attached(Component& c) {
   GameObject& o = *c.object_;
-  orderDirty = true;
+  if (c.runsFrames_ && o.alive_ && !orderDirty) orderAdded.push_back({&c, o.id_});
   // Collider is final: its exact class says it (Add sets the class of every component).
   if (c.typeKey_ == &TypeKey<Collider>) contacts.Add(static_cast<Collider*>(&c));
   unstarted.push_back({&c, o.id_});
@@ -209,6 +211,7 @@ void Runtime::Impl::RunContacts() {
 
 void Runtime::Impl::RebuildOrder() {
   order.clear();
+  orderAdded.clear();
   walk.clear();
   walk.push_back(overlay);
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) walk.push_back(*it);
@@ -223,9 +226,119 @@ void Runtime::Impl::RebuildOrder() {
   orderDirty = false;
 }
 
+bool Runtime::Impl::Precedes(const GameObject* a, const GameObject* b) const {
+  if (a == b) return false;
+  const GameObject *x = a, *y = b;
+  uint32_t dx = slots[a->id_.index].depth, dy = slots[b->id_.index].depth;
+  for (; dx > dy; --dx) x = x->parent_;
+  for (; dy > dx; --dy) y = y->parent_;
+  if (x == y) return x == a;  // one holds the other: the holder comes first
+  while (x->parent_ != y->parent_) {
+    x = x->parent_;
+    y = y->parent_;
+  }
+  // Siblings (or roots) in the order they were made; the Overlay after every root.
+  auto born = [this](const GameObject* o) {
+    return o == overlay ? UINT64_MAX : slots[o->id_.index].born;
+  };
+  return born(x) < born(y);
+}
+
+void Runtime::Impl::MergeAdded() {
+  // Many at once (a scene, a big panel): one walk costs less than placing each.
+  if (orderAdded.size() > 64 && orderAdded.size() > order.size() / 4) {
+    RebuildOrder();
+    return;
+  }
+  std::vector<Placed>& placed = orderPlaced;
+  placed.clear();
+  const GameObject* last = nullptr;
+  size_t at = 0;
+  for (const Ref& r : orderAdded) {
+    const GameObject* o = r.c->object_;
+    if (!o->alive_) continue;  // never runs again
+    if (o != last) {
+      // After o's own components and whatever comes before o, before o's children.
+      at = static_cast<size_t>(std::partition_point(order.begin(), order.end(),
+                                                    [&](const Ref& x) {
+                                                      const GameObject* xo = x.c->object_;
+                                                      return xo == o || Precedes(xo, o);
+                                                    }) -
+                               order.begin());
+      last = o;
+    }
+    placed.push_back({at, r});
+  }
+  orderAdded.clear();
+  // Among those placed at one index, hierarchy order; one object's in the order attached.
+  // Few at a time: a stable insertion sort.
+  auto before = [&](const Placed& a, const Placed& b) {
+    if (a.at != b.at) return a.at < b.at;
+    const GameObject* ao = a.r.c->object_;
+    const GameObject* bo = b.r.c->object_;
+    return ao != bo && Precedes(ao, bo);
+  };
+  for (size_t i = 1; i < placed.size(); ++i) {
+    const Placed x = placed[i];
+    size_t j = i;
+    for (; j > 0 && before(x, placed[j - 1]); --j) placed[j] = placed[j - 1];
+    placed[j] = x;
+  }
+  orderScratch.resize(order.size() + placed.size());
+  auto out = orderScratch.begin();
+  size_t from = 0;
+  for (const Placed& p : placed) {
+    out = std::copy(order.begin() + static_cast<std::ptrdiff_t>(from),
+                    order.begin() + static_cast<std::ptrdiff_t>(p.at), out);
+    *out++ = p.r;
+    from = p.at;
+  }
+  std::copy(order.begin() + static_cast<std::ptrdiff_t>(from), order.end(), out);
+  order.swap(orderScratch);
+}
+
+void Runtime::Impl::CutFromOrder(const std::vector<ObjectId>& ids) {
+  // A subtree's components are one run of the order: from the first not before its root to
+  // the first after its last descendant.
+  orderCuts.clear();
+  for (ObjectId id : ids) {
+    if (!Holds(id)) continue;
+    const GameObject* r = slots[id.index].obj.get();
+    const uint32_t depth = slots[id.index].depth;
+    const auto from = std::partition_point(order.begin(), order.end(),
+                                           [&](const Ref& x) { return Precedes(x.c->object_, r); });
+    const auto to = std::partition_point(from, order.end(), [&](const Ref& x) {
+      const GameObject* p = x.c->object_;
+      for (uint32_t d = slots[p->id_.index].depth; d > depth; --d) p = p->parent_;
+      return p == r || Precedes(x.c->object_, r);
+    });
+    if (from != to)
+      orderCuts.emplace_back(static_cast<size_t>(from - order.begin()),
+                             static_cast<size_t>(to - order.begin()));
+  }
+  if (orderCuts.empty()) return;
+  std::sort(orderCuts.begin(), orderCuts.end());
+  // Keep what lies between the cuts (which may nest or touch).
+  auto out = order.begin() + static_cast<std::ptrdiff_t>(orderCuts[0].first);
+  size_t keepFrom = orderCuts[0].second;
+  for (size_t k = 1; k < orderCuts.size(); ++k) {
+    const auto [cutFrom, cutTo] = orderCuts[k];
+    if (cutFrom > keepFrom) {
+      out = std::copy(order.begin() + static_cast<std::ptrdiff_t>(keepFrom),
+                      order.begin() + static_cast<std::ptrdiff_t>(cutFrom), out);
+    }
+    keepFrom = std::max(keepFrom, cutTo);
+  }
+  out = std::copy(order.begin() + static_cast<std::ptrdiff_t>(keepFrom), order.end(), out);
+  order.erase(out, order.end());
+}
+
 void Runtime::Impl::RunFrames() {
   // `order` is the hierarchy as this step began: what is added now waits for the next frame.
-  if (orderDirty) RebuildOrder();
+  if (orderDirty)
+    RebuildOrder();
+  else if (!orderAdded.empty())
+    MergeAdded();
   for (const Ref& r : order) {
     Component& c = *r.c;
     GameObject& o = *c.object_;

@@ -31,6 +31,8 @@ struct Runtime::Impl {
   struct Slot {
     std::unique_ptr<GameObject> obj;
     uint32_t generation = 1;
+    uint64_t born = 0;   // creation count: siblings are kept in the order they were made
+    uint32_t depth = 0;  // ancestors above the object
   };
   struct Delayed {
     ObjectId id;
@@ -54,6 +56,7 @@ struct Runtime::Impl {
   std::vector<Slot> slots;  // slot 0 stays empty (index 0 = no object)
   std::vector<uint32_t> freeSlots;
   std::vector<GameObject*> roots;
+  uint64_t births = 0;
   GameObject* overlay = nullptr;
   std::vector<ObjectId> destroyed;  // subtree roots to free at the end of the frame
   std::vector<Delayed> delayed;
@@ -67,8 +70,19 @@ struct Runtime::Impl {
 
   // hooks
   std::vector<Ref> unstarted, unstartedScratch;
-  std::vector<Ref> order;  // components with an OnFrame, in hierarchy order (cached)
-  bool orderDirty = true;
+  // Components with an OnFrame, in hierarchy order. Kept up to date in place: components
+  // attached since the last frame wait in orderAdded and are merged in when the next frame
+  // begins; a freed subtree's components are cut out before it is freed. A dead object's
+  // components stay until it is freed (the frame loop skips them).
+  std::vector<Ref> order, orderScratch;
+  std::vector<Ref> orderAdded;
+  bool orderDirty = true;  // rebuild from the tree instead (at the start, or after big changes)
+  struct Placed {
+    size_t at;  // index in order before which it goes
+    Ref r;
+  };
+  std::vector<Placed> orderPlaced;
+  std::vector<std::pair<size_t, size_t>> orderCuts;
   std::deque<Batch> batches;
   std::vector<GameObject*> walk, markScratch, freeScratch;
 
@@ -114,6 +128,9 @@ struct Runtime::Impl {
   void RunDelayed();
   void EndFrame();
   void RebuildOrder();
+  void MergeAdded();
+  void CutFromOrder(const std::vector<ObjectId>& roots);
+  bool Precedes(const GameObject* a, const GameObject* b) const;  // in hierarchy order
   void SweepTasks();
   void SwitchScene(const std::string& name);
 

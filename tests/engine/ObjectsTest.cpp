@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -407,5 +408,90 @@ TEST(Objects, TreeVersionChangesWithWhatAWalkCouldFindAndNothingElse) {
     const uint64_t before = h.rt.TreeVersion();
     c.apply();
     EXPECT_EQ(h.rt.TreeVersion() != before, c.counts) << c.what;
+  }
+}
+
+// The frame order is kept up to date in place as objects are made, get components and are
+// freed. Random changes between frames, and after each frame the OnFrame calls must follow a
+// fresh walk of the hierarchy: roots in the order made, then the Overlay; on each object its
+// components in the order added, then its children.
+TEST(Objects, FrameOrderFollowsTheHierarchyThroughEveryChange) {
+  Harness h;
+  std::vector<std::string> journal;
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  int labels = 0;
+  auto probe = [&](GameObject& o) { o.Add<Probe>(&journal, std::to_string(++labels)); };
+
+  auto expected = [&] {
+    std::vector<std::string> out;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+      if (!o.IsAlive()) return;
+      for (const auto& c : o.Components())
+        if (auto* p = dynamic_cast<Probe*>(c.get())) out.push_back(p->label + ":frame");
+      for (const GameObject* child : o.Children()) walk(*child);
+    };
+    for (const GameObject* r : h.rt.Roots()) walk(*r);
+    walk(h.rt.Overlay());
+    return out;
+  };
+  auto live = [&] {
+    std::vector<GameObject*> out;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+      if (!o.IsAlive()) return;
+      out.push_back(&o);
+      for (GameObject* child : o.Children()) walk(*child);
+    };
+    for (GameObject* r : h.rt.Roots()) walk(*r);
+    walk(h.rt.Overlay());
+    return out;
+  };
+
+  probe(h.rt.CreateRoot("Root"));
+  for (int round = 0; round < 300; ++round) {
+    for (int change = 0; change < 6; ++change) {
+      std::vector<GameObject*> all = live();
+      GameObject& o = *all[pick(all.size())];
+      switch (pick(9)) {
+        case 0:
+        case 1:
+        case 2: {  // a child, last among its siblings, often with a probe
+          GameObject& c = o.AddChild("C");
+          if (pick(3) != 0) probe(c);
+          break;
+        }
+        case 3:  // a component on an object that may already have children
+          probe(o);
+          if (pick(2) == 0) o.Add<Marker>();  // no OnFrame: not in the order
+          break;
+        case 4:
+          probe(h.rt.CreateRoot("R"));
+          break;
+        case 5:  // a probe on an object destroyed before the frame
+          if (&o == &h.rt.Overlay()) break;
+          probe(o);
+          h.rt.Destroy(o);
+          break;
+        case 6:  // a descendant destroyed before its ancestor, both freed at the frame's end
+          if (o.Parent() && o.Parent() != &h.rt.Overlay()) {
+            h.rt.Destroy(o);
+            h.rt.Destroy(*o.Parent());
+          }
+          break;
+        case 7:
+        case 8:
+          if (&o != &h.rt.Overlay() && all.size() > 12) h.rt.Destroy(o);
+          break;
+      }
+    }
+    if (round % 50 == 49) {  // now and then a big tree at once
+      GameObject& big = h.rt.CreateRoot("Big");
+      for (int i = 0; i < 100; ++i) probe(big.AddChild("B"));
+    }
+    const std::vector<std::string> want = expected();
+    journal.clear();
+    h.Step();
+    std::erase_if(journal, [](const std::string& s) { return !s.ends_with(":frame"); });
+    ASSERT_EQ(journal, want) << "round " << round;
   }
 }
