@@ -988,8 +988,9 @@ constexpr std::array<double, 23> kPow10Double = MakePow10Double();  // all exact
 // their first 16 digits in floating point, when the estimate is far enough from a whole number
 // to decide it; false otherwise. The leading digits are within a factor 1 + 10^-15 of the
 // numbers, each of the five roundings adds at most 2^-53: together far less than the margin.
-bool RatioFromEstimate(std::string_view v, uint64_t m, size_t decimals, std::string_view c,
-                       uint64_t& q) {
+[[gnu::always_inline]] inline bool RatioFromEstimate(std::string_view v, uint64_t m,
+                                                     size_t decimals, std::string_view c,
+                                                     uint64_t& q) {
   const size_t tv = std::min<size_t>(v.size(), 16);
   const size_t tc = std::min<size_t>(c.size(), 16);
   const long e = static_cast<long>(v.size() - tv) - static_cast<long>(c.size() - tc) -
@@ -1272,22 +1273,34 @@ void MyNumber::Check(int32_t Digit) {
   const size_t d = Digit < 0 ? 0 : static_cast<size_t>(Digit);
   const size_t kept = std::min(Value.size(), d);
   // The leading digits seldom change between two calls: Main is written only when they do.
-  const std::string_view lead(Value.data(), kept);
-  if (Main != lead) Main.assign(lead);
+  // (Compared here, not by the library: Main is a few characters.)
+  bool same = Main.size() == kept;
+  for (size_t k = 0; same && k < kept; ++k) same = Main[k] == Value[k];
+  if (!same) Main.assign(Value, 0, kept);
   Sub = static_cast<int32_t>(Value.size() - kept);
 }
 
 size_t MyNumber::ShowTo(char (&out)[kShowSize]) const {
   const size_t n = Value.size();
   if (n == 0) return 0;
-  // "d.dd^E" and the exponent.
+  // "d.dd^E" and the exponent (one or two digits written here, longer ones by the library).
   out[0] = Value[0];
   out[1] = '.';
   out[2] = n >= 2 ? Value[1] : '0';
   out[3] = n >= 3 ? Value[2] : '0';
   out[4] = '^';
   out[5] = 'E';
-  return static_cast<size_t>(std::to_chars(out + 6, out + kShowSize, n - 1).ptr - out);
+  const size_t e = n - 1;
+  if (e < 10) {
+    out[6] = static_cast<char>('0' + e);
+    return 7;
+  }
+  if (e < 100) {
+    out[6] = static_cast<char>('0' + e / 10);
+    out[7] = static_cast<char>('0' + e % 10);
+    return 8;
+  }
+  return static_cast<size_t>(std::to_chars(out + 6, out + kShowSize, e).ptr - out);
 }
 
 std::string MyNumber::Show() const {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "platform/compat.h"
@@ -37,23 +36,14 @@ eng::Color BlockRules::PickColor(int pick) {
   }
 }
 
-const std::string& BlockRules::CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D,
-                                                  bool Super) {
-  FactorText& cached = factors_[Super ? 1 : 0];
-  const uint32_t rate = eng::BitCast<uint32_t>(TE.ScoreMultipleRate);
-  const uint32_t spawn = eng::BitCast<uint32_t>(D.BlockSpawnRate);
-  const uint32_t multipleRate = eng::BitCast<uint32_t>(D.BlockMultipleRate);
-  const uint32_t ini = eng::BitCast<uint32_t>(D.BlockIni);
-  if (!cached.written || cached.rate != rate || cached.spawn != spawn ||
-      cached.multipleRate != multipleRate || cached.ini != ini) {
-    cached.text = ScoreFactor(TE, D, Super);
-    cached.rate = rate;
-    cached.spawn = spawn;
-    cached.multipleRate = multipleRate;
-    cached.ini = ini;
-    cached.written = true;
-  }
-  return cached.text;
+void BlockRules::WriteScoreFactor(FactorText& cached, const TalentEffect& TE, const Difficulty& D,
+                                  bool Super) {
+  cached.text = ScoreFactor(TE, D, Super);
+  cached.rate = eng::BitCast<uint32_t>(TE.ScoreMultipleRate);
+  cached.spawn = eng::BitCast<uint32_t>(D.BlockSpawnRate);
+  cached.multipleRate = eng::BitCast<uint32_t>(D.BlockMultipleRate);
+  cached.ini = eng::BitCast<uint32_t>(D.BlockIni);
+  cached.written = true;
 }
 
 const std::string& BlockRules::WoundScore(const std::string& Damage, const std::string& f) {
@@ -111,8 +101,8 @@ void BlockRules::UpdateText(Block& b) {
     b.T->text.assign(main).append("\nE").append(std::to_string(b.Durability.Sub));
     return;
   }
-  std::memcpy(label.data(), main.data(), main.size());
-  char* end = label.data() + main.size();
+  char* end = label.data();
+  for (char ch : main) *end++ = ch;  // a few characters: no call
   *end++ = '\n';
   *end++ = 'E';
   end = std::to_chars(end, label.data() + label.size(), b.Durability.Sub).ptr;

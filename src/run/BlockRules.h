@@ -12,6 +12,7 @@
 #include "bignum/MyNumber.h"
 #include "data/Difficulty.h"
 #include "data/TalentEffect.h"
+#include "platform/compat.h"
 #include "platform/engine.h"
 
 class GameControl;
@@ -27,7 +28,16 @@ class BlockRules {
   static eng::Color PickColor(int pick);
 
   // ScoreFactor, written again only when its inputs differ from the last call for that kind.
-  const std::string& CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super);
+  const std::string& CurrentScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super) {
+    FactorText& cached = factors_[Super ? 1 : 0];
+    if (!cached.written || cached.rate != eng::BitCast<uint32_t>(TE.ScoreMultipleRate) ||
+        cached.spawn != eng::BitCast<uint32_t>(D.BlockSpawnRate) ||
+        cached.multipleRate != eng::BitCast<uint32_t>(D.BlockMultipleRate) ||
+        cached.ini != eng::BitCast<uint32_t>(D.BlockIni)) {
+      WriteScoreFactor(cached, TE, D, Super);
+    }
+    return cached.text;
+  }
   // What one wound of Damage pays at factor f (Damage Multiple f), worked out again only for a
   // pair of texts other than the last two (the projectiles of a run carry one damage text).
   const std::string& WoundScore(const std::string& Damage, const std::string& f);
@@ -56,6 +66,8 @@ class BlockRules {
     std::string text;
   };
   FactorText factors_[2];  // row block, super block
+  static void WriteScoreFactor(FactorText& cached, const TalentEffect& TE, const Difficulty& D,
+                               bool Super);
   struct ScoreText {
     bool written = false;
     std::string damage, factor, score;

@@ -190,6 +190,10 @@ TEST(MyNumber, CheckShowAndHelpers) {
       {"42", "4.20^E1"},
       {"12345", "1.23^E4"},
       {"1999", "1.99^E3"},
+      {std::string(10, '5'), "5.55^E9"},  // the exponent's length changes at 10 and 100
+      {"1" + std::string(10, '0'), "1.00^E10"},
+      {std::string(100, '8'), "8.88^E99"},
+      {"3" + std::string(100, '0'), "3.00^E100"},
       {std::string(10001, '9'), "9.99^E10000"},
   };
   for (const auto& [value, shown] : shows) {
