@@ -610,6 +610,69 @@ void MultiplyLimbs(const uint32_t* a, size_t na, const uint32_t* b, size_t nb, u
   }
 }
 
+#if defined(__SSE2__)
+// v / d for a clean v of 17 to 32 digits and 0 < d <= 922, with v taken whole as two numbers
+// below 10^16 (h x 10^16 + l): two quotients by one reciprocal, and the result's length known
+// before a digit is written, so nothing moves after.
+void DivideShortValue(std::string& v, uint64_t d) {
+  const size_t n = v.size();
+  const char* p = v.data();
+  const size_t k = n - 16;  // digits of h, 1..16
+  uint64_t h;
+  if (k < 8) {
+    h = ParseLeading(p, k);
+  } else if (k == 8) {
+    h = Parse8(p);
+  } else if (k < 16) {
+    h = Parse8(p) * kPow10[k - 8] + ParseLeading(p + 8, k - 8);
+  } else {
+    uint64_t first;
+    uint64_t last;
+    Parse16(p, first, last);
+    h = first * 100000000 + last;
+  }
+  uint64_t first;
+  uint64_t last;
+  Parse16(p + k, first, last);
+  const uint64_t l = first * 100000000 + last;
+  // x / d for x below 2^63 is the estimate or one more (as in DivideSmallInPlace).
+  const uint64_t inverse = UINT64_MAX / d;
+  uint64_t qh = static_cast<uint64_t>((static_cast<U128>(h) * inverse) >> 64);
+  uint64_t r = h - qh * d;
+  if (r >= d) {
+    ++qh;
+    r -= d;
+  }
+  const uint64_t x = r * 10000000000000000ULL + l;  // below 922 x 10^16 < 2^63
+  uint64_t ql = static_cast<uint64_t>((static_cast<U128>(x) * inverse) >> 64);
+  if (x - ql * d >= d) ++ql;
+  char* out = v.data();
+  const uint64_t lowHigh = DivBy1e8(ql);
+  if (qh == 0) {
+    // At most sixteen digits: h < d, so the quotient is below 10^16.
+    const size_t digits = DigitCount(ql);
+    if (digits > 8) {
+      Store8(out, Digits8(lowHigh) >> (8 * (16 - digits)));
+      Store8(out + digits - 8, Digits8(ql - lowHigh * 100000000));
+    } else {
+      Store8(out, Digits8(ql) >> (8 * (8 - digits)));
+    }
+    v.erase(digits);
+    return;
+  }
+  const size_t top = DigitCount(qh);  // 1..16
+  if (top > 8) {
+    const uint64_t topHigh = DivBy1e8(qh);
+    Store8(out, Digits8(topHigh) >> (8 * (16 - top)));
+    Store8(out + top - 8, Digits8(qh - topHigh * 100000000));
+  } else {
+    Store8(out, Digits8(qh) >> (8 * (8 - top)));
+  }
+  Store16(out + top, lowHigh, ql - lowHigh * 100000000);
+  if (top < k) v.erase(top + 16);
+}
+#endif
+
 // Value / d in place, 0 < d < 10^9: each quotient chunk takes the place of its dividend chunk.
 // Quotients come from a multiplication by the divisor's reciprocal and one correction step.
 void DivideSmallInPlace(std::string& v, uint64_t d) {
@@ -1102,34 +1165,10 @@ void MyNumber::Minus(std::string_view b) {
   StripLeadingZeros(Value);
 }
 
-void MyNumber::Multiple(std::string_view b) {
-  if (Value.empty() || b.empty()) {
-    Value.assign(1, '0');
-    return;
-  }
-  uint64_t m = 0;
-  size_t decimals = 0;
-  if (SmallFactor(b, m, decimals) && m != 0 && AllDigits(Value)) {
-    size_t zeros = 0;
-    if (PowerOfTen(m, zeros)) {
-      // A shift: zeros appended, or digits of the fraction dropped.
-      StripLeadingZeros(Value);
-      if (Value.size() == 1 && Value[0] == '0') return;
-      if (zeros >= decimals) {
-        Value.append(zeros - decimals, '0');
-      } else {
-        DropFraction(Value, decimals - zeros);
-      }
-      return;
-    }
-    if (Value.size() <= kShortProduct) {
-      MultiplyShort(Value, m, decimals);
-      return;
-    }
-    MultiplySmallInPlace(Value, m);
-    DropFraction(Value, decimals);
-    return;
-  }
+namespace {
+
+// Every case of Multiple past a short factor: long factors, a point in the value, odd texts.
+[[gnu::noinline]] void MultipleAny(std::string& Value, std::string_view b) {
   FactorDigits f(b);
   std::string_view fd = StripZeros(f.digits());
   if (!AllDigits(fd)) return;
@@ -1160,7 +1199,43 @@ void MyNumber::Multiple(std::string_view b) {
   DropFraction(Value, drop);
 }
 
-void MyNumber::Devide(std::string_view b) {
+}  // namespace
+
+void MyNumber::Multiple(std::string_view b) {
+  if (Value.empty() || b.empty()) {
+    Value.assign(1, '0');
+    return;
+  }
+  uint64_t m = 0;
+  size_t decimals = 0;
+  if (SmallFactor(b, m, decimals) && m != 0 && AllDigits(Value)) {
+    size_t zeros = 0;
+    if (PowerOfTen(m, zeros)) {
+      // A shift: zeros appended, or digits of the fraction dropped.
+      StripLeadingZeros(Value);
+      if (Value.size() == 1 && Value[0] == '0') return;
+      if (zeros >= decimals) {
+        Value.append(zeros - decimals, '0');
+      } else {
+        DropFraction(Value, decimals - zeros);
+      }
+      return;
+    }
+    if (Value.size() <= kShortProduct) {
+      MultiplyShort(Value, m, decimals);
+      return;
+    }
+    MultiplySmallInPlace(Value, m);
+    DropFraction(Value, decimals);
+    return;
+  }
+  MultipleAny(Value, b);
+}
+
+namespace {
+
+// Every case of Devide: empty and zero operands, leading zeros, long divisors.
+[[gnu::noinline]] void DevideAny(std::string& Value, std::string_view b) {
   if (Value.empty()) {
     Value.assign(1, '0');
     return;
@@ -1169,7 +1244,7 @@ void MyNumber::Devide(std::string_view b) {
   std::string_view bd = StripZeros(b);
   if (bd.empty()) return;  // a zero divisor leaves the value unchanged
   if (!AllDigits(b) || !AllDigits(Value)) return;
-  if (Compare(b, Value)) {
+  if (MyNumber::Compare(b, Value)) {
     Value.assign(1, '0');
     return;
   }
@@ -1178,7 +1253,14 @@ void MyNumber::Devide(std::string_view b) {
     return;
   }
   if (b.size() <= kLimbDigits) {
-    DivideSmallInPlace(Value, ParseChunk(b.data(), b.size()));
+    const uint64_t d = ParseChunk(b.data(), b.size());
+#if defined(__SSE2__)
+    if (d <= 922 && Value.size() > 16 && Value.size() <= 32) {
+      DivideShortValue(Value, d);
+      return;
+    }
+#endif
+    DivideSmallInPlace(Value, d);
     return;
   }
   uint64_t shortQuotient = 0;
@@ -1193,6 +1275,27 @@ void MyNumber::Devide(std::string_view b) {
   LimbBuffer q(nu - nv + 1);
   DivideLimbs(u.data(), nu, v.data(), nv, q.data());
   FromLimbs(q.data(), nu - nv + 1, Value);
+}
+
+}  // namespace
+
+void MyNumber::Devide(std::string_view b) {
+  // A clean divisor of at most nine digits under a longer clean value, the common case, goes
+  // straight to its loop; DevideAny takes the rest (and gives these the same results).
+  const size_t n = Value.size();
+  if (!b.empty() && b.size() <= kLimbDigits && n > b.size() && b[0] != '0' && Value[0] != '0' &&
+      AllDigits(b) && AllDigits(Value)) {
+    const uint64_t d = ParseChunk(b.data(), b.size());
+#if defined(__SSE2__)
+    if (d <= 922 && n > 16 && n <= 32) {
+      DivideShortValue(Value, d);
+      return;
+    }
+#endif
+    DivideSmallInPlace(Value, d);
+    return;
+  }
+  DevideAny(Value, b);
 }
 
 namespace {
