@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "run/BlockControl.h"
 #include "run/GameControl.h"
+#include "run/LabelText.h"
 #include "run/SuperBlockControl.h"
 
 std::string BlockRules::ScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super) {
@@ -107,7 +108,7 @@ void BlockRules::UpdateText(Block& b) {
   *end++ = 'E';
   end = std::to_chars(end, label.data() + label.size(), b.Durability.Sub).ptr;
   const std::string_view text(label.data(), static_cast<size_t>(end - label.data()));
-  if (b.T->text != text) b.T->text.assign(text);
+  SetLabelText(*b.T, text);
 }
 
 template <class Block>

@@ -9,6 +9,7 @@
 #include "platform/format.h"
 #include "run/BlockPieceControl.h"
 #include "run/BlockRules.h"
+#include "run/LabelText.h"
 #include "run/RunEffects.h"
 
 namespace {
@@ -17,8 +18,7 @@ namespace {
 // and the length of the souls, and often of the score, as they were).
 void ShowIn(const MyNumber& n, eng::Text& label) {
   char shown[MyNumber::kShowSize];
-  const std::string_view text(shown, n.ShowTo(shown));
-  if (label.text != text) label.text.assign(text);
+  SetLabelText(label, std::string_view(shown, n.ShowTo(shown)));
 }
 
 }  // namespace
