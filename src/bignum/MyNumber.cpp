@@ -1406,6 +1406,22 @@ size_t MyNumber::ShowTo(char (&out)[kShowSize]) const {
   return static_cast<size_t>(std::to_chars(out + 6, out + kShowSize, e).ptr - out);
 }
 
+bool MyNumber::ShowReads(std::string_view t) const {
+  const size_t n = Value.size();
+  if (n == 0) return t.empty();
+  const size_t e = n - 1;
+  if (e >= 100) {
+    char shown[kShowSize];
+    return t == std::string_view(shown, ShowTo(shown));
+  }
+  // Character by character against what ShowTo writes.
+  if (t.size() != (e < 10 ? 7u : 8u)) return false;
+  bool same = t[0] == Value[0] && t[1] == '.' && t[2] == (n >= 2 ? Value[1] : '0') &&
+              t[3] == (n >= 3 ? Value[2] : '0') && t[4] == '^' && t[5] == 'E';
+  if (e < 10) return same && t[6] == static_cast<char>('0' + e);
+  return same && t[6] == static_cast<char>('0' + e / 10) && t[7] == static_cast<char>('0' + e % 10);
+}
+
 std::string MyNumber::Show() const {
   char buf[kShowSize];
   return std::string(buf, ShowTo(buf));

@@ -78,4 +78,6 @@ class MyNumber {
   // Show written into out, its length returned (a label compares it with what it reads).
   static constexpr size_t kShowSize = 32;
   size_t ShowTo(char (&out)[kShowSize]) const;
+  // Whether Show() reads t, told without writing the shown text out.
+  bool ShowReads(std::string_view t) const;
 };

@@ -9,7 +9,6 @@
 #include "platform/ui.h"
 #include "run/BlockControl.h"
 #include "run/GameControl.h"
-#include "run/LabelText.h"
 #include "run/SuperBlockControl.h"
 
 std::string BlockRules::ScoreFactor(const TalentEffect& TE, const Difficulty& D, bool Super) {
@@ -90,25 +89,44 @@ void BlockRules::Ini(Block& b, const std::string& _Durability, GameControl* _GC)
   b.IsIni = b.GC != nullptr && b.GS != nullptr;
 }
 
+namespace {
+
+// Whether a label reads main + "\nE" + sub, for sub of one or two digits, compared in place
+// (no text is built: most hits leave the label as it was).
+bool LabelReads(const std::string& label, const std::string& main, int32_t sub) {
+  const size_t m = main.size();
+  if (label.size() != m + (sub < 10 ? 3 : 4)) return false;
+  for (size_t k = 0; k < m; ++k) {
+    if (label[k] != main[k]) return false;
+  }
+  if (label[m] != '\n' || label[m + 1] != 'E') return false;
+  if (sub < 10) return label[m + 2] == static_cast<char>('0' + sub);
+  return label[m + 2] == static_cast<char>('0' + sub / 10) &&
+         label[m + 3] == static_cast<char>('0' + sub % 10);
+}
+
+}  // namespace
+
 template <class Block>
 void BlockRules::UpdateText(Block& b) {
   b.Durability.Check(3);
   if (!b.T) return;
-  // Main + "\nE" + Sub, written into the label only when it reads differently (most hits
-  // leave the leading digits and the exponent as they were).
+  // Main + "\nE" + Sub, written into the label only when it reads differently.
   const std::string& main = b.Durability.Main;
+  const int32_t sub = b.Durability.Sub;
+  if (sub >= 0 && sub < 100 && LabelReads(b.T->text, main, sub)) return;
   std::array<char, 32> label;
   if (main.size() + 2 + 11 > label.size()) {
-    b.T->text.assign(main).append("\nE").append(std::to_string(b.Durability.Sub));
+    b.T->text.assign(main).append("\nE").append(std::to_string(sub));
     return;
   }
   char* end = label.data();
-  for (char ch : main) *end++ = ch;  // a few characters: no call
+  for (char ch : main) *end++ = ch;
   *end++ = '\n';
   *end++ = 'E';
-  end = std::to_chars(end, label.data() + label.size(), b.Durability.Sub).ptr;
+  end = std::to_chars(end, label.data() + label.size(), sub).ptr;
   const std::string_view text(label.data(), static_cast<size_t>(end - label.data()));
-  SetLabelText(*b.T, text);
+  if (b.T->text != text) b.T->text.assign(text);
 }
 
 template <class Block>

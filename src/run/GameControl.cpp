@@ -2,14 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 
 #include "platform/compat.h"
 #include "platform/device.h"
 #include "platform/format.h"
 #include "run/BlockPieceControl.h"
 #include "run/BlockRules.h"
-#include "run/LabelText.h"
 #include "run/RunEffects.h"
 
 namespace {
@@ -17,8 +15,7 @@ namespace {
 // label = n.Show(), written only when it reads differently (most hits leave the leading digits
 // and the length of the souls, and often of the score, as they were).
 void ShowIn(const MyNumber& n, eng::Text& label) {
-  char shown[MyNumber::kShowSize];
-  SetLabelText(label, std::string_view(shown, n.ShowTo(shown)));
+  if (!n.ShowReads(label.text)) label.text = n.Show();
 }
 
 }  // namespace

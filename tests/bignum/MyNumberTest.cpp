@@ -199,6 +199,17 @@ TEST(MyNumber, CheckShowAndHelpers) {
   for (const auto& [value, shown] : shows) {
     n.Value = value;
     EXPECT_EQ(n.Show(), shown) << value;
+    // ShowReads tells the shown text from any other: one character changed, one more, one less.
+    EXPECT_TRUE(n.ShowReads(shown)) << value;
+    for (size_t k = 0; k < shown.size(); ++k) {
+      std::string other = shown;
+      other[k] = other[k] == '0' ? '1' : '0';
+      EXPECT_FALSE(n.ShowReads(other)) << value << " read as " << other;
+    }
+    EXPECT_FALSE(n.ShowReads(shown + "0")) << value;
+    if (!shown.empty()) {
+      EXPECT_FALSE(n.ShowReads(shown.substr(0, shown.size() - 1))) << value;
+    }
   }
 
   EXPECT_EQ(MyNumber::Reverse("1230"), "0321");

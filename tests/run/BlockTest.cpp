@@ -158,6 +158,13 @@ TEST(BlockControl, LabelShowsThreeDigitsOverTheExponent) {
     b->ReceiveAttack(damage);
     EXPECT_EQ(b->T->text, label) << "after " << damage;
   }
+  // A label that reads otherwise is written again by a hit that leaves its text as it was.
+  b = w.Block("1234567");
+  for (const char* other : {"124\nE4", "123\nE5", "123\nF4", "123 E4", "123\nE", "123\nE44", ""}) {
+    b->T->text = other;
+    b->ReceiveAttack("1");
+    EXPECT_EQ(b->T->text, "123\nE4") << "over " << other;
+  }
 }
 
 TEST(BlockControl, CellsOffTheScreenRemoveThemselves) {
