@@ -116,6 +116,13 @@ void CheckProduct(const std::string& a, const std::string& b) {
   s.Multiple(b);
   s.Devide(c);
   Expect("MultipleDevide", a, b, r.Value, s.Value);
+  // The same ratio read as a number, for a whole factor, wherever it answers.
+  if (!b.empty() && b.size() <= 9 && b.find('.') == std::string::npos) {
+    uint64_t q = 0;
+    if (MyNumber::ShortRatio(a, static_cast<uint32_t>(std::stoul(b)), c, q)) {
+      Expect("ShortRatio", a, b, std::to_string(q), s.Value);
+    }
+  }
 }
 
 void CheckExact(Op op, const std::string& a, const std::string& b) {
@@ -183,6 +190,8 @@ void CheckAgainstReference(Op op, const std::string& a, const std::string& b, ui
       Expect("Check.Sub", a, b, std::to_string(n.Sub), std::to_string(t.Sub));
       n.Value = t.Value = a;
       Expect("Show", a, b, n.Show(), t.Show());
+      if (!n.ShowReads(t.Show()) || n.ShowReads(b) != (b == t.Show()))
+        Fail("ShowReads", a, b, n.Show(), t.Show());
       Expect("Reverse", a, b, MyNumber::Reverse(a), TextbookNumber::Reverse(a));
       const StrInt c = MyNumber::CountDotDigit(b), d = TextbookNumber::CountDotDigit(b);
       Expect("CountDotDigit", b, "", c.s + "/" + std::to_string(c.i),

@@ -1062,14 +1062,18 @@ constexpr std::array<double, 23> kPow10Double = MakePow10Double();  // all exact
   // (Signed conversions: one instruction each; every value here is below 2^63.)
   const double vt = static_cast<double>(static_cast<int64_t>(ParseUpTo16(v.data(), tv)));
   const double ct = static_cast<double>(static_cast<int64_t>(ParseUpTo16(c.data(), tc)));
-  double r = vt * static_cast<double>(static_cast<int64_t>(m)) / ct;
-  r = e >= 0 ? r * kPow10Double[static_cast<size_t>(e)] : r / kPow10Double[static_cast<size_t>(-e)];
+  // One division: the power of ten scales the side it belongs to (a product by 1 is exact).
+  const double scale = kPow10Double[static_cast<size_t>(e >= 0 ? e : -e)];
+  const double num = vt * static_cast<double>(static_cast<int64_t>(m)) * (e >= 0 ? scale : 1.0);
+  const double den = ct * (e >= 0 ? 1.0 : scale);
+  const double r = num / den;
   constexpr double kMargin = 1e-13;
   const double low = r * (1 - kMargin);
   const double high = r * (1 + kMargin);
   if (!(high < 4294967296.0)) return false;
+  // Both ends in [0, 2^32): decided when they have the same whole part.
   const int64_t floor = static_cast<int64_t>(low);
-  if (high >= static_cast<double>(floor) + 1) return false;
+  if (static_cast<int64_t>(high) != floor) return false;
   q = static_cast<uint64_t>(floor);
   return true;
 }
