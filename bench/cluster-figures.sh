@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The server's load figures, each printed with the machine's load average beside it:
-#   scale    1, 2 and 4 server processes behind haproxy (scripts/run-cluster.sh), the game's
-#            mix at 128 players back to back: throughput of each relative to 1 (twice each)
+#   scale    1, 2 and 4 server processes behind haproxy, every part of the cluster on CPUs of
+#            its own: bench/cluster-scaling.sh (the game's mix and score posts alone, twice each)
 #   posts    score posts alone at 64 players against redis-benchmark ZADD alone just before
 #            (in-process server, cluster mode)
 #   crowd    one server process: 10000 idle connections, 1000 players starting a run every
@@ -26,38 +26,8 @@ ulimit -n "$(ulimit -Hn)"
 
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# Starts scripts/run-cluster.sh with $1 servers and waits for its address; its pid in $cluster.
-start_cluster() {
-  SB_CLUSTER_SERVERS=$1 SB_CLUSTER_PORT=$port SB_CLUSTER_DIR="$dir/cluster" SB_CLUSTER_LIMITS=off \
-    bash "$here/scripts/run-cluster.sh" "$build" >"$dir/cluster.out" 2>&1 &
-  cluster=$!
-  for _ in $(seq 1 200); do grep -q "Ctrl-C" "$dir/cluster.out" 2>/dev/null && return 0; sleep 0.1; done
-  cat "$dir/cluster.out" >&2
-  return 1
-}
-stop_cluster() {
-  kill -TERM "$cluster" 2>/dev/null || true
-  wait "$cluster" 2>/dev/null || true
-}
-
 scale() {
-  declare -A rate
-  for round in 1 2; do
-    for n in 1 2 4; do
-      start_cluster "$n"
-      out=$("$load" --port "$port" --client-id LocalClusterClient \
-        --client-token-file "$dir/cluster/client-token" --players 128 --seconds 10 2>"$dir/load.err")
-      stop_cluster
-      r=$(sed -n 's/^score posts: \([0-9]*\)\/s.*/\1/p' <<<"$out")
-      rate[$n,$round]=$r
-      echo "scale: $n server(s), round $round: $r runs/s (load average $(loadavg))"
-      grep -E "^(score posts|profile saves|board queries|errors)" <<<"$out" | sed 's/^/    /'
-    done
-    for n in 2 4; do
-      awk -v a="${rate[$n,$round]}" -v b="${rate[1,$round]}" -v n="$n" -v r="$round" \
-        'BEGIN { printf "scale: round %d, %d servers / 1 server: %.2f\n", r, n, a / b }'
-    done
-  done
+  SB_SCALING_PORT=$port bash "$here/bench/cluster-scaling.sh" "$build" mix posts
 }
 
 posts() {

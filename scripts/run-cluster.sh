@@ -9,6 +9,14 @@
 # the ports after it), SB_PG_PORT (55433), SB_REDIS_PORT (56380), SB_CLUSTER_DIR
 # (build-dir/cluster), SB_CLUSTER_LIMITS=off (no score, login or connection limits: for the
 # load tool, which posts far faster than any player).
+# Pinning (for measurements; unset: no pinning, threads as the programs choose):
+#   SB_CLUSTER_SERVER_CPUS  one CPU list per server, space-separated ("0-1 2-3"; server i takes
+#                           the i-th, round the list again if there are fewer): each server is
+#                           pinned to its list and runs as many I/O threads as the list has CPUs
+#   SB_CLUSTER_BALANCER_CPUS haproxy's CPU list, with one thread per CPU
+#   SB_CLUSTER_POSTGRES_CPUS PostgreSQL's CPU list (and Redis's, unless it has its own)
+#   SB_CLUSTER_REDIS_CPUS   Redis's CPU list
+# The processes' ids are written to the folder's pids file ("name pid" lines).
 set -euo pipefail
 build=${1:-build/release}
 server="$build/server/soulblast-server"
@@ -20,6 +28,39 @@ limits=${SB_CLUSTER_LIMITS:-on}
 [[ "$servers" =~ ^[1-9][0-9]?$ ]] || { echo "run-cluster: SB_CLUSTER_SERVERS must be 1..99" >&2; exit 2; }
 dir=$(realpath -m "${SB_CLUSTER_DIR:-$build/cluster}")
 here=$(cd "$(dirname "$0")" && pwd)
+read -r -a server_cpus <<<"${SB_CLUSTER_SERVER_CPUS:-}"
+balancer_cpus=${SB_CLUSTER_BALANCER_CPUS:-}
+postgres_cpus=${SB_CLUSTER_POSTGRES_CPUS:-}
+redis_cpus=${SB_CLUSTER_REDIS_CPUS:-}
+
+# The number of CPUs in a list such as "0-3,8,10-11".
+cpu_count() {
+  local n=0 part
+  for part in ${1//,/ }; do
+    if [[ "$part" =~ ^([0-9]+)-([0-9]+)$ ]]; then
+      n=$((n + BASH_REMATCH[2] - BASH_REMATCH[1] + 1))
+    elif [[ "$part" =~ ^[0-9]+$ ]]; then
+      n=$((n + 1))
+    else
+      echo "run-cluster: '$1' is not a CPU list" >&2
+      exit 2
+    fi
+  done
+  echo "$n"
+}
+# The command prefix in ${pin[@]} that pins to CPU list $1 (none when it is empty); a prefix
+# rather than a function, so that $! of a process started in the background is its own id.
+pin_to() {
+  pin=()
+  if [[ -n "$1" ]]; then pin=(taskset -c "$1"); fi
+}
+for cpus in "${server_cpus[@]}" $balancer_cpus $postgres_cpus $redis_cpus; do
+  cpu_count "$cpus" >/dev/null  # exits on a bad list
+done
+if [[ -n "${server_cpus[*]}$balancer_cpus$postgres_cpus$redis_cpus" ]] && ! command -v taskset >/dev/null; then
+  echo "run-cluster: pinning needs taskset (util-linux)" >&2
+  exit 1
+fi
 
 pids=()
 stop() {
@@ -42,9 +83,13 @@ healthy() {
 rm -rf "$dir"
 mkdir -p "$dir"
 export SB_PG_PORT=${SB_PG_PORT:-55433} SB_REDIS_PORT=${SB_REDIS_PORT:-56380}
-services=$(SB_SERVICES_DIR="$dir/services" bash "$here/ci-services.sh" start) ||
+pin_to "$postgres_cpus"
+services=$(SB_SERVICES_DIR="$dir/services" "${pin[@]}" bash "$here/ci-services.sh" start) ||
   { echo "run-cluster: PostgreSQL or Redis did not start (logs in $dir/services)" >&2; trap - EXIT; exit 1; }
 eval "$services"
+if [[ -n "$redis_cpus" ]]; then
+  taskset -a -p -c "$redis_cpus" "$(cat "$dir/services/redis.pid")" >/dev/null
+fi
 # Every connection costs the balancer two descriptors: take what the system allows.
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 maxconn=$(( ($(ulimit -n) - 200) / 2 ))
@@ -64,12 +109,22 @@ if [[ "$limits" == off ]]; then
 fi
 
 backends=""
+: >"$dir/pids"
+echo "redis $(cat "$dir/services/redis.pid")" >>"$dir/pids"
+echo "postgres $(head -1 "$dir/services/pg/postmaster.pid")" >>"$dir/pids"
 for i in $(seq 1 "$servers"); do
   p=$((port + i))
+  cpus=""
+  thread_line=""
+  if ((${#server_cpus[@]} > 0)); then
+    cpus=${server_cpus[$(((i - 1) % ${#server_cpus[@]}))]}
+    thread_line="threads = $(cpu_count "$cpus")"
+  fi
   cat >"$dir/server-$i.toml" <<TOML
 [server]
 host = "127.0.0.1"
 port = $p
+$thread_line
 max_connections_per_address = $cap
 idle_timeout_seconds = 600
 trusted_proxies = ["127.0.0.1"]
@@ -85,8 +140,10 @@ $limit_lines
 client_id = "$client_id"
 token_sha256 = "$hash"
 TOML
-  "$server" --settings "$dir/server-$i.toml" >"$dir/server-$i.port" 2>"$dir/server-$i.log" &
+  pin_to "$cpus"
+  "${pin[@]}" "$server" --settings "$dir/server-$i.toml" >"$dir/server-$i.port" 2>"$dir/server-$i.log" &
   pids+=($!)
+  echo "server-$i $!" >>"$dir/pids"
   backends+="    server s$i 127.0.0.1:$p check inter 2s"$'\n'
 done
 for i in $(seq 1 "$servers"); do
@@ -96,9 +153,12 @@ done
 
 # The balancer holds the per-address cap itself (the servers see only its address), drops
 # what the client claimed in X-Forwarded-For and adds the address it sees.
+nbthread=""
+[[ -n "$balancer_cpus" ]] && nbthread="    nbthread $(cpu_count "$balancer_cpus")"
 cat >"$dir/haproxy.cfg" <<CFG
 global
     maxconn $maxconn
+$nbthread
 defaults
     mode http
     timeout connect 5s
@@ -122,8 +182,10 @@ backend servers
     http-reuse safe
 $backends
 CFG
-haproxy -f "$dir/haproxy.cfg" -db >"$dir/haproxy.log" 2>&1 &
+pin_to "$balancer_cpus"
+"${pin[@]}" haproxy -f "$dir/haproxy.cfg" -db >"$dir/haproxy.log" 2>&1 &
 pids+=($!)
+echo "haproxy $!" >>"$dir/pids"
 for _ in $(seq 1 50); do
   healthy "$port" && break
   sleep 0.1
