@@ -1372,6 +1372,15 @@ bool MyNumber::Compare(const MyNumber& b) const {
   return Compare(Value, b.Value);
 }
 
+namespace {
+
+// main = the first `kept` characters of value, out of the common path of Check.
+[[gnu::noinline]] void AssignLeading(std::string& main, const std::string& value, size_t kept) {
+  main.assign(value, 0, kept);
+}
+
+}  // namespace
+
 void MyNumber::Check(int32_t Digit) {
   if (Value.empty()) {
     Value.assign(1, '0');
@@ -1383,7 +1392,7 @@ void MyNumber::Check(int32_t Digit) {
   // (Compared here, not by the library: Main is a few characters.)
   bool same = Main.size() == kept;
   for (size_t k = 0; same && k < kept; ++k) same = Main[k] == Value[k];
-  if (!same) Main.assign(Value, 0, kept);
+  if (!same) AssignLeading(Main, Value, kept);
   Sub = static_cast<int32_t>(Value.size() - kept);
 }
 
