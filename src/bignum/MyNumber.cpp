@@ -73,7 +73,30 @@ void Store8(char* p, uint64_t v) {
   std::memcpy(p, &v, 8);
 }
 
-// Eight digit characters (most significant first) to their value.
+// The first k (1..8) characters at p in the low bytes of a word (the first in the lowest), the
+// bytes above them zero, read without going past p + k. A text just copied is written in
+// blocks that end at its end (std::string's copy), and a load that reaches into two such
+// stores waits until both are done; the digits before the whole blocks are read by themselves
+// (two overlapping loads give the same bytes where they overlap).
+inline uint64_t LoadHead(const char* p, size_t k) {
+  if (k >= 8) return Load8(p);
+  if (k >= 4) {
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + k - 4, 4);
+    return uint64_t{a} | (uint64_t{b} << (8 * (k - 4)));
+  }
+  if (k >= 2) {
+    uint16_t a;
+    uint16_t b;
+    std::memcpy(&a, p, 2);
+    std::memcpy(&b, p + k - 2, 2);
+    return uint64_t{a} | (uint64_t{b} << (8 * (k - 2)));
+  }
+  return static_cast<unsigned char>(p[0]);
+}
+
 // Eight digit characters in one word (the first in the lowest byte) to their value.
 inline uint32_t Parse8Word(uint64_t w) {
   uint64_t v = w - kZeros;
@@ -87,10 +110,10 @@ inline uint32_t Parse8(const char* p) {
   return Parse8Word(Load8(p));
 }
 
-// The n (1..7) digits at p, with eight bytes readable from p: "0"s take the place of the bytes
-// after them.
-inline uint32_t ParseLeading(const char* p, size_t n) {
-  return Parse8Word((Load8(p) << (8 * (8 - n))) | (kZeros >> (8 * n)));
+// The n (1..7) digits at p, read without going past them (see LoadHead): "0"s take the place
+// of the bytes after them.
+inline uint32_t ParseHead(const char* p, size_t n) {
+  return Parse8Word((LoadHead(p, n) << (8 * (8 - n))) | (kZeros >> (8 * n)));
 }
 
 // The n (1..7) digits at p, with eight bytes readable up to p + n: "0"s take the place of the
@@ -387,7 +410,7 @@ bool CombineInto(char* a, size_t len, const char* b, size_t n) {
   // it) and put together with the last whole word's result.
   const size_t head = n >= 8 ? n % 8 : 0;
   const size_t before = len - (n - n % 8);  // characters of a before the whole words
-  const uint64_t start = head > 0 && before < 8 ? LoadSwapped(a) : 0;
+  const uint64_t start = head > 0 && before < 8 ? __builtin_bswap64(LoadHead(a, before)) : 0;
   uint64_t last = 0;  // the last whole word's result
   while (k >= 8) {
     pa -= 8;
@@ -520,7 +543,7 @@ void MultiplyShort(std::string& v, uint64_t m, size_t decimals) {
   }
 #endif
   for (; end >= 8; end -= 8) chunks[count++] = Parse8(p + end - 8);
-  if (end > 0) chunks[count++] = v.size() >= 8 ? ParseLeading(p, end) : ParseShort(p, end);
+  if (end > 0) chunks[count++] = ParseHead(p, end);
   uint64_t carry = 0;
   for (size_t k = 0; k < count; ++k) {
     const uint64_t x = chunks[k] * m + carry;
@@ -620,11 +643,11 @@ void DivideShortValue(std::string& v, uint64_t d) {
   const size_t k = n - 16;  // digits of h, 1..16
   uint64_t h;
   if (k < 8) {
-    h = ParseLeading(p, k);
+    h = ParseHead(p, k);
   } else if (k == 8) {
     h = Parse8(p);
   } else if (k < 16) {
-    h = Parse8(p) * kPow10[k - 8] + ParseLeading(p + 8, k - 8);
+    h = Parse8(p) * kPow10[k - 8] + ParseHead(p + 8, k - 8);
   } else {
     uint64_t first;
     uint64_t last;
@@ -691,8 +714,8 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   const size_t n = v.size();
   uint64_t r = 0;
   // The quotient of the first digits (fewer than a step's) takes their place as one word at
-  // the start that keeps the characters after them. It is stored only once the next step
-  // has read its digits: a load that overlaps a store just made waits for it.
+  // the start, its bytes past them written again by the first step. It is stored only once
+  // that step has read its digits: a load that overlaps a store just made waits for it.
   uint64_t head = 0;
   bool headWaits = false;
   auto storeHead = [&] {
@@ -710,7 +733,7 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       for (; k + 8 <= pos; k += 8) x = x * 100000000 + Parse8(p + k);
       if (k < pos) {
         const size_t h = pos - k;
-        x = x * kPow10[h] + (n >= k + 8 ? ParseLeading(p + k, h) : ParseShort(p + k, h));
+        x = x * kPow10[h] + ParseHead(p + k, h);
       }
       const uint64_t q = divide(x, r);
       if (pos >= 8) {
@@ -725,7 +748,7 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
           headWaits = true;
         }
       } else if (n >= 8) {
-        head = (Load8(p) & ~LowBytes(pos)) | (Digits8(q) >> (8 * (8 - pos)));
+        head = Digits8(q) >> (8 * (8 - pos));  // the first step writes the bytes past it again
         headWaits = true;
       } else {
         WriteWide(p, q, pos);
@@ -753,8 +776,8 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
   size_t pos = n % 8;
   if (pos > 0) {
     if (n >= 8) {
-      const uint64_t q = divide(ParseLeading(p, pos), r);
-      head = (Load8(p) & ~LowBytes(pos)) | (Digits8(q) >> (8 * (8 - pos)));
+      const uint64_t q = divide(ParseHead(p, pos), r);
+      head = Digits8(q) >> (8 * (8 - pos));  // the first step writes the bytes past it again
       headWaits = true;
     } else {
       WriteChunk(p, divide(ParseShort(p, pos), r), pos);
