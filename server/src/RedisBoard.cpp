@@ -35,22 +35,27 @@ namespace {
 // The post itself, shared by both post scripts: ARGV[1] user, ARGV[2] the negated value,
 // ARGV[3] force ('1'), ARGV[4] the member for now, ARGV[5] seconds to keep the day's keys.
 // Leaves in `cur` the negated value stored afterwards.
-#define SB_POST_STEP                                                                \
-  "local old = redis.call('HGET', KEYS[2], ARGV[1])\n"                              \
-  "local cur = nil\n"                                                               \
-  "if old then\n"                                                                   \
-  "  local m, s = string.match(old, '^(%S+) (%S+)$')\n"                             \
-  "  if m then old, cur = m, s else cur = redis.call('ZSCORE', KEYS[1], old) end\n" \
-  "end\n"                                                                           \
-  "if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) < tonumber(cur) then\n"        \
-  "  if old then redis.call('ZREM', KEYS[1], old) end\n"                            \
-  "  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[4])\n"                               \
-  "  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4] .. ' ' .. ARGV[2])\n"             \
-  "  cur = ARGV[2]\n"                                                               \
-  "end\n"                                                                           \
-  "if not old then\n"                                                               \
-  "  redis.call('EXPIRE', KEYS[1], ARGV[5])\n"                                      \
-  "  redis.call('EXPIRE', KEYS[2], ARGV[5])\n"                                      \
+#define SB_POST_STEP                                                         \
+  "local old = redis.call('HGET', KEYS[2], ARGV[1])\n"                       \
+  "local cur = nil\n"                                                        \
+  "if old then\n"                                                            \
+  "  local gap = string.find(old, ' ', 1, true)\n"                           \
+  "  if gap then\n"                                                          \
+  "    cur = string.sub(old, gap + 1)\n"                                     \
+  "    old = string.sub(old, 1, gap - 1)\n"                                  \
+  "  else\n"                                                                 \
+  "    cur = redis.call('ZSCORE', KEYS[1], old)\n"                           \
+  "  end\n"                                                                  \
+  "end\n"                                                                    \
+  "if ARGV[3] == '1' or not cur or tonumber(ARGV[2]) < tonumber(cur) then\n" \
+  "  if old then redis.call('ZREM', KEYS[1], old) end\n"                     \
+  "  redis.call('ZADD', KEYS[1], ARGV[2], ARGV[4])\n"                        \
+  "  redis.call('HSET', KEYS[2], ARGV[1], ARGV[4] .. ' ' .. ARGV[2])\n"      \
+  "  cur = ARGV[2]\n"                                                        \
+  "end\n"                                                                    \
+  "if not old then\n"                                                        \
+  "  redis.call('EXPIRE', KEYS[1], ARGV[5])\n"                               \
+  "  redis.call('EXPIRE', KEYS[2], ARGV[5])\n"                               \
   "end\n"
 
 // Post: ARGV as the post step -> the negated value stored afterwards.
@@ -63,53 +68,84 @@ if not m then return nil end
 return redis.call('ZRANK', KEYS[1], string.match(m, '^%S+'))
 )";
 
-// The idempotent, rate-limited post in one step. KEYS[3] the answer of the request id, KEYS[4]
-// the player's token bucket as the text "<tokens> <ms>" (a bucket written as a hash with the
-// fields tokens and ms is read too, and replaced by the text), and optionally KEYS[5] the copy of
-// the caller's session, which must belong to app ARGV[11] and user ARGV[1] and last beyond now.
-// ARGV as the post step, then 6 the day, 7 seconds to keep the answer, 8 now in ms, 9 tokens
-// per second, 10 burst. Returns {outcome, answer} with the answer "day value" (the value not
-// negated); outcome 'posted', 'repeated', 'limited' or 'nosession' (answer empty).
+// The idempotent, rate-limited post in one step. A player's request answers and token bucket
+// live in one hash per period of the answers' lifetime (sb:post:{app}:{user}:{period}): KEYS[3]
+// the current period's, KEYS[4] the one before. Field <request id> holds "<ms it lasts until>
+// <day> <stored value negated>"; fields ~t and ~l the bucket's tokens and the ms of its last
+// take, and ~b the ms until which KEYS[4] may hold a live answer. So a post reads both with
+// one HMGET and writes both with one HSET, and the hash gets its expiry once, when it is made.
+// The forms earlier servers stored are read as well: KEYS[5] the bucket as the text
+// "<tokens> <ms>" or a hash with the fields tokens and ms (read when neither period has a
+// bucket), and KEYS[7], unless '', the answer "<day> <value>" under a key of its own. KEYS[6],
+// unless '', is the copy of the caller's session, which must read ARGV[11] ("<app> <user> ")
+// followed by the ms it lasts until, beyond now.
+// ARGV as the post step, then 6 the day, 7 the request id, 8 now in ms, 9 tokens per second,
+// 10 burst, 11 as above, 12 the ms an answer made now lasts until, 13 seconds to keep KEYS[3].
+// Returns "p <day> <stored value negated>" (posted), "r ..." the same for a repeated request,
+// "o <day> <value>" for a repeat answered from the earlier form, "l" (rate limited) or "n" (no
+// such session).
 const char* const kPostOnce =
     R"(
-if KEYS[5] then
-  local s = redis.call('GET', KEYS[5])
-  if not s then return {'nosession', ''} end
-  local app, user, ends = string.match(s, '^(%S+) (%S+) (%d+)$')
-  if app ~= ARGV[11] or user ~= ARGV[1] or tonumber(ends) <= tonumber(ARGV[8]) then
-    return {'nosession', ''}
+local now = tonumber(ARGV[8])
+if KEYS[6] ~= '' then
+  local s = redis.call('GET', KEYS[6])
+  if not s or string.find(s, ARGV[11], 1, true) ~= 1 then return 'n' end
+  local ends = string.match(s, '^%d+$', #ARGV[11] + 1)
+  if not ends or tonumber(ends) <= now then return 'n' end
+end
+local here = redis.call('HMGET', KEYS[3], ARGV[7], '~t', '~l', '~b')
+local seen = here[1]
+if seen then
+  local gap = string.find(seen, ' ', 1, true)
+  if gap and tonumber(string.sub(seen, 1, gap - 1)) > now then
+    return 'r' .. string.sub(seen, gap)
   end
 end
-local seen = redis.call('GET', KEYS[3])
-if seen then return {'repeated', seen} end
-local now = tonumber(ARGV[8])
+local tokens, last, before
+if here[2] then
+  tokens, last, before = tonumber(here[2]), tonumber(here[3]), tonumber(here[4])
+  seen = before and now < before and redis.call('HGET', KEYS[4], ARGV[7])
+else
+  local prev = redis.call('HMGET', KEYS[4], ARGV[7], '~t', '~l')
+  seen = prev[1]
+  if prev[2] then
+    tokens, last = tonumber(prev[2]), tonumber(prev[3])
+    if last then before = last + tonumber(ARGV[12]) - now end
+  else
+    local bucket = redis.pcall('GET', KEYS[5])
+    if type(bucket) == 'table' and bucket.err then
+      bucket = redis.call('HMGET', KEYS[5], 'tokens', 'ms')
+      tokens, last = tonumber(bucket[1]), tonumber(bucket[2])
+    elseif bucket then
+      local t, l = string.match(bucket, '^(%S+) (%S+)$')
+      tokens, last = tonumber(t), tonumber(l)
+    end
+  end
+end
+if seen then
+  local gap = string.find(seen, ' ', 1, true)
+  if gap and tonumber(string.sub(seen, 1, gap - 1)) > now then
+    return 'r' .. string.sub(seen, gap)
+  end
+end
+if KEYS[7] ~= '' then
+  seen = redis.call('GET', KEYS[7])
+  if seen then return 'o ' .. seen end
+end
 local rate = tonumber(ARGV[9])
 local burst = tonumber(ARGV[10])
-local tokens, last
-local bucket = redis.pcall('GET', KEYS[4])
-if type(bucket) == 'table' and bucket.err then
-  bucket = redis.call('HMGET', KEYS[4], 'tokens', 'ms')
-  tokens, last = tonumber(bucket[1]), tonumber(bucket[2])
-elseif bucket then
-  local t, l = string.match(bucket, '^(%S+) (%S+)$')
-  tokens, last = tonumber(t), tonumber(l)
-end
 tokens = tokens or burst
 last = last or now
 if now > last then
   tokens = math.min(burst, tokens + (now - last) / 1000 * rate)
   last = now
 end
-if tokens < 1 then return {'limited', ''} end
-local full = 86400000
-if rate > 0 then full = math.ceil(burst / rate * 1000) + 1000 end
-redis.call('SET', KEYS[4], tostring(tokens - 1) .. ' ' .. tostring(last), 'PX', full)
+if tokens < 1 then return 'l' end
 )" SB_POST_STEP R"(
-local value = cur
-if string.sub(cur, 1, 1) == '-' then value = string.sub(cur, 2) else value = '-' .. cur end
-local answer = ARGV[6] .. ' ' .. value
-redis.call('SET', KEYS[3], answer, 'EX', ARGV[7])
-return {'posted', answer}
+redis.call('HSET', KEYS[3], ARGV[7], ARGV[12] .. ' ' .. ARGV[6] .. ' ' .. cur,
+           '~t', tokens - 1, '~l', last, '~b', before or 0)
+if not here[2] then redis.call('EXPIRE', KEYS[3], ARGV[13]) end
+return 'p ' .. ARGV[6] .. ' ' .. cur
 )";
 
 #undef SB_POST_STEP
@@ -377,6 +413,30 @@ RedisBoard::RedisBoard(const std::string& host, int port, int connections)
     shas_.emplace_back(r->str, r->len);
     freeReplyObject(r);
   }
+  // When the servers began to keep request answers in the players' period hashes: the first
+  // server of this form to start notes it, the ones after it read it. On a Redis that holds
+  // nothing yet no earlier form can appear, so the note is 0 there.
+  const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  redisReply* keys = Command(lanes_[0]->c, {"DBSIZE"});
+  const bool empty = keys && keys->type == REDIS_REPLY_INTEGER && keys->integer == 0;
+  if (keys) freeReplyObject(keys);
+  redisReply* since = Command(
+      lanes_[0]->c, {"SET", "sb:post-form", empty ? "0" : std::to_string(nowMs), "NX", "GET"});
+  if (!since || (since->type != REDIS_REPLY_NIL && since->type != REDIS_REPLY_STRING)) {
+    std::string why = since && since->type == REDIS_REPLY_ERROR ? since->str : "no answer";
+    if (since) freeReplyObject(since);
+    throw StoreError("cannot read when the score posts' stored form began: " + why);
+  }
+  // A note that cannot be read is taken as now: earlier forms are then looked for a while more.
+  char* end = nullptr;
+  formSinceMs_ = since->type == REDIS_REPLY_STRING ? std::strtoll(since->str, &end, 10)
+                 : empty                           ? 0
+                                                   : nowMs;
+  if (since->type == REDIS_REPLY_STRING && (end != since->str + since->len || since->len == 0))
+    formSinceMs_ = nowMs;
+  freeReplyObject(since);
   for (auto& lane : lanes_) lane->Start();
 }
 
@@ -441,53 +501,61 @@ std::vector<std::string> RedisBoard::PostOnceCommand(const ScorePost& p) const {
   // Request ids are letters, digits, - and _; user ids hex: neither contains ':'.
   const std::string player = p.app + ":" + p.user;
   const std::string base = BoardKey(p.app, p.statistic, p.day);
+  // The answers' lifetime cuts time into periods: an answer made in one period is over by the
+  // end of the next, so the current period's hash and the one before hold every live answer,
+  // and a period's hash may go an hour after the end of the next (the hour for servers'
+  // clocks a little apart).
+  const int64_t keepS = std::max<int64_t>(1, p.answerSeconds);
+  const int64_t period = p.nowMs / (keepS * 1000);
+  const std::string posts = "sb:post:" + player + ":";
   std::vector<std::string> cmd;
   cmd.reserve(22);
-  cmd = {"EVALSHA",
-         shas_[kPostOnceScript],
-         p.sessionHash.empty() ? "4" : "5",
-         base,
-         base + ":m",
-         "sb:req:" + player + ":" + p.requestId,
-         "sb:rate:" + player};
-  if (!p.sessionHash.empty()) cmd.push_back(SessionKey(p.sessionHash));
+  cmd = {"EVALSHA", shas_[kPostOnceScript], "7", base, base + ":m", posts + std::to_string(period),
+         posts + std::to_string(period - 1), "sb:rate:" + player,
+         p.sessionHash.empty() ? std::string() : SessionKey(p.sessionHash),
+         // Answers under keys of their own were stored by servers that ran before this form's
+         // start; they are gone once an answer's lifetime has passed since then.
+         p.nowMs < formSinceMs_ + keepS * 1000 ? "sb:req:" + player + ":" + p.requestId
+                                               : std::string()};
   cmd.push_back(p.user);
   cmd.push_back(ScoreText(p.value));
   cmd.push_back(p.force ? "1" : "0");
   cmd.push_back(Member(p.user, p.postedUs));
   cmd.push_back(std::to_string(std::max<int64_t>(1, p.expiresAt - p.nowMs / 1000)));
   cmd.push_back(std::to_string(p.day));
-  cmd.push_back(std::to_string(std::max<int64_t>(1, p.answerSeconds)));
+  cmd.push_back(p.requestId);
   cmd.push_back(std::to_string(p.nowMs));
   cmd.push_back(ValueText(p.postsPerSecond));
   cmd.push_back(ValueText(p.burst));
-  cmd.push_back(p.app);
+  cmd.push_back(p.app + " " + p.user + " ");
+  cmd.push_back(std::to_string(p.nowMs + keepS * 1000));
+  cmd.push_back(std::to_string((period + 2) * keepS + 3600 - p.nowMs / 1000));
   return cmd;
 }
 
 namespace {
 
 ScorePostResult ReadPostOnce(const RedisBoard::Reply& r) {
-  if (r.items.size() != 2)
-    throw StoreError("Redis: the score post answered " + std::to_string(r.items.size()) + " items");
+  const std::string& a = r.text;
   ScorePostResult out;
-  const std::string& outcome = r.items[0];
-  if (outcome == "limited" || outcome == "nosession") {
-    out.outcome =
-        outcome == "limited" ? ScorePostResult::kRateLimited : ScorePostResult::kNoSession;
+  if (a == "l" || a == "n") {
+    out.outcome = a == "l" ? ScorePostResult::kRateLimited : ScorePostResult::kNoSession;
     return out;
   }
-  out.outcome = outcome == "repeated" ? ScorePostResult::kRepeated : ScorePostResult::kPosted;
-  const std::string& answer = r.items[1];
-  size_t space = answer.find(' ');
+  if (a.size() < 4 || (a[0] != 'p' && a[0] != 'r' && a[0] != 'o') || a[1] != ' ')
+    throw StoreError("Redis: the score post answered \"" + a.substr(0, 40) + "\"");
+  out.outcome = a[0] == 'p' ? ScorePostResult::kPosted : ScorePostResult::kRepeated;
+  const char* day = a.c_str() + 2;
   char* end = nullptr;
-  out.day = std::strtoll(answer.c_str(), &end, 10);
-  if (space == std::string::npos || end != answer.c_str() + space)
+  out.day = std::strtoll(day, &end, 10);
+  if (end == day || *end != ' ')
     throw StoreError("Redis: a stored score post answer cannot be read");
-  out.value = std::strtod(answer.c_str() + space + 1, &end);
-  if (end != answer.c_str() + answer.size())
+  const char* value = end + 1;
+  out.value = std::strtod(value, &end);
+  if (end == value || end != a.c_str() + a.size())
     throw StoreError("Redis: a stored score post answer cannot be read");
-  if (out.value == 0) out.value = 0;  // "-0" from a negated 0
+  if (a[0] != 'o') out.value = -out.value;  // the board's score is the value negated
+  if (out.value == 0) out.value = 0;        // "-0" from a negated 0
   return out;
 }
 

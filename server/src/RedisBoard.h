@@ -5,11 +5,11 @@
 // both expire when the day's board may be dropped. Posts are Lua scripts, so each is atomic:
 // two posts for one user at once keep the better value, and equal values rank by the earlier
 // post. A score post can also be done in one step with its request id's answer and the
-// player's rate limit (keys sb:req:{app}:{user}:{id} and sb:rate:{app}:{user}) and a check of
-// the caller's session against the copy kept here (sb:session:{token hash}), so it costs one
-// round trip and the limit holds across servers. Requests are pipelined: a few connections,
-// each sending every request waiting for it at once and reading the answers in order, so
-// Redis reads and answers many requests per system call. Every value travels as a separate
+// player's rate limit (both in one hash per player and period, sb:post:{app}:{user}:{period})
+// and a check of the caller's session against the copy kept here (sb:session:{token hash}), so
+// it costs one round trip and the limit holds across servers. Requests are pipelined: a few
+// connections, each sending every request waiting for it at once and reading the answers in order,
+// so Redis reads and answers many requests per system call. Every value travels as a separate
 // argument.
 
 #include <atomic>
@@ -78,6 +78,7 @@ class RedisBoard : public Board, public SessionCopy {
   std::string host_;
   int port_;
   std::vector<std::string> shas_;
+  int64_t formSinceMs_ = 0;  // when servers began to store posts' answers as they do now
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::atomic<unsigned> next_{0};
 };

@@ -519,22 +519,10 @@ TEST_P(ApiTest, ScorePostsGoOnWhenRedisDropsItsConnectionsOrForgetsItsScripts) {
 }
 
 // A server upgraded in place reads what the servers before it left in Redis: a board whose
-// user hash holds only the member (its value is then the set's score), and a player's token
-// bucket kept as a hash.
+// user hash holds only the member (its value is then the set's score), players' token buckets
+// kept as a hash or as text, and a request's answer kept under a key of its own.
 TEST_P(ApiTest, ScorePostsReadTheBoardAndBucketsAnEarlierServerStored) {
   if (GetParam() != "cluster") GTEST_SKIP() << "only the cluster keeps its board on Redis";
-  StartServer([](sbs::ServerSettings& s) {
-    s.scoreBurst = 3;
-    s.scorePostsPerSecond = 1;
-  });
-  Player p = Login("stored-before"), q = Login("stored-beside");
-  std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
-  auto post = [&](const Player& who, double v, const std::string& rid) {
-    return Send("POST", scores, json{{"value", v}, {"requestId", rid}}, who.session);
-  };
-  ASSERT_EQ(post(p, 5.0, "before-1").status, 200);
-  ASSERT_EQ(post(q, 6.0, "beside-1").status, 200);
-
   std::string r = std::getenv("SB_TEST_REDIS");
   redisContext* admin =
       redisConnect(r.substr(0, r.find(':')).c_str(), std::atoi(r.substr(r.find(':') + 1).c_str()));
@@ -558,6 +546,33 @@ TEST_P(ApiTest, ScorePostsReadTheBoardAndBucketsAnEarlierServerStored) {
     if (reply) freeReplyObject(reply);
     return out;
   };
+  // As on a cluster upgraded just now: the first server of this form noted its start.
+  command({"SET", "sb:post-form", std::to_string(RealNowMs())});
+  StartServer([](sbs::ServerSettings& s) {
+    s.scoreBurst = 3;
+    s.scorePostsPerSecond = 1;
+  });
+  Player p = Login("stored-before"), q = Login("stored-beside");
+  std::string scores = "/v1/leaderboards/DailyScore/users/me/scores";
+  auto post = [&](const Player& who, double v, const std::string& rid) {
+    return Send("POST", scores, json{{"value", v}, {"requestId", rid}}, who.session);
+  };
+  // Buckets as earlier servers kept them, full only long after the test's clock: p's a hash
+  // with 3 tokens, q's the text "<tokens> <ms>" with none; and an answer p had been given.
+  std::string far = "99999999999999";
+  command({"HSET", "sb:rate:" + appId + ":" + p.id, "tokens", "3", "ms", far});
+  command({"SET", "sb:rate:" + appId + ":" + q.id, "0 " + far});
+  command({"SET", "sb:req:" + appId + ":" + p.id + ":before-0", "20001 4.25", "EX", "600"});
+
+  Reply answered = post(p, 9.0, "before-0");
+  EXPECT_EQ(answered.status, 200);
+  EXPECT_EQ(answered.body["day"], 20001);
+  EXPECT_EQ(answered.body["value"], 4.25);
+  ASSERT_EQ(post(p, 5.0, "before-1").status, 200);
+  EXPECT_EQ(post(q, 6.0, "beside-1").status, 429);
+  command({"SET", "sb:rate:" + appId + ":" + q.id, "2 " + far});
+  ASSERT_EQ(post(q, 6.0, "beside-1").status, 200);
+
   std::vector<std::string> boards = command({"KEYS", "sb:lb:" + appId + ":DailyScore:*"});
   ASSERT_EQ(boards.size(), 2u);  // the day's set and its user hash
   std::string board = boards[0].size() < boards[1].size() ? boards[0] : boards[1];
@@ -569,23 +584,18 @@ TEST_P(ApiTest, ScorePostsReadTheBoardAndBucketsAnEarlierServerStored) {
   ASSERT_TRUE(member.ends_with(":" + p.id));
   command({"HSET", board + ":m", p.id, member});
   command({"ZADD", board, "-7", member});
-  // p's bucket as a hash, empty until long after the test's clock.
-  std::string bucket = "sb:rate:" + appId + ":" + p.id;
-  command({"DEL", bucket});
-  command({"HSET", bucket, "tokens", "0", "ms", "99999999999999"});
 
   Reply own = Call("GET", "/v1/leaderboards/DailyScore/around/me?limit=1", "", p.session);
   ASSERT_EQ(own.body["rows"].size(), 1u);
   EXPECT_EQ(own.body["rows"][0]["rank"], 0);
   EXPECT_EQ(own.body["rows"][0]["value"], 7.0);
-  EXPECT_EQ(post(p, 9.0, "before-2").status, 429);
-  command({"HSET", bucket, "tokens", "2"});
   Reply kept = post(p, 6.5, "before-3");  // not better than the 7 the set holds
   EXPECT_EQ(kept.status, 200);
   EXPECT_EQ(kept.body["value"], 7.0);
   EXPECT_EQ(post(p, 8.0, "before-4").body["value"], 8.0);
-  EXPECT_EQ(post(p, 9.0, "before-5").status, 429);  // the bucket's two tokens were taken
+  EXPECT_EQ(post(p, 9.0, "before-5").status, 429);  // the hash's three tokens were taken
   EXPECT_EQ(post(q, 7.5, "beside-2").body["value"], 7.5);
+  EXPECT_EQ(post(q, 7.7, "beside-3").status, 429);  // and the text's two
   redisFree(admin);
 
   Reply top = Call("GET", "/v1/leaderboards/DailyScore", "", p.session);
@@ -596,6 +606,39 @@ TEST_P(ApiTest, ScorePostsReadTheBoardAndBucketsAnEarlierServerStored) {
   own = Call("GET", "/v1/leaderboards/DailyScore/around/me?limit=1", "", q.session);
   ASSERT_EQ(own.body["rows"].size(), 1u);
   EXPECT_EQ(own.body["rows"][0]["rank"], 1);
+}
+
+// A request's answer is kept two days from its post and the player's bucket carries on,
+// however the days fall against the way the board stores them.
+TEST_P(ApiTest, AnswersLastTwoDaysAndTheBucketCarriesOverAcrossPeriods) {
+  StartServer([](sbs::ServerSettings& s) {
+    s.scoreBurst = 3;
+    s.scorePostsPerSecond = 1e-6;  // no refill within the test
+  });
+  const int64_t twoDays = 2 * 86400 * 1000LL;
+  const int64_t turn = (RealNowMs() / twoDays + 1) * twoDays;  // where a period of two days ends
+  now = turn - 1000;
+  Player p = Login("periods");
+  auto post = [&](double v, const std::string& rid) {
+    return Send("POST", "/v1/leaderboards/DailyScore/users/me/scores",
+                json{{"value", v}, {"requestId", rid}}, p.session);
+  };
+  Reply early = post(3.0, "early-post");
+  ASSERT_EQ(early.status, 200);
+  now = turn + 1000;
+  EXPECT_EQ(post(1.0, "early-post").body, early.body);
+  Reply late = post(4.0, "late-post");  // the second token
+  ASSERT_EQ(late.status, 200);
+  EXPECT_EQ(post(5.0, "third-post").status, 200);
+  EXPECT_EQ(post(6.0, "fourth-post").status, 429);
+  now = turn - 1000 + twoDays - 1;
+  EXPECT_EQ(post(9.0, "early-post").body, early.body);
+  now = turn + 1000 + twoDays - 1;
+  EXPECT_EQ(post(9.0, "late-post").body, late.body);
+  // Then the answer is over: a new post, refused as no token is left. (SQLite's store drops
+  // answers once a minute.)
+  now = turn + 1000 + twoDays + (GetParam() == "cluster" ? 1 : 61 * 1000);
+  EXPECT_EQ(post(9.0, "late-post").status, 429);
 }
 
 // A score post needs only Redis: it is answered while the one worker waits on PostgreSQL.
