@@ -13,7 +13,10 @@
 #                            the first ones)
 #   SB_SCALING_BALANCER_CPUS haproxy's ("4-6"), SB_SCALING_POSTGRES_CPUS ("7-10"),
 #   SB_SCALING_REDIS_CPUS ("11"), SB_SCALING_LOAD_CPUS the load tool's ("12-14")
-#   SB_SCALING_PLAYERS (128), SB_SCALING_SECONDS (10), SB_SCALING_COUNTS ("1 2 4"),
+#   SB_SCALING_PLAYERS (128; for score posts alone SB_SCALING_POST_PLAYERS, 256: a board of
+#   more than 128 players is a skip list in Redis, as a real day's board is, while one of 128 or
+#   fewer is a packed list whose ZADD scans it), SB_SCALING_SECONDS (10), SB_SCALING_COUNTS
+#   ("1 2 4"),
 #   SB_SCALING_ROUNDS (2)
 #   SB_SCALING_NICE (0): the niceness of every part of the cluster and the load tool. Pinning
 #   keeps the parts on their CPUs but not other programs off them: on a machine that others
@@ -36,6 +39,7 @@ postgres_cpus=${SB_SCALING_POSTGRES_CPUS:-7-10}
 redis_cpus=${SB_SCALING_REDIS_CPUS:-11}
 load_cpus=${SB_SCALING_LOAD_CPUS:-12-14}
 players=${SB_SCALING_PLAYERS:-128}
+post_players=${SB_SCALING_POST_PLAYERS:-256}
 seconds=${SB_SCALING_SECONDS:-10}
 read -r -a counts <<<"${SB_SCALING_COUNTS:-1 2 4}"
 rounds=${SB_SCALING_ROUNDS:-2}
@@ -132,8 +136,11 @@ postgres_pids() {
 declare -A rate
 # One run: $1 the mix (mix or posts), $2 the number of servers, $3 the round.
 run() {
-  local mix=$1 n=$2 round=$3 flags=() i
-  [[ "$mix" == posts ]] && flags=(--posts-only)
+  local mix=$1 n=$2 round=$3 flags=() i count=$players
+  if [[ "$mix" == posts ]]; then
+    flags=(--posts-only)
+    count=$post_players
+  fi
   start_cluster "$n"
   local servers=() server_sets=()
   for i in $(seq 1 "$n"); do
@@ -155,7 +162,7 @@ run() {
   # The tool's own CPU: bash's time of the one child, into a file of its own.
   out=$({ TIMEFORMAT='%U %S'; time nice -n "$niceness" taskset -c "$load_cpus" "$load" --port "$cluster_port" \
     --client-id LocalClusterClient --client-token-file "$dir/cluster/client-token" \
-    --players "$players" --seconds "$seconds" "${flags[@]}" 2>"$dir/load.err"; } 2>"$times_file") || true
+    --players "$count" --seconds "$seconds" "${flags[@]}" 2>"$dir/load.err"; } 2>"$times_file") || true
   local elapsed
   elapsed=$(awk -v a="$start_ns" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
   read -r -a pg <<<"$(postgres_pids)"  # and backends that came during the run
@@ -206,7 +213,7 @@ run() {
     "$(cores $((t1_irq - t0_irq)) "$elapsed"), steal $(cores $((t1_steal - t0_steal)) "$elapsed"); busiest: $busiest"
 }
 
-echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1); $players players, $seconds s a run, niceness $niceness"
+echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1); $players players ($post_players for score posts alone), $seconds s a run, niceness $niceness"
 echo "CPUs: servers ${server_cpus[*]}, haproxy $balancer_cpus, postgres $postgres_cpus, redis $redis_cpus, load tool $load_cpus"
 for mix in "${parts[@]}"; do
   [[ "$mix" == mix || "$mix" == posts ]] || { echo "cluster-scaling: unknown part $mix (mix, posts)" >&2; exit 2; }
