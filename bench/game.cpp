@@ -11,8 +11,10 @@
 //                             the 100th run (kB, from /proc/self/statm)
 //   BM_Hit_*                  one projectile hit on a block of a real field, at 70-digit
 //                             durability and 60-digit damage: the whole hit (score, bar, block
-//                             label, field labels and progress) and each of its 11 big-number
-//                             operations with the operands the hit gives them.
+//                             label, field labels and progress) and each of its big-number
+//                             operations with the operands the hit gives them (the two ratios
+//                             are read as numbers: BarRatio and GoalRatio, in place of the
+//                             products and quotients they stand for).
 //   BM_Hit_Super              the same hit on a super block (triple factor, no shield)
 
 #include <benchmark/benchmark.h>
@@ -185,12 +187,30 @@ void BM_Hit_Super(benchmark::State& state) {
 BENCHMARK(BM_Hit_Super);
 
 // Each operation of a wound, on copies of the operands the hit uses.
-enum Op { Compare, Minus, MulFactor, AddScore, Mul190, DivBar, Check, ShowScore, Mul1000, DivGoal };
+enum Op {
+  Compare,
+  Minus,
+  MulFactor,
+  AddScore,
+  Mul190,
+  DivBar,
+  Check,
+  ShowScore,
+  Mul1000,
+  DivGoal,
+  BarRatio,   // what the hit runs in place of Mul190 and DivBar
+  GoalRatio,  // and of Mul1000 and DivGoal
+};
 void BM_Hit_Op(benchmark::State& state) {
   HitField f;
   const Op op = static_cast<Op>(state.range(0));
   const std::string dur = f.block->Durability.Value, orig = f.block->OriginalDurability.Value;
   const std::string score = f.DM->GS->Score.Value, goal = f.DM->GS->Goal.Value;
+  // The bar after a first wound (at full durability the ratio sits on 190 exactly, which the
+  // estimate leaves to the two steps).
+  MyNumber wounded;
+  wounded.Value = dur;
+  wounded.Minus(f.damage);
   MyNumber n;
   for (auto _ : state) {
     switch (op) {
@@ -234,11 +254,25 @@ void BM_Hit_Op(benchmark::State& state) {
         n.Value = score + "000";
         n.Devide(goal);
         break;
+      case BarRatio: {
+        n.Value = wounded.Value;
+        uint64_t q = 0;
+        benchmark::DoNotOptimize(MyNumber::ShortRatio(n.Value, 190, orig, q));
+        benchmark::DoNotOptimize(q);
+        break;
+      }
+      case GoalRatio: {
+        n.Value = score;
+        uint64_t q = 0;
+        benchmark::DoNotOptimize(MyNumber::ShortRatio(n.Value, 1000, goal, q));
+        benchmark::DoNotOptimize(q);
+        break;
+      }
     }
     benchmark::DoNotOptimize(n.Value.data());
   }
 }
-BENCHMARK(BM_Hit_Op)->DenseRange(Compare, DivGoal)->ArgName("op");
+BENCHMARK(BM_Hit_Op)->DenseRange(Compare, GoalRatio)->ArgName("op");
 
 }  // namespace
 
