@@ -6,7 +6,8 @@
 # with one thread per CPU. Each count runs twice (a fresh PostgreSQL and Redis each time), for
 # the game's mix and for score posts alone. Per run: requests/s, posts/s, p99, errors, the
 # load average, and the CPU each part used (cores, from /proc), with what the machine's other
-# processes took of the run's CPUs ("others"), so that the part that limits is seen.
+# processes took of the run's CPUs and how many of each part's threads waited for a CPU, so
+# that the part that limits is seen.
 #   bench/cluster-scaling.sh [build-dir] [mix|posts ...]      (default: both)
 # Environment:
 #   SB_SCALING_SERVER_CPUS   one CPU list per server ("0 1 2 3"; the 1- and 2-server runs use
@@ -84,6 +85,12 @@ ticks() {
   done
   echo "$t"
 }
+# Nanoseconds that the processes' threads spent runnable but waiting for a CPU (schedstat).
+waited() {
+  local p
+  for p in "$@"; do cat "/proc/$p/task/"*/schedstat 2>/dev/null || true; done |
+    awk '{ t += $2 } END { printf "%d", t }'
+}
 # Ticks of the CPUs in the given lists, from /proc/stat: "tasks softirq steal" (tasks: user,
 # nice and system time; softirq: interrupts, where much of loopback's TCP work is counted;
 # steal: time the hypervisor gave to other machines).
@@ -153,6 +160,11 @@ run() {
   local before_avg t0_servers=() t0_bal t0_pg t0_redis t0_tasks t0_irq t0_steal t1_servers=() out
   before_avg=$(loadavg)
   for i in "${!servers[@]}"; do t0_servers+=("$(ticks "${servers[$i]}")"); done
+  local w0_servers w0_bal w0_pg w0_redis
+  w0_servers=$(waited "${servers[@]}")
+  w0_bal=$(waited "$(pid_of haproxy)")
+  w0_pg=$(waited "${pg[@]}")
+  w0_redis=$(waited "$(pid_of redis)")
   t0_bal=$(ticks "$(pid_of haproxy)")
   t0_pg=$(ticks "${pg[@]}")
   t0_redis=$(ticks "$(pid_of redis)")
@@ -168,6 +180,12 @@ run() {
   read -r -a pg <<<"$(postgres_pids)"  # and backends that came during the run
   for i in "${!servers[@]}"; do t1_servers+=("$(ticks "${servers[$i]}")"); done
   local d_bal=$(($(ticks "$(pid_of haproxy)") - t0_bal))
+  # Threads waiting for a CPU, on average over the run.
+  local queued
+  queued=$(awk -v s="$elapsed" -v a="$(($(waited "${servers[@]}") - w0_servers))" \
+    -v b="$(($(waited "$(pid_of haproxy)") - w0_bal))" -v c="$(($(waited "${pg[@]}") - w0_pg))" \
+    -v d="$(($(waited "$(pid_of redis)") - w0_redis))" \
+    'BEGIN { printf "servers %.2f, haproxy %.2f, postgres %.2f, redis %.2f", a / s / 1e9, b / s / 1e9, c / s / 1e9, d / s / 1e9 }')
   local d_pg=$(($(ticks "${pg[@]}") - t0_pg)) d_redis=$(($(ticks "$(pid_of redis)") - t0_redis))
   local t1_tasks t1_irq t1_steal
   read -r t1_tasks t1_irq t1_steal < <(busy "${sets[@]}")
@@ -211,6 +229,8 @@ run() {
     "load tool $(cores "$d_load" "$elapsed")/$(cpus_of "$load_cpus" | wc -l);" \
     "other processes on these CPUs $(cores $((t1_tasks - t0_tasks - ours)) "$elapsed"), interrupts" \
     "$(cores $((t1_irq - t0_irq)) "$elapsed"), steal $(cores $((t1_steal - t0_steal)) "$elapsed"); busiest: $busiest"
+  echo "    threads waiting for a CPU, on average: $queued, load tool" \
+    "$(sed -n 's/^player threads waiting for a CPU, on average: //p' <<<"$out")"
 }
 
 echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1); $players players ($post_players for score posts alone), $seconds s a run, niceness $niceness"

@@ -102,6 +102,15 @@ double RunRedisBenchmark(const std::string& host, int port, int clients, int sec
   return rounds == 0 ? 0 : rounds / inverse;
 }
 
+// Nanoseconds the calling thread has spent runnable but waiting for a CPU, from
+// /proc/thread-self/schedstat (0 when the kernel does not keep it).
+int64_t WaitedForCpuNs() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  int64_t ran = 0, waited = 0;
+  in >> ran >> waited;
+  return in ? waited : 0;
+}
+
 // Resident memory of `pid` in MB, from /proc (0 when it is gone).
 double RssMb(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -455,10 +464,17 @@ int main(int argc, char** argv) {
   const std::string runTag = "load-" + sbs::Secrets::RandomToken().substr(0, 8);
   std::vector<PlayerResult> results(static_cast<size_t>(players));
   std::atomic<int64_t> posts{0};
+  // How long the players' threads waited for a CPU: when this tool shares its CPUs, its own
+  // waiting holds back every request.
+  std::atomic<int64_t> playersWaitedNs{0};
   auto deadline = Clock::now() + std::chrono::seconds(seconds);
   auto player = [&](int index) {
     pthread_setname_np(pthread_self(),
                        "sb-player");  // tells the players from the server in a profile
+    struct CountWaiting {
+      std::atomic<int64_t>& into;
+      ~CountWaiting() { into += WaitedForCpuNs(); }
+    } countWaiting{playersWaitedNs};
     PlayerResult& r = results[static_cast<size_t>(index)];
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
@@ -629,6 +645,8 @@ int main(int argc, char** argv) {
     std::printf("resident memory of %s: %.1f MB at the start, %.1f MB at the peak\n",
                 external ? "the server processes" : "this process (server and players)",
                 rss.firstMb, rss.peakMb);
+  std::printf("player threads waiting for a CPU, on average: %.2f\n",
+              static_cast<double>(playersWaitedNs.load()) / 1e9 / elapsed);
   std::printf("errors %d, lost saves %d, reordered saves %d\n", errors, lost, orderFaults);
   if (zaddPerSecond > 0)
     std::printf("redis-benchmark ZADD alongside: %.0f/s; score posts reach %.1f %% of it\n",
