@@ -134,7 +134,7 @@ void BM_LabelsShrinkingBackAfterAPause(benchmark::State& state) {
       const int step = int(std::min<uint64_t>(n++ % cycle, 8));
       ScoreAndSoulsFrame(cache, kill, step);
     }
-    state.counters["faces"] = double(bench.fonts.OpenFaces());
+    state.counters["sizes"] = double(cache.OpenFaces());
   }
 }
 BENCHMARK(BM_LabelsShrinkingBackAfterAPause)->Arg(30)->Arg(90)->Unit(benchmark::kMicrosecond);

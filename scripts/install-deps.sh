@@ -16,6 +16,7 @@ purpose=${1:-test}
 play=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
+  libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei
   libsqlite3-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libspdlog-dev
   libcpp-httplib-dev libssl-dev libabsl-dev libboost-dev zlib1g-dev

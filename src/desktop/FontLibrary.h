@@ -29,6 +29,7 @@ class FontLibrary {
   FontLibrary& operator=(const FontLibrary&) = delete;
 
   bool Ok() const { return !file_.empty(); }
+  eng::Log& Log() const { return log_; }
   const std::string& File() const { return file_; }
   int FaceIndex() const { return faceIndex_; }
   // The font at this pixel size (clamped to 4..400), bold or not, with an outline of

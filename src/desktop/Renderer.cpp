@@ -59,8 +59,8 @@ Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
     : renderer_(renderer), log_(log), texts_(renderer, fonts) {
   self_ = std::make_shared<Renderer*>(this);
   SDL_RendererInfo info;
-  batchShapes_ =
-      SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+  software_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
+  batchShapes_ = !software_;
 }
 
 Renderer::~Renderer() {
@@ -666,16 +666,140 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
 
   const float w = float(im->w) * k, h = float(im->h) * k;
   const auto [x, y] = draw::TextOrigin(r, w, h, t.align);
-  if (im->outline) {
-    SDL_SetTextureAlphaMod(im->outline, Uint8(int(rim.a) * int(c.a) / 255));
-    SDL_FRect d{x, y, w, h};
-    SDL_RenderCopyF(renderer_, im->outline, nullptr, &d);
-  }
-  SDL_SetTextureColorMod(im->fill, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(im->fill, c.a);
+  const SDL_Color rimTint{rim.r, rim.g, rim.b, Uint8(int(rim.a) * int(c.a) / 255)};
   const float inset = float(im->outlinePx) * k;
+  // Unscaled into the offscreen pixels: blended straight from the atlas, at the whole pixels a
+  // copy of the text's picture would take (SDL cuts the copy's place to whole pixels).
+  if (k == 1) {
+    if (SDL_Surface* direct = Direct()) {
+      if (im->outlinePx > 0)
+        TextDirect(direct, im->rim, int(x), int(y), im->outlineRgb, {255, 255, 255, rimTint.a});
+      TextDirect(direct, im->fill, int(x + inset), int(y + inset), 0xFFFFFF, c);
+      return;
+    }
+  }
+  // A GPU: each layer is one call of quads from the atlas page. Unscaled, the quads start on the
+  // pixel the picture's copy began at (a GPU covers the pixels whose centres lie inside, SDL's
+  // software copy cuts the place to whole pixels), so each texel lands on one pixel as before.
+  if (batchShapes_) {
+    if (k == 1) {
+      auto snap = [this](float v) { return software_ ? std::floor(v) : std::ceil(v - 0.5f); };
+      if (im->outlinePx > 0) TextGeometry(im->rim, snap(x), snap(y), 1, rimTint);
+      TextGeometry(im->fill, snap(x + inset), snap(y + inset), 1, c);
+      return;
+    }
+    if (im->outlinePx > 0) TextGeometry(im->rim, x, y, k, rimTint);
+    TextGeometry(im->fill, x + inset, y + inset, k, c);
+    return;
+  }
+  // Otherwise (scaled, or into a texture, on SDL's software renderer): the text's pictures.
+  if (!texts_.Pictures(*im)) return;
+  if (im->rimTex) {
+    SDL_SetTextureAlphaMod(im->rimTex, rimTint.a);
+    SDL_FRect d{x, y, w, h};
+    SDL_RenderCopyF(renderer_, im->rimTex, nullptr, &d);
+  }
+  SDL_SetTextureColorMod(im->fillTex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(im->fillTex, c.a);
   SDL_FRect d{x + inset, y + inset, float(im->fillW) * k, float(im->fillH) * k};
-  SDL_RenderCopyF(renderer_, im->fill, nullptr, &d);
+  SDL_RenderCopyF(renderer_, im->fillTex, nullptr, &d);
+}
+
+// A layer's cover blended into the pixels at (x, y), as the copy of its picture (texels `rgb`,
+// alpha the cover) tinted by `mod` would be: glyph by glyph, or through the union of the covers
+// where glyphs overlap.
+void Renderer::TextDirect(SDL_Surface* s, const GlyphAtlas::Layer& layer, int x, int y, Uint32 rgb,
+                          SDL_Color mod) {
+  if (mod.a == 0 || layer.glyphs.empty()) return;
+  const SDL_Rect clip = DirectClip(renderer_, s);
+  const GlyphAtlas& atlas = texts_.Atlas();
+  if (layer.overlaps) {
+    cover_.resize(size_t(layer.w) * size_t(layer.h));
+    ComposeCover(atlas, layer, cover_.data(), layer.w);
+    BlendCover(s, SDL_Rect{x, y, layer.w, layer.h}, clip, cover_.data(), layer.w, rgb, mod);
+    return;
+  }
+  for (const GlyphAtlas::Placed& g : layer.glyphs) {
+    const GlyphAtlas::Image& im = atlas.ImageOf(g.image);
+    const Uint8* src =
+        atlas.Page(im.page) + size_t(im.y + g.sy) * GlyphAtlas::kPageSize + size_t(im.x + g.sx);
+    BlendCover(s, SDL_Rect{x + g.x, y + g.y, g.w, g.h}, clip, src, GlyphAtlas::kPageSize, rgb, mod);
+  }
+}
+
+// Cover `cover` (r.w × r.h, `pitch` bytes a row) blended into `r` within `clip` with SDL's own
+// arithmetic for a copy of texels `rgb` with that alpha: its per-pixel alpha blend when the copy
+// is not tinted, its tinted blend (colour and alpha scaled by `mod`) when it is.
+void Renderer::BlendCover(SDL_Surface* s, const SDL_Rect& r, const SDL_Rect& clip,
+                          const Uint8* cover, int pitch, Uint32 rgb, SDL_Color mod) {
+  const SDL_Rect f = Intersect(r, clip);
+  const bool tintRgb = mod.r != 255 || mod.g != 255 || mod.b != 255, tintA = mod.a != 255;
+  Uint32 cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
+  if (tintRgb) cr = cr * mod.r / 255, cg = cg * mod.g / 255, cb = cb * mod.b / 255;
+  const Uint32 solid = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
+  for (int y = f.y; y < f.y + f.h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    const Uint8* cov = cover + ptrdiff_t(y - r.y) * pitch - r.x;
+    for (int x = f.x; x < f.x + f.w; ++x) {
+      const Uint32 c = cov[x];
+      if (c == 0) continue;
+      const Uint32 d = row[x];
+      const Uint32 dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
+      if (!tintRgb && !tintA) {
+        // Untinted: each channel (s * a >> 8) + (d * (255 - a) >> 8), alpha's own s being 255.
+        if (c == 255) {
+          row[x] = solid;
+          continue;
+        }
+        const Uint32 k = 255 - c;
+        row[x] = ((((255 * c) >> 8) + ((da * k) >> 8)) << 24) |
+                 ((((cr * c) >> 8) + ((dr * k) >> 8)) << 16) |
+                 ((((cg * c) >> 8) + ((dg * k) >> 8)) << 8) | (((cb * c) >> 8) + ((db * k) >> 8));
+        continue;
+      }
+      const Uint32 a = tintA ? c * mod.a / 255 : c;
+      if (a == 0) continue;
+      if (a == 255) {
+        row[x] = solid;
+        continue;
+      }
+      const Uint32 k = 255 - a;
+      const Uint32 sr = cr * a / 255, sg = cg * a / 255, sb = cb * a / 255;
+      row[x] = ((a + k * da / 255) << 24) | ((sr + k * dr / 255) << 16) |
+               ((sg + k * dg / 255) << 8) | (sb + k * db / 255);
+    }
+  }
+}
+
+// A layer as quads from its atlas pages, one call a page, each vertex in the colour.
+void Renderer::TextGeometry(const GlyphAtlas::Layer& layer, float x, float y, float k,
+                            SDL_Color c) {
+  if (c.a == 0 || layer.glyphs.empty()) return;
+  const GlyphAtlas& atlas = texts_.Atlas();
+  constexpr float kTexel = 1.0f / float(GlyphAtlas::kPageSize);
+  for (size_t page = 0; page < atlas.Pages(); ++page) {
+    verts_.clear();
+    indices_.clear();
+    for (const GlyphAtlas::Placed& g : layer.glyphs) {
+      const GlyphAtlas::Image& im = atlas.ImageOf(g.image);
+      if (im.page != page) continue;
+      const float x0 = x + float(g.x) * k, y0 = y + float(g.y) * k;
+      const float x1 = x0 + float(g.w) * k, y1 = y0 + float(g.h) * k;
+      const float u0 = float(im.x + g.sx) * kTexel, v0 = float(im.y + g.sy) * kTexel;
+      const float u1 = u0 + float(g.w) * kTexel, v1 = v0 + float(g.h) * kTexel;
+      const int n = int(verts_.size());
+      verts_.push_back({{x0, y0}, c, {u0, v0}});
+      verts_.push_back({{x1, y0}, c, {u1, v0}});
+      verts_.push_back({{x0, y1}, c, {u0, v1}});
+      verts_.push_back({{x1, y1}, c, {u1, v1}});
+      for (int i : {0, 1, 2, 1, 3, 2}) indices_.push_back(n + i);
+    }
+    if (verts_.empty()) continue;
+    SDL_Texture* tex = texts_.PageTexture(page);
+    if (!tex) return;
+    SDL_RenderGeometry(renderer_, tex, verts_.data(), int(verts_.size()), indices_.data(),
+                       int(indices_.size()));
+  }
 }
 
 }  // namespace desk

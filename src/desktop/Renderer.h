@@ -60,6 +60,11 @@ class Renderer {
   PixelRect Place(const eng::GameObject& o, const State& s) const;
   void DrawImage(const eng::Image& img, const PixelRect& r, const State& s);
   void DrawText(const eng::Text& t, const PixelRect& r, const State& s);
+  void TextDirect(SDL_Surface* s, const GlyphAtlas::Layer& layer, int x, int y, Uint32 rgb,
+                  SDL_Color mod);
+  static void BlendCover(SDL_Surface* s, const SDL_Rect& r, const SDL_Rect& clip,
+                         const Uint8* cover, int pitch, Uint32 rgb, SDL_Color mod);
+  void TextGeometry(const GlyphAtlas::Layer& layer, float x, float y, float k, SDL_Color c);
   void FillRect(const PixelRect& r, float radius, SDL_Color c);
   void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
                  const PixelRect& r);
@@ -107,9 +112,13 @@ class Renderer {
 
   SDL_Renderer* renderer_;
   bool batchShapes_ = false;
+  bool software_ = true;  // SDL's software renderer
   SDL_Surface* pixels_ = nullptr;
   eng::Log& log_;
   TextCache texts_;
+  std::vector<Uint8> cover_;  // a text layer's combined cover, where its glyphs overlap
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
   ViewMapping view_;
   eng::Vec2 shake_;
   struct LoadedSprite {

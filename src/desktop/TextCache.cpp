@@ -2,7 +2,7 @@
 #include "desktop/TextCache.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 namespace desk {
 
@@ -10,21 +10,49 @@ TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
     : TextCache(renderer, fonts, Limits{}) {}
 
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts, Limits limits)
-    : renderer_(renderer), fonts_(fonts), limits_(limits) {}
+    : renderer_(renderer),
+      fonts_(fonts),
+      limits_(limits),
+      atlas_(fonts.Log(), fonts.Ok() ? fonts.File() : std::string(), fonts.FaceIndex()) {}
 
 TextCache::~TextCache() {
   Clear();
+  ClearAtlas();
+}
+
+void ComposeCover(const GlyphAtlas& atlas, const GlyphAtlas::Layer& layer, uint8_t* out,
+                  int pitch) {
+  for (int y = 0; y < layer.h; ++y) std::memset(out + ptrdiff_t(y) * pitch, 0, size_t(layer.w));
+  for (const GlyphAtlas::Placed& g : layer.glyphs) {
+    const GlyphAtlas::Image& im = atlas.ImageOf(g.image);
+    const uint8_t* src =
+        atlas.Page(im.page) + size_t(im.y + g.sy) * GlyphAtlas::kPageSize + size_t(im.x + g.sx);
+    for (int y = 0; y < g.h; ++y) {
+      uint8_t* d = out + ptrdiff_t(g.y + y) * pitch + g.x;
+      const uint8_t* s = src + size_t(y) * GlyphAtlas::kPageSize;
+      for (int x = 0; x < g.w; ++x) d[x] |= s[x];
+    }
+  }
 }
 
 void TextCache::Free(Entry& e) {
-  if (e.image.fill) SDL_DestroyTexture(e.image.fill);
-  if (e.image.outline) SDL_DestroyTexture(e.image.outline);
-  e.image = {};
+  if (e.image.fillTex) SDL_DestroyTexture(e.image.fillTex);
+  if (e.image.rimTex) SDL_DestroyTexture(e.image.rimTex);
+  e.image.fillTex = e.image.rimTex = nullptr;
   stats_.bytes -= e.bytes;
+}
+
+void TextCache::ClearAtlas() {
+  for (SDL_Texture* t : pageTextures_)
+    if (t) SDL_DestroyTexture(t);
+  pageTextures_.clear();
+  atlas_.Clear();
 }
 
 void TextCache::SceneLeft() {
   Clear();
+  ClearAtlas();
+  atlas_.CloseSizes();
   fonts_.CloseAll();
 }
 
@@ -34,6 +62,15 @@ void TextCache::Clear() {
   stats_.entries = 0;
 }
 
+namespace {
+
+size_t LayoutBytes(const TextImage& im) {
+  return sizeof(TextImage) +
+         (im.fill.glyphs.capacity() + im.rim.glyphs.capacity()) * sizeof(GlyphAtlas::Placed);
+}
+
+}  // namespace
+
 const TextImage* TextCache::Get(const TextKey& key) {
   if (key.text.empty()) return nullptr;
   if (auto it = entries_.find(key); it != entries_.end()) {
@@ -42,60 +79,83 @@ const TextImage* TextCache::Get(const TextKey& key) {
     return &it->second.image;
   }
   Entry e;
-  if (!Render(key, e.image)) return nullptr;
+  TextImage& im = e.image;
+  if (!atlas_.Layout(key, im.fill, key.outlinePx > 0 ? &im.rim : nullptr)) return nullptr;
+  im.w = im.fillW = im.fill.w;
+  im.h = im.fillH = im.fill.h;
+  if (im.rim.w > 0) {
+    im.outlinePx = key.outlinePx;
+    im.outlineRgb = key.outlineRgb;
+    im.w = std::max(im.rim.w, im.fillW + 2 * key.outlinePx);
+    im.h = std::max(im.rim.h, im.fillH + 2 * key.outlinePx);
+  }
   e.lastFrame = frame_;
-  e.bytes = size_t(e.image.fillW) * size_t(e.image.fillH) * 4;
-  if (e.image.outline) e.bytes += size_t(e.image.w) * size_t(e.image.h) * 4;
+  e.bytes = LayoutBytes(im);
   stats_.bytes += e.bytes;
   ++stats_.renders;
-  auto [it, inserted] = entries_.emplace(key, e);
+  auto [it, inserted] = entries_.emplace(key, std::move(e));
   stats_.entries = entries_.size();
   return &it->second.image;
 }
 
 namespace {
 
-SDL_Texture* RenderLayer(SDL_Renderer* r, TTF_Font* font, const TextKey& key, SDL_Color c, int wrap,
-                         int* w, int* h) {
-  TTF_SetFontWrappedAlign(font, key.align == eng::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                : key.align == eng::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                     : TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), c, Uint32(wrap));
-  if (!s) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-  *w = s->w;
-  *h = s->h;
-  SDL_FreeSurface(s);
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+// A layer as the text picture held it: every texel `rgb`, its alpha the layer's cover.
+SDL_Texture* LayerTexture(SDL_Renderer* r, const GlyphAtlas& atlas, const GlyphAtlas::Layer& l,
+                          uint32_t rgb) {
+  if (l.w <= 0 || l.h <= 0) return nullptr;
+  std::vector<uint8_t> cover(size_t(l.w) * size_t(l.h));
+  ComposeCover(atlas, l, cover.data(), l.w);
+  SDL_Texture* t =
+      SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, l.w, l.h);
+  if (!t) return nullptr;
+  std::vector<uint32_t> px(cover.size());
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (uint32_t(cover[i]) << 24) | rgb;
+  SDL_UpdateTexture(t, nullptr, px.data(), l.w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
 }
 
 }  // namespace
 
-bool TextCache::Render(const TextKey& key, TextImage& out) {
-  TTF_Font* fill = fonts_.Get(key.pixelSize, key.bold, 0);
-  if (!fill) return false;
-  int wrap = std::max(0, key.wrapWidth);
-  out.fill = RenderLayer(renderer_, fill, key, SDL_Color{255, 255, 255, 255}, wrap, &out.fillW,
-                         &out.fillH);
-  if (!out.fill) return false;
-  out.w = out.fillW;
-  out.h = out.fillH;
-  if (key.outlinePx > 0) {
-    if (TTF_Font* rim = fonts_.Get(key.pixelSize, key.bold, key.outlinePx)) {
-      int ow = 0, oh = 0;
-      int rimWrap = wrap > 0 ? wrap + 2 * key.outlinePx : 0;
-      const SDL_Color colour{Uint8(key.outlineRgb >> 16), Uint8(key.outlineRgb >> 8),
-                             Uint8(key.outlineRgb), 255};
-      out.outline = RenderLayer(renderer_, rim, key, colour, rimWrap, &ow, &oh);
-      if (out.outline) {
-        out.outlinePx = key.outlinePx;
-        out.w = std::max(ow, out.fillW + 2 * key.outlinePx);
-        out.h = std::max(oh, out.fillH + 2 * key.outlinePx);
+bool TextCache::Pictures(const TextImage& cim) {
+  auto& im = const_cast<TextImage&>(cim);  // the pictures belong to the entry
+  if (!im.fillTex) {
+    im.fillTex = LayerTexture(renderer_, atlas_, im.fill, 0xFFFFFF);
+    if (!im.fillTex) return false;
+    if (im.outlinePx > 0) im.rimTex = LayerTexture(renderer_, atlas_, im.rim, im.outlineRgb);
+    for (auto& [k, e] : entries_)
+      if (&e.image == &im) {
+        const size_t more = size_t(im.fillW) * size_t(im.fillH) * 4 +
+                            (im.rimTex ? size_t(im.w) * size_t(im.h) * 4 : 0);
+        e.bytes += more;
+        stats_.bytes += more;
+        break;
       }
-    }
   }
   return true;
+}
+
+SDL_Texture* TextCache::PageTexture(size_t page) {
+  if (page >= atlas_.Pages()) return nullptr;
+  if (pageTextures_.size() < atlas_.Pages()) pageTextures_.resize(atlas_.Pages(), nullptr);
+  constexpr int kSize = GlyphAtlas::kPageSize;
+  SDL_Texture*& t = pageTextures_[page];
+  if (!t) {
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize,
+                          kSize);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  int y0 = 0, y1 = 0;
+  if (atlas_.TakeDirtyRows(page, &y0, &y1)) {
+    upload_.resize(size_t(kSize) * size_t(y1 - y0));
+    const uint8_t* cover = atlas_.Page(page) + size_t(y0) * kSize;
+    for (size_t i = 0; i < upload_.size(); ++i) upload_[i] = (uint32_t(cover[i]) << 24) | 0xFFFFFFu;
+    const SDL_Rect band{0, y0, kSize, y1 - y0};
+    SDL_UpdateTexture(t, &band, upload_.data(), kSize * 4);
+  }
+  return t;
 }
 
 void TextCache::EndFrame() {
@@ -126,6 +186,13 @@ void TextCache::EndFrame() {
       entries_.erase(it);
       ++stats_.evictions;
     }
+  }
+  // Layouts name the atlas's glyphs, so both go together.
+  if (atlas_.OverBudget()) {
+    stats_.evictions += entries_.size();
+    Clear();
+    ClearAtlas();
+    ++stats_.atlasResets;
   }
   stats_.entries = entries_.size();
   ++frame_;

@@ -292,6 +292,82 @@ TEST_F(RendererTest, FillsIntoThePixelsMatchSdlsOwnDrawing) {
   }
 }
 
+// Texts are blended into the offscreen pixels straight from the glyph atlas, with SDL's own blend
+// arithmetic; copied by SDL as pictures composed from the atlas (DrawInto nullptr), every pixel
+// must come out the same.
+TEST_F(RendererTest, TextsFromTheAtlasMatchTheirPicturesCopiedBySdl) {
+  eng::GameObject& back = Box(*canvas, {540, 960}, {1080, 1920}, {0.3f, 0.5f, 0.8f, 1});
+  struct Label {
+    const char* text;
+    eng::Vec2 at, size;
+    int fontSize;
+    eng::Color color;
+    bool outline, bold;
+    eng::TextAlign align;
+  };
+  using A = eng::TextAlign;
+  const Label labels[] = {
+      {"灵魂爆破 12345", {540, 1700}, {900, 160}, 80, {1, 1, 1, 1}, false, false, A::Center},
+      {"123456", {540, 1500}, {600, 150}, 90, {1, 0.9f, 0.2f, 1}, true, true, A::Center},
+      {"5.00^E2", {301.3f, 1300.7f}, {400, 100}, 45, {1, 1, 1, 1}, true, true, A::Left},
+      {"获得 250 金币，继续挑战下一关吧！",
+       {540, 1050},
+       {420, 300},
+       44,
+       {0.1f, 0.1f, 0.1f, 0.6f},
+       false,
+       false,
+       A::Center},
+      {"右对齐的一行字", {540, 800}, {700, 100}, 40, {1, 1, 1, 0.5f}, true, false, A::Right},
+      {"超出窗口的边", {40, 600}, {500, 100}, 50, {1, 1, 1, 1}, true, false, A::Left},
+  };
+  for (const Label& l : labels) {
+    eng::GameObject& o = back.AddChild("Label");
+    o.SetSize(l.size);
+    o.SetWorldPosition({l.at.x, l.at.y, 0});
+    eng::Text& t = o.Add<eng::Text>();
+    t.text = l.text;
+    t.fontSize = l.fontSize;
+    t.color = l.color;
+    t.outline = l.outline;
+    t.outlineColor = {0.1f, 0.05f, 0.3f, 1};
+    t.bold = l.bold;
+    t.align = l.align;
+  }
+  // Labels clipped by a list.
+  eng::GameObject& list = Box(back, {540, 300}, {800, 200}, {0, 0, 0, 0.3f});
+  eng::GameObject& content = Box(list, {540, 300}, {800, 600}, {0, 0, 0, 0});
+  list.Add<eng::ScrollView>().content = &content;
+  for (int i = 0; i < 4; ++i) {
+    eng::GameObject& row = content.AddChild("Row");
+    row.SetSize({700, 90});
+    row.SetWorldPosition({540, 150 + 100.0f * float(i), 0});
+    eng::Text& t = row.Add<eng::Text>();
+    t.text = "第 " + std::to_string(i + 1) + " 行";
+    t.fontSize = 60;
+    t.outline = i % 2 == 1;
+  }
+  view.Drawer().DrawInto(view.Surface());
+  Draw();
+  SDL_Surface* s = view.Surface();
+  const std::vector<Uint32> direct(static_cast<Uint32*>(s->pixels),
+                                   static_cast<Uint32*>(s->pixels) + s->h * s->pitch / 4);
+  EXPECT_GT(BrightPixels({540, 1700}, {900, 160}, 200), 150) << "the texts are drawn";
+  view.Drawer().DrawInto(nullptr);
+  Draw();
+  int worst = 0, differ = 0;
+  for (size_t i = 0; i < direct.size(); ++i) {
+    const Uint32 a = direct[i], b = static_cast<Uint32*>(s->pixels)[i];
+    int d = 0;
+    for (int shift : {0, 8, 16})
+      d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    worst = std::max(worst, d);
+    differ += d > 0;
+  }
+  EXPECT_EQ(differ, 0) << "most " << worst;
+  view.Drawer().DrawInto(view.Surface());
+}
+
 TEST_F(RendererTest, SpritesAreTintedAndAMissingFileIsAPlainRectangle) {
   const eng::Sprite* white = rt.LoadSprite("Pic/White");
   ASSERT_NE(white, nullptr);
@@ -351,13 +427,16 @@ TEST_F(RendererTest, ANewSceneReleasesThePicturesTextsAndFontFacesOfTheOneThatLe
   Draw();
   ASSERT_EQ(view.Drawer().LoadedPictures(), 1u);
   EXPECT_EQ(view.Drawer().Texts().GetStats().entries, 3u);
-  EXPECT_EQ(view.Drawer().Texts().OpenFaces(), 6u);  // three sizes, each with its outline
+  EXPECT_EQ(view.Drawer().Texts().OpenFaces(), 3u);  // three sizes of the one face
+  const size_t glyphs = view.Drawer().Texts().Atlas().GlyphCount();
+  EXPECT_EQ(glyphs, 12u);  // two characters at three sizes, each filled and outlined
 
   rt.LoadSceneNow("Next");
   Draw();
   EXPECT_EQ(view.Drawer().LoadedPictures(), 0u);
   EXPECT_EQ(view.Drawer().Texts().GetStats().entries, 1u);
   EXPECT_EQ(view.Drawer().Texts().OpenFaces(), 1u);
+  EXPECT_EQ(view.Drawer().Texts().Atlas().GlyphCount(), 3u);  // only the new scene's
   EXPECT_GT(BrightPixels({540, 960}, {800, 200}, 200), 100) << "the new scene's text is drawn";
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace desk {
 namespace {
 
@@ -89,6 +92,42 @@ TEST_F(TextCacheTest, StaysWithinItsByteBudgetDroppingTheOldestFirst) {
   EXPECT_EQ(cache.GetStats().renders, renders);
   cache.Get(Key("旧"));  // the oldest went first
   EXPECT_EQ(cache.GetStats().renders, renders + 1);
+}
+
+// Glyphs beyond the atlas's page budget are packed into more pages while the frame lasts (every
+// layout of the frame stays drawable), and the atlas is emptied with the layouts at the frame's
+// end; a text asked for again is laid out again, from glyphs rasterised again.
+TEST_F(TextCacheTest, AnAtlasOverItsPagesIsEmptiedBetweenFramesAndItsTextsComeBack) {
+  TextCache cache(renderer, fonts);
+  std::vector<const TextImage*> made;
+  std::vector<std::string> texts;
+  for (uint32_t c = 0x4E00; cache.Atlas().Pages() <= GlyphAtlas::kMaxPages; ++c) {
+    const char utf8[] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)),
+                         char(0x80 | (c & 0x3F)), 0};
+    texts.emplace_back(utf8);
+    made.push_back(cache.Get(Key(utf8, 300)));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  for (const TextImage* im : made) {  // every glyph named still lies in a page
+    ASSERT_EQ(im->fill.glyphs.size(), 1u);
+    const GlyphAtlas::Image& g = cache.Atlas().ImageOf(im->fill.glyphs[0].image);
+    EXPECT_LT(size_t(g.page), cache.Atlas().Pages());
+  }
+  cache.EndFrame();
+  EXPECT_EQ(cache.GetStats().atlasResets, 1u);
+  EXPECT_EQ(cache.GetStats().entries, 0u);
+  EXPECT_EQ(cache.Atlas().Pages(), 0u);
+  EXPECT_EQ(cache.Atlas().GlyphCount(), 0u);
+
+  const auto renders = cache.GetStats().renders;
+  const TextImage* again = cache.Get(Key(texts.front(), 300));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(cache.GetStats().renders, renders + 1);
+  EXPECT_EQ(cache.Atlas().GlyphCount(), 1u);
+  EXPECT_EQ(again->w, made.front()->w);
+  cache.EndFrame();
+  EXPECT_EQ(cache.GetStats().atlasResets, 1u);  // within its budget: kept
+  EXPECT_EQ(cache.Atlas().GlyphCount(), 1u);
 }
 
 }  // namespace
