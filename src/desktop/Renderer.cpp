@@ -678,16 +678,9 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
       return;
     }
   }
-  // A GPU: each layer is one call of quads from the atlas page. Unscaled, the quads start on the
-  // pixel the picture's copy began at (a GPU covers the pixels whose centres lie inside, SDL's
-  // software copy cuts the place to whole pixels), so each texel lands on one pixel as before.
+  // A GPU: each layer is one call of quads from the atlas page, each glyph's quad where its
+  // texels lay in the text's picture: the same pixels take the same texels as its copy did.
   if (batchShapes_) {
-    if (k == 1) {
-      auto snap = [this](float v) { return software_ ? std::floor(v) : std::ceil(v - 0.5f); };
-      if (im->outlinePx > 0) TextGeometry(im->rim, snap(x), snap(y), 1, rimTint);
-      TextGeometry(im->fill, snap(x + inset), snap(y + inset), 1, c);
-      return;
-    }
     if (im->outlinePx > 0) TextGeometry(im->rim, x, y, k, rimTint);
     TextGeometry(im->fill, x + inset, y + inset, k, c);
     return;
