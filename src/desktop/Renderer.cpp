@@ -59,8 +59,8 @@ Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
     : renderer_(renderer), log_(log), texts_(renderer, fonts) {
   self_ = std::make_shared<Renderer*>(this);
   SDL_RendererInfo info;
-  software_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
-  batchShapes_ = !software_;
+  batchShapes_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 Renderer::~Renderer() {

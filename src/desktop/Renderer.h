@@ -112,7 +112,6 @@ class Renderer {
 
   SDL_Renderer* renderer_;
   bool batchShapes_ = false;
-  bool software_ = true;  // SDL's software renderer
   SDL_Surface* pixels_ = nullptr;
   eng::Log& log_;
   TextCache texts_;
