@@ -113,6 +113,7 @@ TEST_F(TextCacheTest, AnAtlasOverItsPagesIsEmptiedBetweenFramesAndItsTextsComeBa
     const GlyphAtlas::Image& g = cache.Atlas().ImageOf(im->fill.glyphs[0].image);
     EXPECT_LT(size_t(g.page), cache.Atlas().Pages());
   }
+  const int firstWidth = made.front()->w;  // the layouts go at the frame's end
   cache.EndFrame();
   EXPECT_EQ(cache.GetStats().atlasResets, 1u);
   EXPECT_EQ(cache.GetStats().entries, 0u);
@@ -124,7 +125,7 @@ TEST_F(TextCacheTest, AnAtlasOverItsPagesIsEmptiedBetweenFramesAndItsTextsComeBa
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(cache.GetStats().renders, renders + 1);
   EXPECT_EQ(cache.Atlas().GlyphCount(), 1u);
-  EXPECT_EQ(again->w, made.front()->w);
+  EXPECT_EQ(again->w, firstWidth);
   cache.EndFrame();
   EXPECT_EQ(cache.GetStats().atlasResets, 1u);  // within its budget: kept
   EXPECT_EQ(cache.Atlas().GlyphCount(), 1u);
