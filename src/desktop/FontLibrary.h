@@ -33,7 +33,9 @@ class FontLibrary {
   const std::string& File() const { return file_; }
   int FaceIndex() const { return faceIndex_; }
   // The font at this pixel size (clamped to 4..400), bold or not, with an outline of
-  // `outlinePx` pixels (0 = none). nullptr when no font could be opened.
+  // `outlinePx` pixels (0 = none), as the font library renders it whole. nullptr when no font
+  // could be opened. The window's texts come from the glyph atlas (one face for all sizes); this
+  // is the picture the atlas is held to, and opens a face per size only when asked.
   TTF_Font* Get(int pixelSize, bool bold, int outlinePx);
   // Closes every open face with its glyphs (the screen they served has gone); a face asked for
   // again is opened again.

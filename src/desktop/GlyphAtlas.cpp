@@ -463,6 +463,13 @@ bool GlyphAtlas::LayOut(Size& s, Shaper& shaper, const std::string& original, bo
     }
   }
   const auto& gl = out.glyphs;
+  if (!gl.empty()) {
+    out.inkX0 = out.w, out.inkY0 = out.h;
+    for (const Placed& g : gl) {
+      out.inkX0 = std::min(out.inkX0, g.x), out.inkY0 = std::min(out.inkY0, g.y);
+      out.inkX1 = std::max(out.inkX1, g.x + g.w), out.inkY1 = std::max(out.inkY1, g.y + g.h);
+    }
+  }
   for (size_t i = 0; i < gl.size() && !out.overlaps; ++i)
     for (size_t j = i + 1; j < gl.size(); ++j)
       if (gl[i].x < gl[j].x + gl[j].w && gl[j].x < gl[i].x + gl[i].w &&

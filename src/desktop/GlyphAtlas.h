@@ -46,6 +46,7 @@ class GlyphAtlas {
     // Some glyphs overlap: their coverage is combined before the text is blended, as the text
     // picture always did (each pixel takes the bitwise union of the covers drawn into it).
     bool overlaps = false;
+    int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;  // the glyphs' bounds in the box
     std::vector<Placed> glyphs;
   };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "draw/TextKey.h"
@@ -706,10 +707,12 @@ void Renderer::TextDirect(SDL_Surface* s, const GlyphAtlas::Layer& layer, int x,
   if (mod.a == 0 || layer.glyphs.empty()) return;
   const SDL_Rect clip = DirectClip(renderer_, s);
   const GlyphAtlas& atlas = texts_.Atlas();
-  if (layer.overlaps) {
-    cover_.resize(size_t(layer.w) * size_t(layer.h));
-    ComposeCover(atlas, layer, cover_.data(), layer.w);
-    BlendCover(s, SDL_Rect{x, y, layer.w, layer.h}, clip, cover_.data(), layer.w, rgb, mod);
+  if (layer.overlaps) {  // the union of the covers, over the glyphs' bounds only
+    const int w = layer.inkX1 - layer.inkX0, h = layer.inkY1 - layer.inkY0;
+    cover_.resize(size_t(w) * size_t(h));
+    ComposeCover(atlas, layer, cover_.data(), w, layer.inkX0, layer.inkY0, w, h);
+    BlendCover(s, SDL_Rect{x + layer.inkX0, y + layer.inkY0, w, h}, clip, cover_.data(), w, rgb,
+               mod);
     return;
   }
   for (const GlyphAtlas::Placed& g : layer.glyphs) {
@@ -734,6 +737,15 @@ void Renderer::BlendCover(SDL_Surface* s, const SDL_Rect& r, const SDL_Rect& cli
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     const Uint8* cov = cover + ptrdiff_t(y - r.y) * pitch - r.x;
     for (int x = f.x; x < f.x + f.w; ++x) {
+      // Most of a text's box is bare: eight bare texels at a time.
+      if (x + 8 <= f.x + f.w) {
+        uint64_t eight;
+        std::memcpy(&eight, cov + x, 8);
+        if (eight == 0) {
+          x += 7;
+          continue;
+        }
+      }
       const Uint32 c = cov[x];
       if (c == 0) continue;
       const Uint32 d = row[x];

@@ -20,15 +20,17 @@ TextCache::~TextCache() {
   ClearAtlas();
 }
 
-void ComposeCover(const GlyphAtlas& atlas, const GlyphAtlas::Layer& layer, uint8_t* out,
-                  int pitch) {
-  for (int y = 0; y < layer.h; ++y) std::memset(out + ptrdiff_t(y) * pitch, 0, size_t(layer.w));
+void ComposeCover(const GlyphAtlas& atlas, const GlyphAtlas::Layer& layer, uint8_t* out, int pitch,
+                  int x0, int y0, int w, int h) {
+  if (w < 0) w = layer.w;
+  if (h < 0) h = layer.h;
+  for (int y = 0; y < h; ++y) std::memset(out + ptrdiff_t(y) * pitch, 0, size_t(w));
   for (const GlyphAtlas::Placed& g : layer.glyphs) {
     const GlyphAtlas::Image& im = atlas.ImageOf(g.image);
     const uint8_t* src =
         atlas.Page(im.page) + size_t(im.y + g.sy) * GlyphAtlas::kPageSize + size_t(im.x + g.sx);
     for (int y = 0; y < g.h; ++y) {
-      uint8_t* d = out + ptrdiff_t(g.y + y) * pitch + g.x;
+      uint8_t* d = out + ptrdiff_t(g.y - y0 + y) * pitch + (g.x - x0);
       const uint8_t* s = src + size_t(y) * GlyphAtlas::kPageSize;
       for (int x = 0; x < g.w; ++x) d[x] |= s[x];
     }

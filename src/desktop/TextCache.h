@@ -104,9 +104,10 @@ class TextCache {
   Stats stats_;
 };
 
-// The bitwise union of a layer's glyph covers, w × h bytes row by row (`pitch` bytes apart),
-// as the text's picture holds it.
-void ComposeCover(const GlyphAtlas& atlas, const GlyphAtlas::Layer& layer, uint8_t* out, int pitch);
+// The bitwise union of a layer's glyph covers, as the text's picture holds it: the part of the
+// layer's box from (x0, y0), w × h bytes row by row (`pitch` bytes apart); by default all of it.
+void ComposeCover(const GlyphAtlas& atlas, const GlyphAtlas::Layer& layer, uint8_t* out, int pitch,
+                  int x0 = 0, int y0 = 0, int w = -1, int h = -1);
 
 }  // namespace desk
 
