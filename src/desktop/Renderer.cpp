@@ -3,6 +3,10 @@
 
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -733,46 +737,83 @@ void Renderer::BlendCover(SDL_Surface* s, const SDL_Rect& r, const SDL_Rect& cli
   Uint32 cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
   if (tintRgb) cr = cr * mod.r / 255, cg = cg * mod.g / 255, cb = cb * mod.b / 255;
   const Uint32 solid = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
+  const bool tinted = tintRgb || tintA;
+  // One texel by SDL's arithmetic.
+  auto one = [&](Uint32& px, Uint32 c) {
+    if (c == 0) return;
+    const Uint32 d = px;
+    const Uint32 dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
+    if (!tinted) {
+      // Untinted: each channel (s * a >> 8) + (d * (255 - a) >> 8), alpha's own s being 255.
+      if (c == 255) {
+        px = solid;
+        return;
+      }
+      const Uint32 k = 255 - c;
+      px = ((((255 * c) >> 8) + ((da * k) >> 8)) << 24) |
+           ((((cr * c) >> 8) + ((dr * k) >> 8)) << 16) |
+           ((((cg * c) >> 8) + ((dg * k) >> 8)) << 8) | (((cb * c) >> 8) + ((db * k) >> 8));
+      return;
+    }
+    const Uint32 a = tintA ? c * mod.a / 255 : c;
+    if (a == 0) return;
+    if (a == 255) {
+      px = solid;
+      return;
+    }
+    const Uint32 k = 255 - a;
+    const Uint32 sr = cr * a / 255, sg = cg * a / 255, sb = cb * a / 255;
+    px = ((a + k * da / 255) << 24) | ((sr + k * dr / 255) << 16) | ((sg + k * dg / 255) << 8) |
+         (sb + k * db / 255);
+  };
+#if defined(__SSE2__)
+  // Four texels at once, with the same arithmetic (x / 255 as (x * 0x8081) >> 23, exact for
+  // 16 bits), the bare and the full ones chosen by masks.
+  const __m128i zero = _mm_setzero_si128(), all255 = _mm_set1_epi16(255);
+  const __m128i src =
+      _mm_set_epi16(255, short(cr), short(cg), short(cb), 255, short(cr), short(cg), short(cb));
+  const __m128i solid4 = _mm_set1_epi32(int(solid)), modA = _mm_set1_epi16(short(mod.a));
+  const __m128i by255 = _mm_set1_epi16(short(0x8081));
+  auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_mulhi_epu16(v, by255), 7); };
+  auto four = [&](Uint32* px, const Uint8* cov) {
+    Uint32 c4;
+    std::memcpy(&c4, cov, 4);
+    if (c4 == 0) return;
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c4)), zero);  // 16 bits: a0 a1 a2 a3
+    if (tinted && tintA) a = div255(_mm_mullo_epi16(a, modA));
+    const __m128i pairs = _mm_unpacklo_epi16(a, a);
+    const __m128i a01 = _mm_unpacklo_epi32(pairs, pairs), a23 = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    const __m128i d01 = _mm_unpacklo_epi8(d, zero), d23 = _mm_unpackhi_epi8(d, zero);
+    __m128i o01, o23;
+    if (!tinted) {
+      o01 = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, a01), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(d01, _mm_sub_epi16(all255, a01)), 8));
+      o23 = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, a23), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(d23, _mm_sub_epi16(all255, a23)), 8));
+    } else {
+      o01 = _mm_add_epi16(div255(_mm_mullo_epi16(src, a01)),
+                          div255(_mm_mullo_epi16(d01, _mm_sub_epi16(all255, a01))));
+      o23 = _mm_add_epi16(div255(_mm_mullo_epi16(src, a23)),
+                          div255(_mm_mullo_epi16(d23, _mm_sub_epi16(all255, a23))));
+    }
+    const __m128i out = _mm_packus_epi16(o01, o23);
+    const __m128i a32 = _mm_unpacklo_epi16(a, zero);
+    const __m128i full = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+    const __m128i bare = _mm_cmpeq_epi32(a32, _mm_setzero_si128());
+    const __m128i mixed = _mm_or_si128(_mm_and_si128(bare, d), _mm_andnot_si128(bare, out));
+    const __m128i res = _mm_or_si128(_mm_and_si128(full, solid4), _mm_andnot_si128(full, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), res);
+  };
+#endif
   for (int y = f.y; y < f.y + f.h; ++y) {
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     const Uint8* cov = cover + ptrdiff_t(y - r.y) * pitch - r.x;
-    for (int x = f.x; x < f.x + f.w; ++x) {
-      // Most of a text's box is bare: eight bare texels at a time.
-      if (x + 8 <= f.x + f.w) {
-        uint64_t eight;
-        std::memcpy(&eight, cov + x, 8);
-        if (eight == 0) {
-          x += 7;
-          continue;
-        }
-      }
-      const Uint32 c = cov[x];
-      if (c == 0) continue;
-      const Uint32 d = row[x];
-      const Uint32 dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
-      if (!tintRgb && !tintA) {
-        // Untinted: each channel (s * a >> 8) + (d * (255 - a) >> 8), alpha's own s being 255.
-        if (c == 255) {
-          row[x] = solid;
-          continue;
-        }
-        const Uint32 k = 255 - c;
-        row[x] = ((((255 * c) >> 8) + ((da * k) >> 8)) << 24) |
-                 ((((cr * c) >> 8) + ((dr * k) >> 8)) << 16) |
-                 ((((cg * c) >> 8) + ((dg * k) >> 8)) << 8) | (((cb * c) >> 8) + ((db * k) >> 8));
-        continue;
-      }
-      const Uint32 a = tintA ? c * mod.a / 255 : c;
-      if (a == 0) continue;
-      if (a == 255) {
-        row[x] = solid;
-        continue;
-      }
-      const Uint32 k = 255 - a;
-      const Uint32 sr = cr * a / 255, sg = cg * a / 255, sb = cb * a / 255;
-      row[x] = ((a + k * da / 255) << 24) | ((sr + k * dr / 255) << 16) |
-               ((sg + k * dg / 255) << 8) | (sb + k * db / 255);
-    }
+    int x = f.x;
+#if defined(__SSE2__)
+    for (; x + 4 <= f.x + f.w; x += 4) four(row + x, cov + x);
+#endif
+    for (; x < f.x + f.w; ++x) one(row[x], cov[x]);
   }
 }
 
