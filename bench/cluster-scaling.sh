@@ -81,7 +81,7 @@ loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 ticks() {
   local t=0 p
   for p in "$@"; do
-    [[ -r /proc/$p/stat ]] && t=$((t + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)))
+    [[ -r /proc/$p/stat ]] && t=$((t + $(awk '{ printf "%.0f", $14 + $15 }' "/proc/$p/stat" 2>/dev/null || echo 0)))
   done
   echo "$t"
 }
@@ -89,7 +89,7 @@ ticks() {
 waited() {
   local p
   for p in "$@"; do cat "/proc/$p/task/"*/schedstat 2>/dev/null || true; done |
-    awk '{ t += $2 } END { printf "%d", t }'
+    awk '{ t += $2 } END { printf "%.0f", t }'
 }
 # Ticks of the CPUs in the given lists, from /proc/stat: "tasks softirq steal" (tasks: user,
 # nice and system time; softirq: interrupts, where much of loopback's TCP work is counted;
@@ -98,7 +98,7 @@ busy() {
   local list
   list=$(for c in "$@"; do cpus_of "$c"; done | sed 's/^/cpu/' | paste -sd'|')
   awk -v re="^($list)\$" '$1 ~ re { t += $2 + $3 + $4; i += $7 + $8; s += $9 }
-    END { print t + 0, i + 0, s + 0 }' /proc/stat
+    END { printf "%.0f %.0f %.0f\n", t, i, s }' /proc/stat
 }
 cores() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f", t / hz / s }'; }
 
@@ -193,7 +193,7 @@ run() {
   after_avg=$(loadavg)
   stop_cluster
   local d_load
-  d_load=$(awk -v hz="$hz" '{ printf "%d", ($1 + $2) * hz }' "$times_file")
+  d_load=$(awk -v hz="$hz" '{ printf "%.0f", ($1 + $2) * hz }' "$times_file")
   local d_servers=0 per_server=""
   for i in "${!servers[@]}"; do
     local d=$((t1_servers[i] - t0_servers[i]))
