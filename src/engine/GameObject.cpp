@@ -43,6 +43,7 @@ GameObject* GameObject::FindChild(const std::string& name) const {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->object_ = this;
+  if (components_.capacity() == 0) components_.reserve(3);  // as children_ (see NewObject)
   components_.push_back(std::move(c));
   ++rt_->treeVersion_;
   rt_->In().Attached(*components_.back());

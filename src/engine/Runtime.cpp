@@ -41,6 +41,8 @@ GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
   slot.depth = parent ? slots[parent->id_.index].depth + 1 : 0;
   GameObject& o = *slot.obj;
   if (parent) {
+    // Three fit malloc's smallest block as well as one: most parents have one to three.
+    if (parent->children_.capacity() == 0) parent->children_.reserve(3);
     parent->children_.push_back(&o);
     if (!parent->alive_) o.alive_ = false;  // freed together with its dead parent
   } else {
@@ -147,14 +149,26 @@ void Runtime::Impl::Attached(Component& c) {
 }
 
 void Runtime::Impl::OpenBatch() {
-  batches.emplace_back();
+  // A batch's lists are used again (a spawn is a few objects, and there are many).
+  if (spareBatches.empty()) {
+    batches.emplace_back();
+  } else {
+    batches.push_back(std::move(spareBatches.back()));
+    spareBatches.pop_back();
+  }
 }
 
 void Runtime::Impl::CloseBatch() {
   Batch b = std::move(batches.back());
   batches.pop_back();
   // Hierarchy order, root first. Components and children added meanwhile are reached too.
-  std::vector<GameObject*> stack(b.roots.rbegin(), b.roots.rend());
+  // OnCreate may spawn, so each nested close takes its own stack.
+  std::vector<GameObject*> stack;
+  if (!spareStacks.empty()) {
+    stack.swap(spareStacks.back());
+    spareStacks.pop_back();
+  }
+  stack.assign(b.roots.rbegin(), b.roots.rend());
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
@@ -165,6 +179,10 @@ void Runtime::Impl::CloseBatch() {
   // Components the batch added elsewhere (to objects outside its tree).
   for (const Ref& r : b.added)
     if (Holds(r.id) && slots[r.id.index].obj->alive_) Create(*r.c);
+  spareStacks.push_back(std::move(stack));
+  b.roots.clear();
+  b.added.clear();
+  spareBatches.push_back(std::move(b));
 }
 
 // ---------------------------------------------------------------- Impl: frame steps

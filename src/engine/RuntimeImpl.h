@@ -84,6 +84,8 @@ struct Runtime::Impl {
   std::vector<Placed> orderPlaced;
   std::vector<std::pair<size_t, size_t>> orderCuts;
   std::deque<Batch> batches;
+  std::vector<Batch> spareBatches;                    // closed batches' lists, kept for reuse
+  std::vector<std::vector<GameObject*>> spareStacks;  // CloseBatch's walks, the same
   std::vector<GameObject*> walk, markScratch, freeScratch;
 
   // scenes, templates, resources
