@@ -263,10 +263,21 @@ void Steering::Measure(eng::GameObject& field, float dt) {
   shotRate_ = std::pow(10.0, log10Rate - piece_.log10Damage);
 }
 
+double Steering::Pow10(double x) {
+  // A row's blocks share their label, and a label changes only when its block is hit, so the
+  // same exponents come back frame after frame: a small table by x's bits gives the value the
+  // call gave.
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  Pow10Entry& e = pow10_[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+  if (!e.valid || e.bits != bits) e = {bits, std::pow(10.0, x), true};
+  return e.value;
+}
+
 double Steering::RestSeconds(const Block& b) {
   // The same for every column: worked out once a frame, when a column first needs it.
   if (b.restSeconds < 0) {
-    const double shots = std::pow(10.0, b.log10Durability - piece_.log10Damage);
+    const double shots = Pow10(b.log10Durability - piece_.log10Damage);
     b.restSeconds = std::max(0.0, shots - 1) / shotRate_;
   }
   return b.restSeconds;

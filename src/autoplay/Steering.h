@@ -93,6 +93,7 @@ class Steering {
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
   double Slack(int c, double moveSeconds);
   double RestSeconds(const Block& b);
+  double Pow10(double x);
   int Choose(bool seekBlocks);
 
   float screenWidth_ = 1080;
@@ -118,6 +119,13 @@ class Steering {
   double shotRate_ = 0.67;        // this frame's rate, as the damage label and the shots give it
   float pointerX_ = -1;
   int column_ = 2;
+  // pow(10, x) as last worked out, by x's bits (see Pow10).
+  struct Pow10Entry {
+    uint64_t bits = 0;
+    double value = 0;
+    bool valid = false;
+  };
+  std::array<Pow10Entry, 64> pow10_{};
 };
 
 }  // namespace autoplay
