@@ -17,7 +17,7 @@ void GameObject::SetActive(bool a) {
   if (a == active_) return;
   active_ = a;
   ++rt_->activityEpoch_;
-  ++rt_->treeVersion_;
+  Changed();
 }
 
 void GameObject::SetWorldPosition(Vec3 p) {
@@ -45,7 +45,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   if (components_.capacity() == 0) components_.reserve(3);  // as children_ (see NewObject)
   components_.push_back(std::move(c));
-  ++rt_->treeVersion_;
+  Changed();
   rt_->In().Attached(*components_.back());
 }
 

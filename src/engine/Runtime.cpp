@@ -48,7 +48,10 @@ GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
   } else {
     roots.push_back(&o);
   }
-  ++rt.treeVersion_;
+  if (parent)
+    parent->Changed();
+  else
+    ++rt.treeVersion_;
   return o;
 }
 
@@ -64,9 +67,10 @@ void Runtime::Impl::MarkDead(GameObject& o) {
     GameObject* x = stack.back();
     stack.pop_back();
     x->alive_ = false;
+    ++x->subtreeVersion_;
     for (GameObject* c : x->children_) stack.push_back(c);
   }
-  ++rt.treeVersion_;
+  o.Changed();
   DropOwnedTasks();
 }
 
@@ -76,6 +80,10 @@ void Runtime::Impl::DropOwnedTasks() {
 }
 
 void Runtime::Impl::FreeSubtree(GameObject* o) {
+  if (o->parent_)
+    o->parent_->Changed();
+  else
+    ++rt.treeVersion_;
   std::vector<GameObject*>& all = freeScratch;  // destructors below never free objects
   all.assign(1, o);
   for (size_t i = 0; i < all.size(); ++i)
@@ -88,7 +96,6 @@ void Runtime::Impl::FreeSubtree(GameObject* o) {
     freeSlots.push_back(index);
   }
   freedSome = true;
-  ++rt.treeVersion_;
 }
 
 void Runtime::Impl::FreeDestroyed() {

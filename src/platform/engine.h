@@ -153,6 +153,11 @@ class GameObject {
   std::vector<T*> GetAllInChildren() const;  // this object first, then depth-first pre-order
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+  // Moves on with Runtime::TreeVersion whenever the change is in this object's tree (the
+  // object itself or anything under it), and only then: for readers that keep what a walk of
+  // one subtree found.
+  uint64_t SubtreeVersion() const { return subtreeVersion_; }
+
   Runtime& Rt() const { return *rt_; }
 
  private:
@@ -160,6 +165,7 @@ class GameObject {
   GameObject(Runtime& rt, ObjectId id, std::string name, GameObject* parent);
   void Attach(std::unique_ptr<Component> c);
   bool RecomputeActive() const;
+  void Changed();  // moves the runtime's tree version and the subtree versions from here up
   template <class T>
   static T* As(Component* c);  // c as a T, or nullptr
 
@@ -172,6 +178,7 @@ class GameObject {
   // Active() as last computed, valid while the runtime's activity count is activeEpoch_.
   mutable bool activeCached_ = false;
   mutable uint64_t activeEpoch_ = 0;
+  uint64_t subtreeVersion_ = 0;
   Vec3 local_;
   Vec2 size_{100, 100};
   GameObject* parent_;
@@ -376,13 +383,17 @@ T* GameObject::As(Component* c) {
     return dynamic_cast<T*>(c);
 }
 
+inline void GameObject::Changed() {
+  ++rt_->treeVersion_;
+  for (GameObject* o = this; o; o = o->parent_) ++o->subtreeVersion_;
+}
 inline void GameObject::SetName(std::string n) {
   name_ = std::move(n);
-  ++rt_->treeVersion_;
+  Changed();
 }
 inline void GameObject::SetTag(std::string t) {
   tag_ = std::move(t);
-  ++rt_->treeVersion_;
+  Changed();
 }
 
 // Called for every collider and many objects every frame: inline.

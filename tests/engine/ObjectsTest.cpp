@@ -372,10 +372,11 @@ TEST(Runtime, ProgrammerErrorsAbortOrAreLoggedAndIgnored) {
   }
 }
 
-TEST(Objects, TreeVersionChangesWithWhatAWalkCouldFindAndNothingElse) {
+TEST(Objects, TreeAndSubtreeVersionsChangeWithWhatAWalkCouldFindAndNothingElse) {
   Harness h;
   GameObject& root = h.rt.CreateRoot("Root");
   GameObject& a = root.AddChild("A");
+  GameObject& beside = root.AddChild("Beside");
   h.Step();
   struct Change {
     const char* what;
@@ -406,8 +407,14 @@ TEST(Objects, TreeVersionChangesWithWhatAWalkCouldFindAndNothingElse) {
   };
   for (const Change& c : changes) {
     const uint64_t before = h.rt.TreeVersion();
+    const uint64_t rootBefore = root.SubtreeVersion(), aBefore = a.SubtreeVersion();
+    const uint64_t besideBefore = beside.SubtreeVersion();
     c.apply();
     EXPECT_EQ(h.rt.TreeVersion() != before, c.counts) << c.what;
+    // Every change here is in A's tree (A or its child), so in Root's, and never beside it.
+    EXPECT_EQ(a.SubtreeVersion() != aBefore, c.counts) << c.what;
+    EXPECT_EQ(root.SubtreeVersion() != rootBefore, c.counts) << c.what;
+    EXPECT_EQ(beside.SubtreeVersion(), besideBefore) << c.what;
   }
 }
 
