@@ -62,6 +62,7 @@ void Steering::Reset() {
   lastY_.clear();
   shots_.clear();
   found_.clear();
+  parts_.clear();
   foundRt_ = nullptr;
   pointerX_ = -1;
 }
@@ -158,6 +159,75 @@ void Steering::ReadChildren(const eng::GameObject& o, float dt) {
   }
 }
 
+void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt) {
+  // ReadChildren(field), one child at a time: a child whose tree is as at the last walk gives
+  // the same objects in the same order, read again where they are now, and the same
+  // projectiles (none new).
+  if (!sameField) parts_.clear();
+  lastFound_.swap(found_);
+  found_.clear();
+  seenParts_.clear();
+  partCursor_ = 0;
+  for (eng::GameObject* c : field.Children()) {
+    if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
+    Part part{Key(c->Id()), c->SubtreeVersion(), found_.size(), 0, seenShots_.size(), 0};
+    const Part* last = nullptr;
+    for (size_t k = 0; k < parts_.size(); ++k) {  // from where the last one was found
+      const Part& p = parts_[(partCursor_ + k) % parts_.size()];
+      if (p.key == part.key) {
+        if (p.version == part.version) last = &p;
+        partCursor_ = (partCursor_ + k + 1) % parts_.size();
+        break;
+      }
+    }
+    if (last) {
+      for (size_t i = last->foundFrom; i < last->foundTo; ++i) {
+        found_.push_back(std::move(lastFound_[i]));
+        Found& f = found_.back();
+        switch (f.kind) {
+          case Kind::Block:
+            ReadBlock(f, dt);
+            break;
+          case Kind::Item:
+            ReadItem(f);
+            break;
+          case Kind::Piece:
+            ReadPiece(f);
+            break;
+          case Kind::Shot:
+          case Kind::Other:
+            break;
+        }
+      }
+      seenShots_.insert(seenShots_.end(), shots_.begin() + static_cast<long>(last->shotFrom),
+                        shots_.begin() + static_cast<long>(last->shotTo));
+      shotCursor_ = last->shotTo;
+    } else {
+      switch (KindOf(*c)) {
+        case Kind::Block:
+          ReadBlock(*c, dt);
+          break;
+        case Kind::Shot:
+          CountShot(*c);
+          break;
+        case Kind::Item:
+          ReadItem(*c);
+          break;
+        case Kind::Piece:
+          ReadPiece(*c);
+          break;
+        case Kind::Other:
+          if (!c->Children().empty()) ReadChildren(*c, dt);
+          break;
+      }
+    }
+    part.foundTo = found_.size();
+    part.shotTo = seenShots_.size();
+    seenParts_.push_back(part);
+  }
+  parts_.swap(seenParts_);
+}
+
 void Steering::ReadItem(const eng::GameObject& o) {
   found_.push_back({Kind::Item, &o, nullptr, nullptr});
   ReadItem(found_.back());
@@ -246,7 +316,12 @@ void Steering::Measure(eng::GameObject& field, float dt) {
     found_.clear();
     seenShots_.clear();
     shotCursor_ = 0;
-    if (UiScan::Visible(field)) Read(field, dt);
+    if (UiScan::Visible(field)) {
+      if (KindOf(field) == Kind::Other)
+        ReadField(field, &rt == foundRt_ && field.Id() == foundField_, dt);
+      else
+        Read(field, dt);
+    }
     shots_.swap(seenShots_);
     foundRt_ = &rt;
     foundField_ = field.Id();

@@ -78,6 +78,7 @@ class Steering {
   // The walk: o is visible; then its visible children.
   void Read(eng::GameObject& o, float dt);
   void ReadChildren(const eng::GameObject& o, float dt);
+  void ReadField(const eng::GameObject& field, bool sameField, float dt);
   void ReadBlock(eng::GameObject& o, float dt);
   void ReadItem(const eng::GameObject& o);
   void CountShot(const eng::GameObject& o);
@@ -113,6 +114,16 @@ class Steering {
   eng::ObjectId foundField_;
   uint64_t foundVersion_ = 0;
   std::vector<uint64_t> shots_, seenShots_;
+  // What the last walk found under each of the field's children (ranges of found_ and
+  // shots_), by the child's id and subtree version: a child whose tree did not change is read
+  // again from these instead of walked.
+  struct Part {
+    uint64_t key, version;
+    size_t foundFrom, foundTo, shotFrom, shotTo;
+  };
+  std::vector<Part> parts_, seenParts_;
+  std::vector<Found> lastFound_;
+  size_t partCursor_ = 0;
   size_t yCursor_ = 0, shotCursor_ = 0;
   int newShots_ = 0;
   double shotsPerSecond_ = 0.67;  // one shot per 1.5 s until measured
