@@ -33,6 +33,8 @@ void ContactSolver::SortBoxes() {
   // that changed a lot (a scene's first step, a teleport) goes to std::sort past a budget.
   const size_t n = boxes_.size();
   size_t budget = 4 * n + 64;
+  movedFrom_ = n;
+  movedTo_ = 0;
   for (size_t i = 1; i < n; ++i) {
     if (!(boxes_[i].minY < boxes_[i - 1].minY)) continue;
     const Box x = boxes_[i];
@@ -42,16 +44,32 @@ void ContactSolver::SortBoxes() {
       --j;
     } while (j > 0 && x.minY < boxes_[j - 1].minY && --budget > 0);
     boxes_[j] = x;
+    movedFrom_ = std::min(movedFrom_, j);
+    movedTo_ = i + 1;
     if (budget == 0) {
       std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
         return a.minY < b.minY || (a.minY == b.minY && a.entry < b.entry);
       });
+      movedFrom_ = 0;
+      movedTo_ = n;
       return;
     }
   }
 }
 
 void ContactSolver::KeepOrder() {
+  if (unboxed_.empty() || unboxed_.front() == boxes_.size()) {
+    // The usual step: the colliders without a box are already last, so only the boxes the
+    // sort moved change places.
+    reordered_.clear();
+    for (size_t j = movedFrom_; j < movedTo_; ++j) {
+      reordered_.push_back(colliders_[boxes_[j].entry]);
+      boxes_[j].entry = static_cast<uint32_t>(j);
+    }
+    std::copy(reordered_.begin(), reordered_.end(),
+              colliders_.begin() + static_cast<std::ptrdiff_t>(movedFrom_));
+    return;
+  }
   reordered_.clear();
   for (Box& b : boxes_) {
     reordered_.push_back(colliders_[b.entry]);

@@ -52,7 +52,8 @@ class ContactSolver {
   void KeepOrder();      // colliders_ in the order of boxes_, the rest after them
   bool SweepOverlaps();  // fills current_ from boxes_; false when it gave up (see the source)
   void FindOverlaps();   // fills current_ from boxes_ through a grid
-  std::vector<uint32_t> unboxed_;  // colliders_ without a box this step
+  std::vector<uint32_t> unboxed_;       // colliders_ without a box this step
+  size_t movedFrom_ = 0, movedTo_ = 0;  // the boxes SortBoxes moved lie in [from, to)
   std::vector<Entry> reordered_;
 
   std::vector<uint32_t> cellStart_, cellFill_, cellBoxes_;  // reused grid buckets

@@ -92,6 +92,43 @@ TEST(Steering, ReadsLabelsAndPlacesAgainWhenNothingElseChanged) {
   EXPECT_EQ(g.Settle(t), 2) << "the block moved out of reach above the screen";
 }
 
+TEST(Steering, WalksAgainOnlyThePartOfTheFieldThatChangedAndReadsTheRestAgain) {
+  // Blocks in a row of their own and an effects layer beside it, as on the game's field.
+  struct Case {
+    const char* what;
+    bool addToRow;  // the change is a new block in the row; otherwise a new effect
+  };
+  for (const Case& k : {Case{"a strong block joins the row", true},
+                        Case{"the row's block grows strong while an effect is made", false}}) {
+    Field f;
+    eng::GameObject& row = f.root->AddChild("Row");
+    eng::GameObject& effects = f.root->AddChild("Effects");
+    eng::GameObject& block = row.AddChild("Block");
+    block.SetTag("Obstacle");
+    block.SetSize({190, 130});
+    block.SetAnchoredPosition({108 + 216.0f * 2 - 540, 240 + 45 + 900 + 65 - 960});
+    Field::Label(block, "Text", "1\nE0");
+    autoplay::Steering s;
+    ASSERT_EQ(f.Settle(s), 2) << k.what;
+    if (k.addToRow) {
+      eng::GameObject& strong = row.AddChild("Block");
+      strong.SetTag("Obstacle");
+      strong.SetSize({190, 130});
+      strong.SetAnchoredPosition({108 + 216.0f * 2 - 540, 240 + 45 + 400 + 65 - 960});
+      Field::Label(strong, "Text", "999\nE9");
+      EXPECT_NE(f.Settle(s), 2) << k.what;
+    } else {
+      // A new effect every frame: the field is walked every frame, the row never.
+      block.FindChild("Text")->Get<eng::Text>()->text = "999\nE9";
+      for (int i = 0; i < 10; ++i) {
+        effects.AddChild("Spark");
+        s.Next(*f.root, 1.0f / 60, false);
+      }
+      EXPECT_NE(s.Column(), 2) << k.what;
+    }
+  }
+}
+
 TEST(Steering, Log10OfLabel) {
   struct Case {
     const char* label;
