@@ -49,11 +49,4 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   rt_->In().Attached(*components_.back());
 }
 
-Runtime& Component::Rt() const {
-  return object_->Rt();
-}
-bool Component::Alive() const {
-  return object_ && object_->IsAlive();
-}
-
 }  // namespace eng

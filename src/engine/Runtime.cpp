@@ -473,8 +473,8 @@ void Runtime::Step(float realDt) {
   ++in.frame;
   const float real = std::isfinite(realDt) && realDt > 0 ? std::min(realDt, 0.1f) : 0.0f;
   in.realDt = real;
-  in.dt = real * in.timeScale;
-  in.scaledTime += in.dt;
+  dt_ = real * in.timeScale;
+  in.scaledTime += dt_;
   try {
     in.queue->Drain(
         [this](const std::string& what) { log_.Error("Exception in a task: " + what); });
@@ -641,9 +641,6 @@ const std::string& Runtime::AssetsDir() const {
   return impl_->cfg.assetsDir;
 }
 
-float Runtime::DeltaTime() const {
-  return impl_->dt;
-}
 float Runtime::RealDeltaTime() const {
   return impl_->realDt;
 }

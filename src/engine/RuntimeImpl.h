@@ -65,7 +65,7 @@ struct Runtime::Impl {
   // frame
   bool inFrame = false;
   uint64_t frame = 0;
-  float dt = 0, realDt = 0, timeScale = 1;
+  float realDt = 0, timeScale = 1;  // the scaled step is Runtime::dt_
   double scaledTime = 0;
 
   // hooks

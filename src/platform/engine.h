@@ -321,7 +321,9 @@ class Runtime {
   const std::string& AssetsDir() const;
 
   // time and chance
-  float DeltaTime() const;      // this frame's scaled step (real step clamped to 0.1 s × scale)
+  float DeltaTime() const {
+    return dt_;
+  }                             // this frame's scaled step (real step, max 0.1 s, × scale)
   float RealDeltaTime() const;  // this frame's real step, clamped to 0.1 s
   float TimeScale() const;
   void SetTimeScale(float s);
@@ -362,6 +364,7 @@ class Runtime {
   uint64_t activityEpoch_ =
       1;  // counts SetActive changes: a cached Active() of another count is stale
   uint64_t treeVersion_ = 1;  // see TreeVersion
+  float dt_ = 0;              // see DeltaTime (asked by many components every frame: inline)
   Services services_;
   Log log_;
   // Keyed by TypeKey<T>'s address: a lookup hashes a pointer, not a type's name.
@@ -394,6 +397,13 @@ inline void GameObject::SetName(std::string n) {
 inline void GameObject::SetTag(std::string t) {
   tag_ = std::move(t);
   Changed();
+}
+
+inline Runtime& Component::Rt() const {
+  return object_->Rt();
+}
+inline bool Component::Alive() const {
+  return object_ && object_->IsAlive();
 }
 
 // Called for every collider and many objects every frame: inline.
