@@ -77,8 +77,9 @@ float Steering::ColumnX(int c) const {
 template <class Entry, class KeyOf>
 static long Seen(const std::vector<Entry>& last, size_t& cursor, uint64_t key, KeyOf keyOf) {
   const size_t n = last.size();
-  for (size_t k = 0; k < n; ++k) {
-    const size_t i = (cursor + k) % n;
+  if (n == 0) return -1;
+  for (size_t k = 0, i = cursor % n; k < n; ++k, ++i) {
+    if (i == n) i = 0;  // wrapped round (no division per step)
     if (keyOf(last[i]) == key) {
       cursor = i + 1;
       return static_cast<long>(i);
@@ -170,14 +171,21 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
   partCursor_ = 0;
   for (eng::GameObject* c : field.Children()) {
     if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
-    Part part{Key(c->Id()), c->SubtreeVersion(), found_.size(), 0, seenShots_.size(), 0};
     const Part* last = nullptr;
-    for (size_t k = 0; k < parts_.size(); ++k) {  // from where the last one was found
-      const Part& p = parts_[(partCursor_ + k) % parts_.size()];
-      if (p.key == part.key) {
-        if (p.version == part.version) last = &p;
-        partCursor_ = (partCursor_ + k + 1) % parts_.size();
-        break;
+    Part part{};
+    // A leaf (most of the field's children: the HUD) costs less to read than to look up.
+    const bool leaf = c->Children().empty();
+    if (!leaf) {
+      part = {Key(c->Id()), c->SubtreeVersion(), found_.size(), 0, seenShots_.size(), 0};
+      const size_t n = parts_.size();
+      for (size_t k = 0, i = partCursor_; k < n; ++k, ++i) {  // from where the last one was
+        if (i >= n) i -= n;
+        const Part& p = parts_[i];
+        if (p.key == part.key) {
+          if (p.version == part.version) last = &p;
+          partCursor_ = i + 1;
+          break;
+        }
       }
     }
     if (last) {
@@ -221,6 +229,7 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
           break;
       }
     }
+    if (leaf) continue;
     part.foundTo = found_.size();
     part.shotTo = seenShots_.size();
     seenParts_.push_back(part);
