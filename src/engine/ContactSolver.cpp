@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace eng {
 
@@ -22,10 +23,6 @@ void ContactSolver::Add(Collider* c) {
 void ContactSolver::Clear() {
   colliders_.clear();
   previous_.clear();
-}
-
-void ContactSolver::Compact(const std::function<bool(ObjectId)>& held) {
-  std::erase_if(colliders_, [&](const Entry& e) { return !held(e.id); });
 }
 
 void ContactSolver::SortBoxes() {
@@ -86,11 +83,17 @@ bool ContactSolver::SweepOverlaps() {
   // takes over, whatever the layout).
   size_t budget = 8 * boxes_.size() + 64;
   const size_t n = boxes_.size();
+  // A last box above everything ends every box's run without a test of the index.
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  boxes_.push_back({kInf, kInf, kInf, kInf, 0, 0});
   for (size_t i = 0; i < n; ++i) {
     const Box& a = boxes_[i];
     const float aMaxY = a.maxY;
-    for (size_t k = i + 1; k < n && boxes_[k].minY < aMaxY; ++k) {
-      if (budget-- == 0) return false;
+    for (size_t k = i + 1; boxes_[k].minY < aMaxY; ++k) {
+      if (budget-- == 0) {
+        boxes_.pop_back();
+        return false;
+      }
       const Box& b = boxes_[k];
       // Most candidates miss sideways: that test first. b starts below a's upper edge (the
       // loop's test) and not below a's lower edge (the order), so only a.minY < b.maxY is left
@@ -100,6 +103,7 @@ bool ContactSolver::SweepOverlaps() {
       current_.push_back(a.key < b.key ? Key{a.key, b.key} : Key{b.key, a.key});
     }
   }
+  boxes_.pop_back();
   return true;
 }
 

@@ -29,7 +29,10 @@ class ContactSolver {
   void Step(std::vector<Pair>& began);
   // Drops the colliders whose objects were freed (`held(id)` false). The runtime calls it
   // after every free, so each collider's object is in memory whenever Step runs.
-  void Compact(const std::function<bool(ObjectId)>& held);
+  template <class Held>
+  void Compact(const Held& held) {
+    std::erase_if(colliders_, [&](const Entry& e) { return !held(e.id); });
+  }
   void Clear();
   size_t Count() const { return colliders_.size(); }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/RuntimeImpl.h"
 #include "platform/assert.h"
@@ -373,10 +374,14 @@ void Runtime::Impl::RunFrames() {
 }
 
 void Runtime::Impl::RunDelayed() {
-  if (delayed.empty()) return;
+  if (delayed.empty() || delayedFirst > scaledTime + kDueSlack) return;
+  delayedFirst = std::numeric_limits<double>::infinity();
   std::vector<ObjectId> due;
   std::erase_if(delayed, [&](const Delayed& d) {
-    if (d.due > scaledTime + kDueSlack) return false;
+    if (d.due > scaledTime + kDueSlack) {
+      delayedFirst = std::min(delayedFirst, d.due);
+      return false;
+    }
     due.push_back(d.id);
     return true;
   });
@@ -586,7 +591,9 @@ void Runtime::Destroy(GameObject& o, float seconds) {
     return;
   }
   if (!o.alive_) return;
-  impl_->delayed.push_back({o.id_, impl_->scaledTime + seconds});
+  const double due = impl_->scaledTime + seconds;
+  impl_->delayed.push_back({o.id_, due});
+  impl_->delayedFirst = std::min(impl_->delayedFirst, due);
 }
 
 void Runtime::RegisterTemplate(const std::string& path, TemplateBuilder b) {

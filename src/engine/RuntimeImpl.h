@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -60,6 +61,8 @@ struct Runtime::Impl {
   GameObject* overlay = nullptr;
   std::vector<ObjectId> destroyed;  // subtree roots to free at the end of the frame
   std::vector<Delayed> delayed;
+  // No delayed destruction is due before this (a bound: frees may have removed the first).
+  double delayedFirst = std::numeric_limits<double>::infinity();
   bool freedSome = false;
 
   // frame

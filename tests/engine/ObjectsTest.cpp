@@ -225,6 +225,17 @@ TEST(Objects, DelayedDestructionCountsScaledTime) {
   EXPECT_NE(h.rt.Find("X"), nullptr);
   h.Step(1);  // the 30th scaled frame: 0.5 s
   EXPECT_EQ(h.rt.Find("X"), nullptr);
+
+  // Several waiting: each goes when its own time comes, whichever was asked first.
+  GameObject& late = h.rt.CreateRoot("Late");
+  GameObject& early = h.rt.CreateRoot("Early");
+  h.rt.Destroy(late, 1.0f);
+  h.rt.Destroy(early, 0.25f);
+  h.Step(16);
+  EXPECT_EQ(h.rt.Find("Early"), nullptr);
+  EXPECT_NE(h.rt.Find("Late"), nullptr);
+  h.Step(45);
+  EXPECT_EQ(h.rt.Find("Late"), nullptr);
 }
 
 TEST(Objects, ExceptionInAHookIsLoggedWithTheObjectNameAndTheFrameGoesOn) {
