@@ -77,6 +77,7 @@ float Steering::ColumnX(int c) const {
 template <class Entry, class KeyOf>
 static long Seen(const std::vector<Entry>& last, size_t& cursor, uint64_t key, KeyOf keyOf) {
   const size_t n = last.size();
+  if (cursor < n && keyOf(last[cursor]) == key) return static_cast<long>(cursor++);  // usual
   if (n == 0) return -1;
   for (size_t k = 0, i = cursor % n; k < n; ++k, ++i) {
     if (i == n) i = 0;  // wrapped round (no division per step)
