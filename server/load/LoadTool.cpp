@@ -6,7 +6,7 @@
 // stored and that versions only went up (no lost or reordered saves).
 //
 //   soulblast-load [--players 64] [--seconds 10] [--postgres CONNINFO --redis HOST:PORT]
-//                  [--redis-connections 2]
+//                  [--redis-connections N]
 //                  [--redis-benchmark]   (cluster mode: redis-benchmark ZADD alone for up to
 //                  5 s just before the players)
 //                  [--redis-benchmark-beside]  (and beside the players for their whole time)
@@ -319,7 +319,8 @@ struct IdleHolder {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hold-idle")
     return HoldIdle(std::atoi(argv[2]), std::atoi(argv[3]));
-  int players = 64, seconds = 10, redisConnections = 2, paceMs = 0, idle = 0, ioThreads = 0;
+  int players = 64, seconds = 10, redisConnections = sbs::ServerSettings().redisConnections,
+      paceMs = 0, idle = 0, ioThreads = 0;
   int slow = 0, targetPort = 0;
   std::string postgres, redis, clientId, tokenFile, rssPids;
   bool redisBenchmark = false, benchmarkBeside = false, postsOnly = false;
@@ -338,7 +339,7 @@ int main(int argc, char** argv) {
       "                           a running server or balancer on 127.0.0.1:P; without these\n"
       "                           a server in this process (SQLite in a temporary folder)\n"
       "  --postgres C --redis H:P the in-process server in cluster mode on these\n"
-      "  --redis-connections N    its pipelined Redis connections (2)\n"
+      "  --redis-connections N    its pipelined Redis connections (8, the server's default)\n"
       "  --redis-benchmark        redis-benchmark ZADD alone on that Redis for 5 s before\n"
       "  --redis-benchmark-beside and beside the players for their whole time\n"
       "  --pace-ms MS             each player starts a run this often (0: back to back)\n"

@@ -1,6 +1,7 @@
 #include "RedisBoard.h"
 
 #include <hiredis/hiredis.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -288,7 +289,10 @@ struct RedisBoard::Lane {
   }
 
   void Start() {
-    thread = std::thread([this] { Run(); });
+    thread = std::thread([this] {
+      pthread_setname_np(pthread_self(), "sb-redis");  // tells the lanes apart in a profile
+      Run();
+    });
   }
 
   // Takes `r` and answers it (on the lane's thread), or, when the board is shutting down,

@@ -50,7 +50,9 @@ struct ServerSettings {
   std::string redisHost = "127.0.0.1";
   int redisPort = 6379;
   int storeConnections = 8;  // PostgreSQL connections in the pool
-  int redisConnections = 2;  // pipelined Redis connections (each carries many requests at once)
+  // Pipelined Redis connections, each with a thread that sends, reads and hands out the
+  // answers; score posts are answered from these threads, so more of them answer more at once.
+  int redisConnections = 8;
 
   int utcOffsetMinutes = 480;            // the leaderboard's day starts at local midnight here,
   std::string timeZone;                  // or, when set, at local midnight of this IANA zone
