@@ -73,4 +73,3 @@ TEST(CommandLine, ShortHelpVersionAndRepeatedOptions) {
 
 }  // namespace
 }  // namespace desk
-
