@@ -809,6 +809,14 @@ T ParseWhole(const char* p, size_t n) {
   T v = 0;
   const char* start = p;
 #if defined(__SSE2__)
+  if (n > 16 && n < 24) {
+    // The last sixteen digits as one block, the ones before them by themselves.
+    uint64_t first;
+    uint64_t last;
+    Parse16(p + n - 16, first, last);
+    return static_cast<T>(ParseHead(p, n - 16)) * 10000000000000000ULL +
+           static_cast<T>(first * 100000000 + last);
+  }
   if (n >= 16) {
     uint64_t first;
     uint64_t last;

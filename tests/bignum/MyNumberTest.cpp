@@ -364,9 +364,11 @@ TEST(MyNumber, AgreesWithGmpOnShortOperandsAtEveryChunkBoundary) {
     lengths.push_back(n);
   const char* factors[] = {"2",    "9",        "190",       "1.117",      "1.850",     "0.5",
                            "3.33", "23.33333", "999999999", "99999999.9", "123456789", "1000"};
-  const char* divisors[] = {"2",     "7",        "9",         "10",        "99",
-                            "190",   "922",      "923",       "999",       "1000",
-                            "65537", "99999999", "100000000", "123456789", "999999999"};
+  const char* divisors[] = {"2", "7", "9", "10", "99", "190", "922", "923", "999", "1000", "65537",
+                            "99999999", "100000000", "123456789", "999999999",
+                            // quotients from the leading digits of both
+                            "1234567890", "98765432109876543", "1000000000000000000",
+                            "9999999999999999999", "31415926535897932384626"};
   for (size_t n : lengths) {
     for (int round = 0; round < 3; ++round) {
       const std::string a = gen.Text(n, true);
