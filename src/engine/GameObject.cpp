@@ -3,7 +3,7 @@
 namespace eng {
 
 GameObject::GameObject(Runtime& rt, ObjectId id, std::string name, GameObject* parent)
-    : rt_(&rt), id_(id), name_(std::move(name)), parent_(parent) {}
+    : rt_(&rt), id_(id), parent_(parent), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 

@@ -169,19 +169,21 @@ class GameObject {
   template <class T>
   static T* As(Component* c);  // c as a T, or nullptr
 
+  // What the frame's walks over every object and collider read comes first, together (one
+  // cache line): life, activity, the rectangle and the parent.
   Runtime* rt_;
   ObjectId id_;
-  std::string name_;
-  std::string tag_;
   bool active_ = true;
   bool alive_ = true;
   // Active() as last computed, valid while the runtime's activity count is activeEpoch_.
   mutable bool activeCached_ = false;
   mutable uint64_t activeEpoch_ = 0;
-  uint64_t subtreeVersion_ = 0;
   Vec3 local_;
   Vec2 size_{100, 100};
   GameObject* parent_;
+  uint64_t subtreeVersion_ = 0;
+  std::string name_;
+  std::string tag_;
   std::vector<GameObject*> children_;  // owned by the runtime's object table
   std::vector<std::unique_ptr<Component>> components_;
 };
