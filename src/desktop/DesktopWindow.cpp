@@ -39,6 +39,12 @@ DesktopWindow::DesktopWindow(eng::Log& log, int logicalW, int logicalH, const st
   // At default priority, so SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // SDL queues draws and sends them at the frame's end, merging neighbours that share a
+  // texture and blend into one call, unless a driver is named (SDL_RENDER_DRIVER): then it
+  // sends every draw at once, in case the program draws with OpenGL itself. This one never
+  // does, and a call costs the same as many quads. At default priority, so
+  // SDL_RENDER_BATCHING in the environment still decides.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_BATCHING, "1", SDL_HINT_DEFAULT);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   vsync_ = renderer_ != nullptr;
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
