@@ -78,12 +78,14 @@ void WholeGame(benchmark::State& state, const std::string& difficulty, bool supe
     if (superMode) {  // a best score of 13 digits unlocks super mode
       autoplay::SessionConfig warm = Config("0,0,0", false, 1);
       warm.dataDir = dir;
+      warm.scratchData = true;
       warm.bot.runs = 3;
       autoplay::HeadlessSession w(warm);
       w.Play();
     }
     autoplay::SessionConfig c = Config(difficulty, superMode, seed++);
     c.dataDir = dir;
+    c.scratchData = true;  // removed below
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     {

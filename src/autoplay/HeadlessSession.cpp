@@ -56,6 +56,7 @@ HeadlessSession::HeadlessSession(SessionConfig config)
   services::LocalServicesOptions options;
   options.dataDir = dataDir_;
   options.cloudFaults = config_.cloudFaults;
+  options.scratchData = ownDataDir_ || config_.scratchData;
 #ifdef SB_HAVE_HTTP_CLOUD
   options.remoteCloud = services::HttpCloud::Maker();
 #endif

@@ -41,6 +41,9 @@ struct SessionConfig {
   bool echoLog = false;       // print the game's log to stderr
   bool saveAtExit = true;     // after the last run, one more profile save (see SaveAtExit)
   std::optional<services::FaultPlan> cloudFaults;  // misbehaviour of the cloud store, when given
+  // The given dataDir is thrown away afterwards, as a fresh folder always is: the store does
+  // not wait for the disk.
+  bool scratchData = false;
 };
 
 class HeadlessSession {

@@ -35,7 +35,8 @@ constexpr int kPlatformClosed = 503;
 // synced to the disk and renamed over the old file, and the rename is synced with the folder,
 // so a crash leaves the old file or the new one, never a mix. The folder is made 0700 (a folder
 // that cannot be is logged; the file itself is private all the same).
-bool WritePrivate(const std::string& path, const std::string& text, Log& log, std::string& error) {
+bool WritePrivate(const std::string& path, const std::string& text, bool sync, Log& log,
+                  std::string& error) {
   const fs::path dir = fs::path(path).parent_path();
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -61,10 +62,11 @@ bool WritePrivate(const std::string& path, const std::string& text, Log& log, st
     else
       done += static_cast<size_t>(n);
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!sync || ::fsync(fd) == 0);
   if (::close(fd) != 0) ok = false;
   if (!ok) return fail("cannot write");
   if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot rename");
+  if (!sync) return true;
   if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
     ::fsync(d);  // the rename itself reaches the disk
     ::close(d);
@@ -91,9 +93,10 @@ std::string TimeText(const DateTime& d) {
 }  // namespace
 
 LocalPublisher::LocalPublisher(Runtime& rt, const LocalAccountKnobs& account,
-                               const std::string& dataDir)
+                               const std::string& dataDir, bool syncToDisk)
     : rt_(rt),
       account_(account),
+      sync_(syncToDisk),
       accountsPath_((fs::path(dataDir) / "accounts.json").string()),
       analyticsPath_((fs::path(dataDir) / "analytics.jsonl").string()),
       files_(std::make_unique<Worker>()) {
@@ -240,7 +243,7 @@ void LocalPublisher::SaveAccounts() {
   std::string text = j.dump(2, ' ', false, json::error_handler_t::replace);
   files_->Post([this, text, path = accountsPath_] {
     std::string error;
-    if (!WritePrivate(path, text, rt_.Logger(), error))
+    if (!WritePrivate(path, text, sync_, rt_.Logger(), error))
       rt_.Logger().Error("platform accounts: " + error);
   });
 }

@@ -40,7 +40,10 @@ class Worker;
 
 class LocalPublisher : public eng::Publisher {
  public:
-  LocalPublisher(eng::Runtime& rt, const LocalAccountKnobs& account, const std::string& dataDir);
+  // `syncToDisk` false: the accounts file is written without waiting for the disk (a folder
+  // thrown away afterwards).
+  LocalPublisher(eng::Runtime& rt, const LocalAccountKnobs& account, const std::string& dataDir,
+                 bool syncToDisk = true);
   ~LocalPublisher() override;
 
   void Initialize(const eng::PlatformSettings& s) override;
@@ -92,6 +95,7 @@ class LocalPublisher : public eng::Publisher {
 
   eng::Runtime& rt_;
   LocalAccountKnobs account_;
+  bool sync_;  // false: the accounts file is not waited for on the disk
   std::string accountsPath_, analyticsPath_;
   std::optional<eng::PlatformSettings> platform_;
   std::vector<Account> accounts_;

@@ -30,9 +30,10 @@ LocalServices::LocalServices(Runtime& rt, const ProgramSettings& settings,
     device_ = std::make_unique<HeadlessDevice>();
     rt.Svc().device = device_.get();
   }
-  cloud_ = std::make_unique<SqliteCloud>(dataDir_, rt.Logger(),
-                                         [&rt] { return LocalNow(rt).DayNumber(); });
-  publisher_ = std::make_unique<LocalPublisher>(rt, settings.localAccount, dataDir_);
+  const bool sync = !options.scratchData;
+  cloud_ = std::make_unique<SqliteCloud>(
+      dataDir_, rt.Logger(), [&rt] { return LocalNow(rt).DayNumber(); }, sync);
+  publisher_ = std::make_unique<LocalPublisher>(rt, settings.localAccount, dataDir_, sync);
   ads_ = std::make_unique<SimulatedAds>(rt, settings.simulatedAds);
 
   // The cloud user is bound to the platform account, as with a platform-backed backend: a

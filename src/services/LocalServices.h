@@ -52,6 +52,10 @@ struct LocalServicesOptions {
   // The client for settings.cloudBackend == "http" (httpcloud/HttpCloud.h's Maker() in a program
   // built with it). The settings reader of a program built without it refuses "http".
   RemoteCloudMaker remoteCloud;
+  // The data folder is thrown away when the session ends (the headless bot's own folder):
+  // the store and the account file write the same data, but nothing waits for the disk to
+  // make it survive a crash.
+  bool scratchData = false;
 };
 
 class LocalServices {

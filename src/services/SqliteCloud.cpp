@@ -125,9 +125,10 @@ SqliteError FileError(const std::filesystem::filesystem_error& e) {
 
 // ---------------------------------------------------------------- the worker's side
 struct SqliteCloud::Store {
-  Store(std::string p, Log& l) : path(std::move(p)), log(l) {}
+  Store(std::string p, Log& l, bool s) : path(std::move(p)), log(l), sync(s) {}
   std::string path;
   Log& log;
+  bool sync;  // false: SQLite never waits for the disk
   std::unique_ptr<SqliteDb> db;
   // "class/id" -> the object's "updated" as this store last read or wrote it: its version.
   std::map<std::string, int64_t> versions;
@@ -198,7 +199,7 @@ struct SqliteCloud::Store {
       if (d->ReadOnly()) {
         log.Warn("cloud store " + path + " can be read but not written");
       } else {
-        d->UseWal();
+        UseWal(*d);
         d->Exec(kSchema);
       }
       db = std::move(d);
@@ -244,6 +245,13 @@ struct SqliteCloud::Store {
 
   // A new, empty store: made under a name of its own, then linked to `path` only if nothing is
   // there yet (another process may have made one meanwhile; then that one is used).
+  // The write-ahead log; without syncing, from the switch to it onwards.
+  void UseWal(SqliteDb& d) const {
+    if (!sync) d.Exec("PRAGMA synchronous=OFF");
+    d.UseWal();
+    if (!sync) d.Exec("PRAGMA synchronous=OFF");
+  }
+
   void Create() {
     namespace fs = std::filesystem;
     const std::string temp = path + ".new-" + RandomId128();
@@ -251,7 +259,7 @@ struct SqliteCloud::Store {
     try {
       {
         SqliteDb d(temp, kBusyTimeoutMs, SqliteDb::Mode::Create);
-        d.UseWal();
+        UseWal(d);
         d.Exec(kSchema);
       }  // closed: the log is folded into the file and removed
       std::error_code ec;
@@ -375,11 +383,12 @@ struct SqliteCloud::Store {
 };
 
 // ---------------------------------------------------------------- calls
-SqliteCloud::SqliteCloud(const std::string& dataDir, Log& log, std::function<int64_t()> today)
+SqliteCloud::SqliteCloud(const std::string& dataDir, Log& log, std::function<int64_t()> today,
+                         bool syncToDisk)
     : path_((std::filesystem::path(dataDir) / "cloud.db").string()),
       log_(log),
       today_(today ? std::move(today) : std::function<int64_t()>(SystemToday)),
-      store_(std::make_unique<Store>(path_, log)),
+      store_(std::make_unique<Store>(path_, log, syncToDisk)),
       worker_(std::make_unique<Worker>()) {
   // Open (and create the tables) at once in the background, so the first call is quick.
   worker_->Post([s = store_.get()] {

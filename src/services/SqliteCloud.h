@@ -49,7 +49,9 @@ class SqliteCloud : public eng::Cloud {
  public:
   // `today` gives the local calendar day number; it is called on the caller's thread.
   // `log` must outlive the store.
-  SqliteCloud(const std::string& dataDir, eng::Log& log, std::function<int64_t()> today = {});
+  // `syncToDisk` false: writes are not waited for on the disk (a folder thrown away afterwards).
+  SqliteCloud(const std::string& dataDir, eng::Log& log, std::function<int64_t()> today = {},
+              bool syncToDisk = true);
   ~SqliteCloud() override;  // runs the calls already made, then joins the worker
 
   void Initialize(const eng::CloudCredentials& c) override;

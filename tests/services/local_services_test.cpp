@@ -94,6 +94,48 @@ TEST(LocalServicesTest, TheCloudUserFollowsThePlatformAccountAcrossLogOutAndRest
   EXPECT_EQ(current(services).value().id, userId);  // the same account finds the same cloud user
 }
 
+// A scratch folder is written without waiting for the disk, and holds the same data: a store
+// made there (and one reopened there) and the accounts file read back whole in an ordinary
+// composition.
+TEST(LocalServicesTest, AScratchFolderKeepsTheSameDataForTheNextComposition) {
+  TempDir dir;
+  Harness h;
+  services::ProgramSettings settings;
+  services::LocalServicesOptions scratch{dir.str()};
+  scratch.scratchData = true;
+  std::string userId, savedId;
+  {
+    services::LocalServices services(h.rt, settings, scratch);  // makes the store's file
+    auto login = h.rt.Svc().publisher->Login();
+    h.Step();
+    ASSERT_TRUE(h.Press("LoginConfirm"));
+    auto user = h.rt.Svc().cloud->CurrentUser();
+    services.Store().WaitIdle();
+    ASSERT_TRUE(Answer(user).ok()) << Answer(user).error().message;
+    userId = Answer(user).value().id;
+    services.Platform().WaitIdle();
+  }
+  {
+    services::LocalServices services(h.rt, settings, scratch);  // opens the existing file
+    eng::CloudObject o;
+    o.className = "PlayerData";
+    o.Set("Exp", std::string("12345678901234567890"));
+    auto saved = h.rt.Svc().cloud->SaveObject(o);
+    services.Store().WaitIdle();
+    ASSERT_TRUE(Answer(saved).ok()) << Answer(saved).error().message;
+    savedId = o.id;
+  }
+  services::LocalServices services(h.rt, settings, {dir.str()});
+  ASSERT_TRUE(h.rt.Svc().publisher->CurrentAccount());
+  auto user = h.rt.Svc().cloud->CurrentUser();
+  auto back = h.rt.Svc().cloud->FetchObject("PlayerData", savedId);
+  services.Store().WaitIdle();
+  ASSERT_TRUE(Answer(user).ok());
+  EXPECT_EQ(Answer(user).value().id, userId);
+  ASSERT_TRUE(Answer(back).ok());
+  EXPECT_EQ(std::get<std::string>(*Answer(back).value().Get("Exp")), "12345678901234567890");
+}
+
 // The device of runs without a window: a web address goes to the log (there is nothing to open
 // it with), and a quit request is what ends a headless frame loop.
 TEST(HeadlessDeviceTest, LogsAddressesAndHoldsAQuitRequest) {
