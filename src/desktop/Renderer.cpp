@@ -371,9 +371,11 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
       CornerDirect(direct, corner[i], corners->cover[i].data(), c);
       continue;
     }
-    SDL_SetTextureColorMod(corners->quarter[i], c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(corners->quarter[i], c.a);
-    SDL_RenderCopy(renderer_, corners->quarter[i], nullptr, &corner[i]);
+    SDL_Texture* quarter = QuarterTexture(rad, i);
+    if (!quarter) continue;
+    SDL_SetTextureColorMod(quarter, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(quarter, c.a);
+    SDL_RenderCopy(renderer_, quarter, nullptr, &corner[i]);
   }
   for (const auto& m : middle)
     if (m.w > 0 && m.h > 0) fill(m);
@@ -538,10 +540,13 @@ SDL_Surface* Renderer::CircleSurface() {
 }
 
 // The four quarters of the large circle, each shrunk once to `rad` pixels with the same linear
-// filter a scaled copy would use: a corner is then a plain copy, not a stretch every frame.
+// filter a scaled copy would use: a corner is then a plain copy, not a stretch every frame. Only
+// their cover is kept (and the sheet made of it); a quarter becomes a texture when it is first
+// copied, which a GPU renderer, drawing from the sheet, never does (a panel popping in draws a
+// new radius every frame).
 const Renderer::Corners* Renderer::CornerTextures(int rad) {
   auto it = corners_.find(rad);
-  if (it != corners_.end()) return it->second.quarter[3] ? &it->second : nullptr;
+  if (it != corners_.end()) return it->second.sheet.empty() ? nullptr : &it->second;
   Corners& out = corners_[rad];
   SDL_Surface* circle = CircleSurface();
   if (!circle) return nullptr;
@@ -551,26 +556,18 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   if (!small) return nullptr;
   for (int i = 0; i < 4; ++i) {
     SDL_Rect dst{0, 0, rad, rad};
-    SDL_Texture* tex = nullptr;
-    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) == 0) {
-      tex = SDL_CreateTextureFromSurface(renderer_, small);
-      out.cover[i].resize(size_t(rad) * size_t(rad));
-      for (int y = 0; y < rad; ++y)
-        for (int x = 0; x < rad; ++x)
-          out.cover[i][size_t(y * rad + x)] =
-              Uint8(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) +
-                                                    y * small->pitch)[x] >>
-                    24);
-    }
-    if (!tex) {
+    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) != 0) {
       log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
-      for (SDL_Texture*& t : out.quarter)
-        if (t) SDL_DestroyTexture(t), t = nullptr;
       SDL_FreeSurface(small);
       return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    out.quarter[i] = tex;
+    out.cover[i].resize(size_t(rad) * size_t(rad));
+    for (int y = 0; y < rad; ++y)
+      for (int x = 0; x < rad; ++x)
+        out.cover[i][size_t(y * rad + x)] =
+            Uint8(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) +
+                                                  y * small->pitch)[x] >>
+                  24);
   }
   SDL_FreeSurface(small);
   // The sheet: the quarters at the corners, the cross of two white texels between them.
@@ -584,6 +581,25 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
       std::memcpy(&out.sheet[size_t(((i / 2) * (rad + 2) + y) * size + (i % 2) * (rad + 2))],
                   &out.cover[i][size_t(y * rad)], size_t(rad));
   return &out;
+}
+
+// Quarter `i` of radius `rad` as a white texture with its cover as alpha, made when first asked.
+SDL_Texture* Renderer::QuarterTexture(int rad, int i) {
+  Corners& k = corners_[rad];
+  if (k.quarter[i] || k.cover[i].empty()) return k.quarter[i];
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rad, rad);
+  if (!tex) {
+    log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
+    k.cover[i].clear();  // asked once
+    return nullptr;
+  }
+  std::vector<Uint32> texels(k.cover[i].size());
+  for (size_t t = 0; t < texels.size(); ++t) texels[t] = (Uint32(k.cover[i][t]) << 24) | 0xFFFFFFu;
+  SDL_UpdateTexture(tex, nullptr, texels.data(), rad * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  k.quarter[i] = tex;
+  return tex;
 }
 
 SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey,

@@ -94,6 +94,7 @@ class Renderer {
   bool CoversScreen(const eng::GameObject& root, const State& base);
   SDL_Surface* CircleSurface();
   const Corners* CornerTextures(int rad);
+  SDL_Texture* QuarterTexture(int rad, int i);
   SDL_Color Shade(eng::Color c, const State& s) const;
 
   // The last picture of a closed tree, drawn for a moment after it closed.
