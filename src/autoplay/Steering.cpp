@@ -118,7 +118,7 @@ inline Steering::Kind Steering::KindOf(const eng::GameObject& o) {
   return Kind::Other;
 }
 
-void Steering::Read(eng::GameObject& o, float dt) {
+inline void Steering::Read(eng::GameObject& o, float dt) {
   // A block, an item, a projectile or the piece is read whole here; what lies under it is
   // only its drawing (bars, labels, pictures), so the walk does not go into it.
   switch (KindOf(o)) {
@@ -131,33 +131,16 @@ void Steering::Read(eng::GameObject& o, float dt) {
     case Kind::Piece:
       return ReadPiece(o);
     case Kind::Other:
-      return ReadChildren(o, dt);
+      if (!o.Children().empty()) ReadChildren(o, dt);
+      return;
   }
 }
 
 void Steering::ReadChildren(const eng::GameObject& o, float dt) {
-  // Read for each visible child, unrolled here: the field is mostly projectiles and leaves
-  // (pictures, labels). A child of a visible object is visible when it is alive and active
-  // itself.
+  // A child of a visible object is visible when it is alive and active itself.
   for (eng::GameObject* c : o.Children()) {
     if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
-    switch (KindOf(*c)) {
-      case Kind::Block:
-        ReadBlock(*c, dt);
-        break;
-      case Kind::Shot:
-        CountShot(*c);
-        break;
-      case Kind::Item:
-        ReadItem(*c);
-        break;
-      case Kind::Piece:
-        ReadPiece(*c);
-        break;
-      case Kind::Other:
-        if (!c->Children().empty()) ReadChildren(*c, dt);
-        break;
-    }
+    Read(*c, dt);
   }
 }
 
@@ -212,23 +195,7 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
                         shots_.begin() + static_cast<long>(last->shotTo));
       shotCursor_ = last->shotTo;
     } else {
-      switch (KindOf(*c)) {
-        case Kind::Block:
-          ReadBlock(*c, dt);
-          break;
-        case Kind::Shot:
-          CountShot(*c);
-          break;
-        case Kind::Item:
-          ReadItem(*c);
-          break;
-        case Kind::Piece:
-          ReadPiece(*c);
-          break;
-        case Kind::Other:
-          if (!c->Children().empty()) ReadChildren(*c, dt);
-          break;
-      }
+      Read(*c, dt);
     }
     if (leaf) continue;
     part.foundTo = found_.size();
