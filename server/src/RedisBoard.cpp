@@ -94,14 +94,18 @@ if KEYS[6] ~= '' then
   local ends = string.match(s, '^%d+$', #ARGV[11] + 1)
   if not ends or tonumber(ends) <= now then return 'n' end
 end
-local here = redis.call('HMGET', KEYS[3], ARGV[7], '~t', '~l', '~b')
-local seen = here[1]
-if seen then
+-- A stored answer to this request id that still lasts -> the repeat's reply, else nil.
+local function repeated(seen)
+  if not seen then return nil end
   local gap = string.find(seen, ' ', 1, true)
   if gap and tonumber(string.sub(seen, 1, gap - 1)) > now then
     return 'r' .. string.sub(seen, gap)
   end
 end
+local here = redis.call('HMGET', KEYS[3], ARGV[7], '~t', '~l', '~b')
+local reply = repeated(here[1])
+if reply then return reply end
+local seen
 local tokens, last, before
 if here[2] then
   tokens, last, before = tonumber(here[2]), tonumber(here[3]), tonumber(here[4])
@@ -123,12 +127,8 @@ else
     end
   end
 end
-if seen then
-  local gap = string.find(seen, ' ', 1, true)
-  if gap and tonumber(string.sub(seen, 1, gap - 1)) > now then
-    return 'r' .. string.sub(seen, gap)
-  end
-end
+reply = repeated(seen)
+if reply then return reply end
 if KEYS[7] ~= '' then
   seen = redis.call('GET', KEYS[7])
   if seen then return 'o ' .. seen end
