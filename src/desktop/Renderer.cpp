@@ -352,7 +352,11 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   const int rad = std::min({int(std::lround(radius)), w / 2, h / 2});
   const Corners* corners = rad >= 1 ? CornerTextures(rad) : nullptr;
   if (!corners) {
-    if (!direct && batchShapes_ && PlainGeometry(SDL_Rect{x0, y0, w, h}, c)) return;
+    // A translucent one as triangles from the atlas, in the batch around it. An opaque one stays
+    // a fill without blending: a software rasteriser (Mesa's llvmpipe) writes it far faster
+    // than blended texels, and a background's worth of those cost its threads more than the
+    // draw call saved.
+    if (!direct && batchShapes_ && c.a < 255 && PlainGeometry(SDL_Rect{x0, y0, w, h}, c)) return;
     fill(SDL_Rect{x0, y0, w, h});
     return;
   }
