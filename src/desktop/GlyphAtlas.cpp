@@ -507,23 +507,8 @@ bool GlyphAtlas::TakeDirtyRows(size_t page, int* y0, int* y1) {
   return true;
 }
 
-uint32_t GlyphAtlas::Picture(uint64_t key, int w, int h, const uint8_t* cover) {
-  if (auto it = pictureIds_.find(key); it != pictureIds_.end()) return it->second;
-  Image im;
-  if (w <= 0 || h <= 0 || !Pack(w, h, im)) return kNoImage;
-  uint8_t* page = pages_[im.page].cover.data();
-  for (int y = 0; y < h; ++y)
-    std::memcpy(page + size_t(im.y + y) * kPageSize + im.x, cover + size_t(y) * size_t(w),
-                size_t(w));
-  images_.push_back(im);
-  const uint32_t id = uint32_t(images_.size() - 1);
-  pictureIds_.emplace(key, id);
-  return id;
-}
-
 void GlyphAtlas::Clear() {
   imageIds_.clear();
-  pictureIds_.clear();
   images_.clear();
   pages_.clear();
   ++generation_;

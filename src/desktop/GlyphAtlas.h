@@ -62,10 +62,6 @@ class GlyphAtlas {
   bool Layout(const draw::TextKey& key, Layer& fill, Layer* rim);
 
   const Image& ImageOf(uint32_t id) const { return images_[id]; }
-  // A picture of the owner's own (w × h cover bytes, row by row) packed beside the glyphs, so
-  // what is drawn from it and the texts share one texture; found again by `key` until the atlas
-  // is cleared. kNoImage when it does not fit a page.
-  uint32_t Picture(uint64_t key, int w, int h, const uint8_t* cover);
   // A page's coverage, kPageSize × kPageSize bytes, row by row.
   const uint8_t* Page(size_t page) const { return pages_[page].cover.data(); }
   size_t Pages() const { return pages_.size(); }
@@ -113,7 +109,6 @@ class GlyphAtlas {
   std::unordered_map<int, std::unique_ptr<Size>> sizes_;
   std::unordered_map<uint64_t, Metrics> metrics_;
   std::unordered_map<uint64_t, uint32_t> imageIds_;
-  std::unordered_map<uint64_t, uint32_t> pictureIds_;
   std::vector<Image> images_;
   std::vector<Sheet> pages_;
   uint64_t generation_ = 0;

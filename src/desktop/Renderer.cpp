@@ -78,6 +78,7 @@ Renderer::~Renderer() {
   for (auto& [rad, c] : corners_) {
     for (SDL_Texture* t : c.quarter)
       if (t) SDL_DestroyTexture(t);
+    if (c.sheet) SDL_DestroyTexture(c.sheet);
   }
   if (circle_) SDL_FreeSurface(circle_);
 }
@@ -352,11 +353,6 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   const int rad = std::min({int(std::lround(radius)), w / 2, h / 2});
   const Corners* corners = rad >= 1 ? CornerTextures(rad) : nullptr;
   if (!corners) {
-    // A translucent one as triangles from the atlas, in the batch around it. An opaque one stays
-    // a fill without blending: a software rasteriser (Mesa's llvmpipe) writes it far faster
-    // than blended texels, and a background's worth of those cost its threads more than the
-    // draw call saved.
-    if (!direct && batchShapes_ && c.a < 255 && PlainGeometry(SDL_Rect{x0, y0, w, h}, c)) return;
     fill(SDL_Rect{x0, y0, w, h});
     return;
   }
@@ -369,17 +365,18 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   const SDL_Rect middle[3] = {{x0 + rad, y0, w - 2 * rad, h},
                               {x0, y0 + rad, rad, h - 2 * rad},
                               {x1 - rad, y0 + rad, rad, h - 2 * rad}};
-  if (!direct && batchShapes_ && RoundedGeometry(*corners, rad, corner, middle, c)) return;
+  if (!direct && batchShapes_ && corners->sheet) {
+    RoundedGeometry(*corners, rad, corner, middle, c);
+    return;
+  }
   for (int i = 0; i < 4; ++i) {
     if (direct) {
       CornerDirect(direct, corner[i], corners->cover[i].data(), c);
       continue;
     }
-    SDL_Texture* quarter = QuarterTexture(rad, i);
-    if (!quarter) continue;
-    SDL_SetTextureColorMod(quarter, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(quarter, c.a);
-    SDL_RenderCopy(renderer_, quarter, nullptr, &corner[i]);
+    SDL_SetTextureColorMod(corners->quarter[i], c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(corners->quarter[i], c.a);
+    SDL_RenderCopy(renderer_, corners->quarter[i], nullptr, &corner[i]);
   }
   for (const auto& m : middle)
     if (m.w > 0 && m.h > 0) fill(m);
@@ -387,27 +384,20 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
 
 // One call for the whole rounded rectangle: the corners from their quarters of the sheet, the
 // rectangles between them from its white middle, all tinted by the vertices' colour. A GPU
-// renderer then draws it and its neighbours from the atlas page (shapes, texts) in one batch.
-bool Renderer::RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
+// renderer then draws it (and its neighbours with the same sheet) in one batch.
+void Renderer::RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
                                const SDL_Rect (&middle)[3], SDL_Color c) {
-  const int size = 2 * rad + 2;
-  float px = 0, py = 0;
-  SDL_Texture* tex =
-      k.sheet.empty() ? nullptr : ShapePicture(uint64_t(rad), size, size, k.sheet.data(), &px, &py);
-  if (!tex) return false;
-  constexpr float kTexel = 1.0f / float(GlyphAtlas::kPageSize);
+  const float size = float(2 * rad + 2);
   SDL_Vertex v[28];
   int indices[42];
   int n = 0, m = 0;
   auto quad = [&](const SDL_Rect& d, float u0, float v0, float u1, float v1) {
     if (d.w <= 0 || d.h <= 0) return;
     const float x0 = float(d.x), y0 = float(d.y), x1 = float(d.x + d.w), y1 = float(d.y + d.h);
-    u0 = (px + u0) * kTexel, u1 = (px + u1) * kTexel, v0 = (py + v0) * kTexel,
-    v1 = (py + v1) * kTexel;
-    v[n + 0] = {{x0, y0}, c, {u0, v0}};
-    v[n + 1] = {{x1, y0}, c, {u1, v0}};
-    v[n + 2] = {{x1, y1}, c, {u1, v1}};
-    v[n + 3] = {{x0, y1}, c, {u0, v1}};
+    v[n + 0] = {{x0, y0}, c, {u0 / size, v0 / size}};
+    v[n + 1] = {{x1, y0}, c, {u1 / size, v0 / size}};
+    v[n + 2] = {{x1, y1}, c, {u1 / size, v1 / size}};
+    v[n + 3] = {{x0, y1}, c, {u0 / size, v1 / size}};
     for (int i : {0, 1, 2, 0, 2, 3}) indices[m++] = n + i;
     n += 4;
   };
@@ -417,42 +407,7 @@ bool Renderer::RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corne
   }
   const float mid = float(rad + 1);
   for (const SDL_Rect& r : middle) quad(r, mid, mid, mid, mid);
-  SDL_RenderGeometry(renderer_, tex, v, n, indices, m);
-  return true;
-}
-
-// A plain rectangle as two triangles from a white square in the atlas page, so it joins the
-// shapes and texts around it in one draw rather than breaking their batch. It takes the
-// square's inner texels, so no filter reaches past its white.
-bool Renderer::PlainGeometry(const SDL_Rect& r, SDL_Color c) {
-  static constexpr Uint8 kWhite[16] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                       255, 255, 255, 255, 255, 255, 255, 255};
-  constexpr uint64_t kWhiteKey = 0;  // rounded sheets are keyed by their radius, from 1
-  float px = 0, py = 0;
-  SDL_Texture* tex = ShapePicture(kWhiteKey, 4, 4, kWhite, &px, &py);
-  if (!tex) return false;
-  constexpr float kTexel = 1.0f / float(GlyphAtlas::kPageSize);
-  const float u0 = (px + 1) * kTexel, v0 = (py + 1) * kTexel;
-  const float u1 = (px + 3) * kTexel, v1 = (py + 3) * kTexel;
-  const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
-  const SDL_Vertex v[4] = {{{x0, y0}, c, {u0, v0}},
-                           {{x1, y0}, c, {u1, v0}},
-                           {{x1, y1}, c, {u1, v1}},
-                           {{x0, y1}, c, {u0, v1}}};
-  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
-  return true;
-}
-
-SDL_Texture* Renderer::ShapePicture(uint64_t key, int w, int h, const Uint8* cover, float* x,
-                                    float* y) {
-  GlyphAtlas& atlas = texts_.Atlas();
-  const uint32_t id = atlas.Picture(key, w, h, cover);
-  if (id == GlyphAtlas::kNoImage) return nullptr;
-  const GlyphAtlas::Image& im = atlas.ImageOf(id);
-  *x = float(im.x);
-  *y = float(im.y);
-  return texts_.PageTexture(im.page);
+  SDL_RenderGeometry(renderer_, k.sheet, v, n, indices, m);
 }
 
 SDL_Surface* Renderer::Direct() const {
@@ -544,13 +499,10 @@ SDL_Surface* Renderer::CircleSurface() {
 }
 
 // The four quarters of the large circle, each shrunk once to `rad` pixels with the same linear
-// filter a scaled copy would use: a corner is then a plain copy, not a stretch every frame. Only
-// their cover is kept (and the sheet made of it); a quarter becomes a texture when it is first
-// copied, which a GPU renderer, drawing from the sheet, never does (a panel popping in draws a
-// new radius every frame).
+// filter a scaled copy would use: a corner is then a plain copy, not a stretch every frame.
 const Renderer::Corners* Renderer::CornerTextures(int rad) {
   auto it = corners_.find(rad);
-  if (it != corners_.end()) return it->second.sheet.empty() ? nullptr : &it->second;
+  if (it != corners_.end()) return it->second.quarter[3] ? &it->second : nullptr;
   Corners& out = corners_[rad];
   SDL_Surface* circle = CircleSurface();
   if (!circle) return nullptr;
@@ -558,52 +510,50 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   const SDL_Rect quarter[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
   SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, rad, rad, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!small) return nullptr;
+  const int sheetSize = 2 * rad + 2;
+  SDL_Surface* sheet =
+      SDL_CreateRGBSurfaceWithFormat(0, sheetSize, sheetSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (sheet) {
+    SDL_FillRect(sheet, nullptr, 0x00FFFFFFu);
+    const SDL_Rect cross[2] = {{rad, 0, 2, sheetSize}, {0, rad, sheetSize, 2}};
+    SDL_FillRects(sheet, cross, 2, 0xFFFFFFFFu);
+  }
   for (int i = 0; i < 4; ++i) {
     SDL_Rect dst{0, 0, rad, rad};
-    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) != 0) {
+    SDL_Texture* tex = nullptr;
+    if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) == 0) {
+      tex = SDL_CreateTextureFromSurface(renderer_, small);
+      out.cover[i].resize(size_t(rad) * size_t(rad));
+      for (int y = 0; y < rad; ++y)
+        for (int x = 0; x < rad; ++x)
+          out.cover[i][size_t(y * rad + x)] =
+              Uint8(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) +
+                                                    y * small->pitch)[x] >>
+                    24);
+      if (sheet) {
+        SDL_Rect at{(i % 2) * (rad + 2), (i / 2) * (rad + 2), rad, rad};
+        SDL_SetSurfaceBlendMode(small, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(small, nullptr, sheet, &at);
+      }
+    }
+    if (!tex) {
       log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
+      for (SDL_Texture*& t : out.quarter)
+        if (t) SDL_DestroyTexture(t), t = nullptr;
       SDL_FreeSurface(small);
+      if (sheet) SDL_FreeSurface(sheet);
       return nullptr;
     }
-    out.cover[i].resize(size_t(rad) * size_t(rad));
-    for (int y = 0; y < rad; ++y)
-      for (int x = 0; x < rad; ++x)
-        out.cover[i][size_t(y * rad + x)] =
-            Uint8(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) +
-                                                  y * small->pitch)[x] >>
-                  24);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    out.quarter[i] = tex;
   }
   SDL_FreeSurface(small);
-  // The sheet: the quarters at the corners, the cross of two white texels between them.
-  const int size = 2 * rad + 2;
-  out.sheet.assign(size_t(size) * size_t(size), 0);
-  for (int i = 0; i < size; ++i)
-    for (int j : {rad, rad + 1})
-      out.sheet[size_t(j * size + i)] = out.sheet[size_t(i * size + j)] = 255;
-  for (int i = 0; i < 4; ++i)
-    for (int y = 0; y < rad; ++y)
-      std::memcpy(&out.sheet[size_t(((i / 2) * (rad + 2) + y) * size + (i % 2) * (rad + 2))],
-                  &out.cover[i][size_t(y * rad)], size_t(rad));
-  return &out;
-}
-
-// Quarter `i` of radius `rad` as a white texture with its cover as alpha, made when first asked.
-SDL_Texture* Renderer::QuarterTexture(int rad, int i) {
-  Corners& k = corners_[rad];
-  if (k.quarter[i] || k.cover[i].empty()) return k.quarter[i];
-  SDL_Texture* tex =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rad, rad);
-  if (!tex) {
-    log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
-    k.cover[i].clear();  // asked once
-    return nullptr;
+  if (sheet) {
+    out.sheet = SDL_CreateTextureFromSurface(renderer_, sheet);
+    if (out.sheet) SDL_SetTextureBlendMode(out.sheet, SDL_BLENDMODE_BLEND);
   }
-  std::vector<Uint32> texels(k.cover[i].size());
-  for (size_t t = 0; t < texels.size(); ++t) texels[t] = (Uint32(k.cover[i][t]) << 24) | 0xFFFFFFu;
-  SDL_UpdateTexture(tex, nullptr, texels.data(), rad * 4);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  k.quarter[i] = tex;
-  return tex;
+  if (sheet) SDL_FreeSurface(sheet);
+  return &out;
 }
 
 SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey,

@@ -76,16 +76,12 @@ class Renderer {
   struct Corners {
     SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
     std::vector<Uint8> cover[4];   // the same quarters' alpha, rad × rad, row by row
-    // The four quarters' cover on one sheet, (2 rad + 2) square, with a white cross of two
-    // texels between them, for the atlas: a whole rounded rectangle is then one call drawing
-    // from the texture the texts use, and SDL sends neighbours as one draw.
-    std::vector<Uint8> sheet;
+    // The four quarters on one texture, (2 rad + 2) square, with a white cross of two texels
+    // between them: a whole rounded rectangle is then one call drawing from one texture.
+    SDL_Texture* sheet = nullptr;
   };
-  bool RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
+  void RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
                        const SDL_Rect (&middle)[3], SDL_Color c);
-  bool PlainGeometry(const SDL_Rect& r, SDL_Color c);
-  // The atlas page holding the shapes' picture `key` (w × h cover), and its top left there.
-  SDL_Texture* ShapePicture(uint64_t key, int w, int h, const Uint8* cover, float* x, float* y);
   // The surface to write into now (DrawInto's, while no texture is the target), or nullptr.
   SDL_Surface* Direct() const;
   static SDL_Rect DirectClip(SDL_Renderer* renderer, const SDL_Surface* s);
@@ -94,7 +90,6 @@ class Renderer {
   bool CoversScreen(const eng::GameObject& root, const State& base);
   SDL_Surface* CircleSurface();
   const Corners* CornerTextures(int rad);
-  SDL_Texture* QuarterTexture(int rad, int i);
   SDL_Color Shade(eng::Color c, const State& s) const;
 
   // The last picture of a closed tree, drawn for a moment after it closed.

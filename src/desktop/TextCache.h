@@ -73,7 +73,6 @@ class TextCache {
   // the last call uploaded.
   SDL_Texture* PageTexture(size_t page);
   const GlyphAtlas& Atlas() const { return atlas_; }
-  GlyphAtlas& Atlas() { return atlas_; }
   // Ends a frame: drops what was not used recently, then the oldest beyond the byte budget; an
   // atlas over its page budget is emptied with every layout.
   void EndFrame();
