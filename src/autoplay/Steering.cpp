@@ -136,6 +136,21 @@ inline void Steering::Read(eng::GameObject& o, float dt) {
   }
 }
 
+// What a walk found, read again where it is now (a projectile only counts: nothing to read).
+inline void Steering::ReadAgain(Found& f, float dt) {
+  switch (f.kind) {
+    case Kind::Block:
+      return ReadBlock(f, dt);
+    case Kind::Item:
+      return ReadItem(f);
+    case Kind::Piece:
+      return ReadPiece(f);
+    case Kind::Shot:
+    case Kind::Other:
+      return;
+  }
+}
+
 void Steering::ReadChildren(const eng::GameObject& o, float dt) {
   // A child of a visible object is visible when it is alive and active itself.
   for (eng::GameObject* c : o.Children()) {
@@ -175,21 +190,7 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
     if (last) {
       for (size_t i = last->foundFrom; i < last->foundTo; ++i) {
         found_.push_back(std::move(lastFound_[i]));
-        Found& f = found_.back();
-        switch (f.kind) {
-          case Kind::Block:
-            ReadBlock(f, dt);
-            break;
-          case Kind::Item:
-            ReadItem(f);
-            break;
-          case Kind::Piece:
-            ReadPiece(f);
-            break;
-          case Kind::Shot:
-          case Kind::Other:
-            break;
-        }
+        ReadAgain(found_.back(), dt);
       }
       seenShots_.insert(seenShots_.end(), shots_.begin() + static_cast<long>(last->shotFrom),
                         shots_.begin() + static_cast<long>(last->shotTo));
@@ -275,20 +276,7 @@ void Steering::Measure(eng::GameObject& field, float dt) {
     // Nothing was made, freed, renamed or switched since the last walk: the same objects in
     // the same order, read again where they are now. The projectiles are last frame's, so
     // none is new.
-    for (Found& f : found_) switch (f.kind) {
-        case Kind::Block:
-          ReadBlock(f, dt);
-          break;
-        case Kind::Item:
-          ReadItem(f);
-          break;
-        case Kind::Piece:
-          ReadPiece(f);
-          break;
-        case Kind::Shot:
-        case Kind::Other:
-          break;
-      }
+    for (Found& f : found_) ReadAgain(f, dt);
   } else {
     found_.clear();
     seenShots_.clear();

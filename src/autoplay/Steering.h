@@ -87,6 +87,7 @@ class Steering {
   void ReadBlock(Found& f, float dt);
   void ReadItem(const Found& f);
   void ReadPiece(Found& f);
+  void ReadAgain(Found& f, float dt);
   static eng::Vec2 HalfSize(const Found& f);
   static double LabelValue(Found& f);
   float ColumnX(int c) const;
