@@ -93,6 +93,24 @@ class RendererTest : public ::testing::Test {
   eng::GameObject* canvas = nullptr;
 };
 
+// The largest difference of any colour channel between earlier pixels and a surface's now,
+// and how many pixels differ at all.
+struct PixelDiff {
+  int worst = 0, differ = 0;
+};
+PixelDiff Compare(const std::vector<Uint32>& before, const SDL_Surface* s) {
+  PixelDiff out;
+  const auto* now = static_cast<const Uint32*>(s->pixels);
+  for (size_t i = 0; i < before.size(); ++i) {
+    int d = 0;
+    for (int shift : {0, 8, 16})
+      d = std::max(d, std::abs(int((before[i] >> shift) & 0xFF) - int((now[i] >> shift) & 0xFF)));
+    out.worst = std::max(out.worst, d);
+    out.differ += d > 0;
+  }
+  return out;
+}
+
 bool Near(Rgb a, Rgb b, int tol = 6) {
   return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
@@ -273,16 +291,8 @@ TEST_F(RendererTest, FillsIntoThePixelsMatchSdlsOwnDrawing) {
       view.Drawer().DrawInto(nullptr);
       view.Drawer().BatchShapes(batched);
       Draw();
-      int worst = 0, differ = 0;
-      for (size_t i = 0; i < direct.size(); ++i) {
-        const Uint32 a = direct[i], b = static_cast<Uint32*>(s->pixels)[i];
-        int d = 0;
-        for (int shift : {0, 8, 16})
-          d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-        worst = std::max(worst, d);
-        differ += d > 0;
-      }
-      EXPECT_LE(worst, 2) << (batched ? "batched: " : "") << differ << " pixels differ";
+      const PixelDiff diff = Compare(direct, s);
+      EXPECT_LE(diff.worst, 2) << (batched ? "batched: " : "") << diff.differ << " pixels differ";
     }
     view.Drawer().BatchShapes(false);
     // The half-covered picture lets the background (or the screen) through: not plain white.
@@ -355,16 +365,8 @@ TEST_F(RendererTest, TextsFromTheAtlasMatchTheirPicturesCopiedBySdl) {
   EXPECT_GT(BrightPixels({540, 1700}, {900, 160}, 200), 150) << "the texts are drawn";
   view.Drawer().DrawInto(nullptr);
   Draw();
-  int worst = 0, differ = 0;
-  for (size_t i = 0; i < direct.size(); ++i) {
-    const Uint32 a = direct[i], b = static_cast<Uint32*>(s->pixels)[i];
-    int d = 0;
-    for (int shift : {0, 8, 16})
-      d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    worst = std::max(worst, d);
-    differ += d > 0;
-  }
-  EXPECT_EQ(differ, 0) << "most " << worst;
+  const PixelDiff diff = Compare(direct, s);
+  EXPECT_EQ(diff.differ, 0) << "most " << diff.worst;
   view.Drawer().DrawInto(view.Surface());
 }
 
