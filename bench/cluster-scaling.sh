@@ -93,7 +93,8 @@ waited() {
 }
 # Ticks of the CPUs in the given lists, from /proc/stat: "tasks softirq steal" (tasks: user,
 # nice and system time; softirq: interrupts, where much of loopback's TCP work is counted;
-# steal: time the hypervisor gave to other machines).
+# steal: time the hypervisor gave to other machines). A process's own system time includes the
+# interrupts that ran while it did, so the time of other processes is tasks + softirq - ours.
 busy() {
   local list
   list=$(for c in "$@"; do cpus_of "$c"; done | sed 's/^/cpu/' | paste -sd'|')
@@ -227,8 +228,8 @@ run() {
   echo "    cores used (of the set's): servers$per_server, haproxy $(cores "$d_bal" "$elapsed")/$(cpus_of "$balancer_cpus" | wc -l)," \
     "postgres $(cores "$d_pg" "$elapsed")/$(cpus_of "$postgres_cpus" | wc -l), redis $(cores "$d_redis" "$elapsed")/$(cpus_of "$redis_cpus" | wc -l)," \
     "load tool $(cores "$d_load" "$elapsed")/$(cpus_of "$load_cpus" | wc -l);" \
-    "other processes on these CPUs $(cores $((t1_tasks - t0_tasks - ours)) "$elapsed"), interrupts" \
-    "$(cores $((t1_irq - t0_irq)) "$elapsed"), steal $(cores $((t1_steal - t0_steal)) "$elapsed"); busiest: $busiest"
+    "other processes on these CPUs $(cores $((t1_tasks - t0_tasks + t1_irq - t0_irq - ours)) "$elapsed")," \
+    "interrupts $(cores $((t1_irq - t0_irq)) "$elapsed"), steal $(cores $((t1_steal - t0_steal)) "$elapsed"); busiest: $busiest"
   echo "    threads waiting for a CPU, on average: $queued, load tool" \
     "$(sed -n 's/^player threads waiting for a CPU, on average: //p' <<<"$out")"
 }
