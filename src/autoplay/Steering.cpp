@@ -97,14 +97,47 @@ bool Is(const std::string& s, const char (&literal)[N]) {
   return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
 }
 
+// Whether a label still shows the text last read from it. The usual labels ("123\nE4") are
+// 4 to 16 bytes long: two loads of each (overlapping when shorter than twice the load) compare
+// them without a call to memcmp.
+inline bool SameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  if (n >= 8 && n <= 16) {
+    uint64_t p0, p1, q0, q1;
+    std::memcpy(&p0, p, 8);
+    std::memcpy(&p1, p + n - 8, 8);
+    std::memcpy(&q0, q, 8);
+    std::memcpy(&q1, q + n - 8, 8);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t p0, p1, q0, q1;
+    std::memcpy(&p0, p, 4);
+    std::memcpy(&p1, p + n - 4, 4);
+    std::memcpy(&q0, q, 4);
+    std::memcpy(&q1, q + n - 4, 4);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  return std::memcmp(p, q, n) == 0;
+}
+
 }  // namespace
 
 inline void Steering::CountShot(const eng::GameObject& o) {
   const uint64_t key = Key(o.Id());
   seenShots_.push_back(key);
-  if (shotCursor_ < shots_.size() && shots_[shotCursor_] == key)
-    ++shotCursor_;  // the usual case: the same shots in the same order as last frame
-  else if (Seen(shots_, shotCursor_, key, [](uint64_t e) { return e; }) < 0)
+  // Objects are only ever appended to their parent's children and never move, so the shots
+  // of the last walk that are still there come in the same order: one seen then lies at the
+  // cursor or after it, past only those gone since. A new one is looked for from the cursor
+  // to the end, which is near: new shots come last.
+  const size_t n = shots_.size();
+  size_t i = shotCursor_;
+  while (i < n && shots_[i] != key) ++i;
+  if (i < n)
+    shotCursor_ = i + 1;
+  else
     ++newShots_;
 }
 
@@ -206,6 +239,17 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
   parts_.swap(seenParts_);
 }
 
+inline double Steering::LabelValue(Found& f) {
+  // The label's text is read every frame; its value only when the text changed.
+  const std::string_view text = f.label ? std::string_view(f.label->text) : std::string_view();
+  if (!f.valued || !SameText(text, f.text)) {
+    f.text.assign(text);
+    f.value = Log10OfLabel(text, 0);
+    f.valued = true;
+  }
+  return f.value;
+}
+
 void Steering::ReadItem(const eng::GameObject& o) {
   found_.push_back({Kind::Item, &o, nullptr, nullptr});
   ReadItem(found_.back());
@@ -253,20 +297,13 @@ eng::Vec2 Steering::HalfSize(const Found& f) {
   return {s.x / 2, s.y / 2};
 }
 
-double Steering::LabelValue(Found& f) {
-  // The label's text is read every frame; its value only when the text changed.
-  const std::string_view text = f.label ? std::string_view(f.label->text) : std::string_view();
-  if (!f.valued || text != f.text) {
-    f.text.assign(text);
-    f.value = Log10OfLabel(text, 0);
-    f.valued = true;
-  }
-  return f.value;
-}
-
 void Steering::Measure(eng::GameObject& field, float dt) {
   eng::Runtime& rt = field.Rt();
-  screenWidth_ = static_cast<float>(rt.ScreenWidth());
+  if (const float w = static_cast<float>(rt.ScreenWidth()); w != screenWidth_ || !columnsSet_) {
+    screenWidth_ = w;
+    for (int c = 0; c < kColumns; ++c) columnX_[static_cast<size_t>(c)] = ColumnX(c);
+    columnsSet_ = true;
+  }
   blocks_.clear();
   items_.clear();
   seenY_.clear();
@@ -298,9 +335,17 @@ void Steering::Measure(eng::GameObject& field, float dt) {
     const double a = std::min(1.0, dt / 2.0);
     shotsPerSecond_ = (1 - a) * shotsPerSecond_ + a * (newShots_ / dt);
   }
+  shotRateSet_ = false;  // worked out by ShotRate when a block first needs it
+}
+
+double Steering::ShotRate() {
   // The shooting rate in shots per second, as the damage and rate of this frame give it.
-  const double log10Rate = piece_.log10Damage + std::log10(std::max(shotsPerSecond_, 0.05));
-  shotRate_ = std::pow(10.0, log10Rate - piece_.log10Damage);
+  if (!shotRateSet_) {
+    const double log10Rate = piece_.log10Damage + std::log10(std::max(shotsPerSecond_, 0.05));
+    shotRate_ = std::pow(10.0, log10Rate - piece_.log10Damage);
+    shotRateSet_ = true;
+  }
+  return shotRate_;
 }
 
 double Steering::Pow10(double x) {
@@ -318,7 +363,7 @@ double Steering::RestSeconds(const Block& b) {
   // The same for every column: worked out once a frame, when a column first needs it.
   if (b.restSeconds < 0) {
     const double shots = Pow10(b.log10Durability - piece_.log10Damage);
-    b.restSeconds = std::max(0.0, shots - 1) / shotRate_;
+    b.restSeconds = std::max(0.0, shots - 1) / ShotRate();
   }
   return b.restSeconds;
 }
@@ -355,13 +400,10 @@ double Steering::Slack(int c, double moveSeconds) {
 
 int Steering::Choose(bool seekBlocks) {
   const int current = column_;
-  int best = current;
-  double bestValue = -std::numeric_limits<double>::infinity();
   // One pass over the blocks: the columns each is in (it overlaps the piece there), the
   // columns where one is passing at the piece's height or is still above it, and each
   // column's blocks not yet past the piece (in the blocks' order, for Slack).
-  std::array<float, kColumns> columnX{};
-  for (int c = 0; c < kColumns; ++c) columnX[static_cast<size_t>(c)] = ColumnX(c);
+  const std::array<float, kColumns>& columnX = columnX_;
   for (std::vector<const Block*>& coming : coming_) coming.clear();
   const float passingBelow = piece_.y + piece_.halfHeight + 60;
   const float passingAbove = piece_.y - piece_.halfHeight - 20;
@@ -380,31 +422,69 @@ int Steering::Choose(bool seekBlocks) {
       for (int c = 0; c < kColumns; ++c)
         if ((columns >> c) & 1u) coming_[static_cast<size_t>(c)].push_back(&b);
   }
-  const auto passingIn = [&](int c) { return ((passing >> c) & 1u) != 0; };
+  // The columns the piece can go to: the way there must be clear of blocks passing at the
+  // piece's height (the columns strictly between, and the column itself unless it is the
+  // current one or blocks are sought).
+  unsigned open = 0;
   for (int c = 0; c < kColumns; ++c) {
-    // The way there must be clear of blocks passing at the piece's height.
-    bool clear = true;
-    for (int k = std::min(c, current); k <= std::max(c, current); ++k)
-      if (k != current && k != c && passingIn(k)) clear = false;
-    if (c != current && passingIn(c) && !seekBlocks) clear = false;
-    if (!clear) continue;
-    const double move = std::abs(ColumnX(c) - ColumnX(current)) / (kMaxStep * 60.0);
-    double value;
-    if (seekBlocks) {
-      value = 0;
+    const int lo = std::min(c, current), hi = std::max(c, current);
+    const unsigned between = ((1u << hi) - 1) & ~((2u << lo) - 1);
+    if (passing & between) continue;
+    if (c != current && ((passing >> c) & 1u) && !seekBlocks) continue;
+    open |= 1u << c;
+  }
+  const auto moveSeconds = [&](int c) {
+    return std::abs(columnX[static_cast<size_t>(c)] - columnX[static_cast<size_t>(current)]) /
+           (kMaxStep * 60.0);
+  };
+  int best = current;
+  double bestValue = -std::numeric_limits<double>::infinity();
+  if (seekBlocks) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (!((open >> c) & 1u)) continue;
+      double value = 0;
       for (const Block& b : blocks_)
         if (In(b, c) && b.top > piece_.y) value = std::max<double>(value, 4000 - b.bottom);
-    } else {
-      const double slack = Slack(c, move);
-      if (slack > 0) {
-        value = 100;
-        for (const Item& it : items_)
-          if (std::abs(it.x - ColumnX(c)) < 100 && it.y > piece_.y) value += 30;
-        if ((above >> c) & 1u) value += 10;
-      } else {
-        value = slack;  // negative: the least bad
+      if (c == current) value += 1;
+      value -= 0.5 * std::abs(c - current);
+      if (value > bestValue) {
+        bestValue = value;
+        best = c;
       }
     }
+    return best;
+  }
+  // A column with slack is worth 100, 30 more for each item falling in it and 10 more for
+  // blocks to shoot at, at least 98 with the nearness; one without is worth its (negative)
+  // slack, at most 1. So the safe column worth most wins if there is one (the first of
+  // equals): columns are tried from the most they could be worth down, and Slack, the costly
+  // part, is worked out only until one is safe.
+  std::array<double, kColumns> safeValue{}, slack{};
+  for (int c = 0; c < kColumns; ++c) {
+    if (!((open >> c) & 1u)) continue;
+    double value = 100;
+    for (const Item& it : items_)
+      if (std::abs(it.x - columnX[static_cast<size_t>(c)]) < 100 && it.y > piece_.y) value += 30;
+    if ((above >> c) & 1u) value += 10;
+    if (c == current) value += 1;
+    value -= 0.5 * std::abs(c - current);
+    safeValue[static_cast<size_t>(c)] = value;
+  }
+  for (unsigned left = open; left;) {
+    int next = -1;
+    for (int c = 0; c < kColumns; ++c)
+      if (((left >> c) & 1u) &&
+          (next < 0 || safeValue[static_cast<size_t>(c)] > safeValue[static_cast<size_t>(next)]))
+        next = c;
+    left &= ~(1u << next);
+    const double s = Slack(next, moveSeconds(next));
+    if (s > 0) return next;
+    slack[static_cast<size_t>(next)] = s;
+  }
+  // No column is safe: the one with the most time to spare.
+  for (int c = 0; c < kColumns; ++c) {
+    if (!((open >> c) & 1u)) continue;
+    double value = slack[static_cast<size_t>(c)];
     if (c == current) value += 1;
     value -= 0.5 * std::abs(c - current);
     if (value > bestValue) {

@@ -95,10 +95,13 @@ class Steering {
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
   double Slack(int c, double moveSeconds);
   double RestSeconds(const Block& b);
+  double ShotRate();
   double Pow10(double x);
   int Choose(bool seekBlocks);
 
   float screenWidth_ = 1080;
+  std::array<float, kColumns> columnX_{};  // ColumnX of each column at screenWidth_
+  bool columnsSet_ = false;
   Piece piece_{};
   std::vector<Block> blocks_;
   std::vector<Item> items_;
@@ -129,6 +132,7 @@ class Steering {
   int newShots_ = 0;
   double shotsPerSecond_ = 0.67;  // one shot per 1.5 s until measured
   double shotRate_ = 0.67;        // this frame's rate, as the damage label and the shots give it
+  bool shotRateSet_ = false;
   float pointerX_ = -1;
   int column_ = 2;
   // pow(10, x) as last worked out, by x's bits (see Pow10).

@@ -1,6 +1,10 @@
 // Steering on a small hand-built field: the piece at the bottom, blocks and items above it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "autoplay/Steering.h"
 #include "platform/ui.h"
 #include "support/Harness.h"
@@ -71,18 +75,35 @@ TEST(Steering, GoesForAnItemInASafeColumnButNotThroughABlock) {
   g.Block(3, -60, "999\nE9");
   autoplay::Steering t;
   EXPECT_NE(g.Settle(t), 4);
+
+  // The item's column is worth most, but a block too strong to destroy comes down in it.
+  Field k;
+  k.Item(4, 900);
+  k.Block(4, 400, "999\nE9");
+  autoplay::Steering u;
+  EXPECT_NE(k.Settle(u), 4);
 }
 
 TEST(Steering, ReadsLabelsAndPlacesAgainWhenNothingElseChanged) {
   // Between these frames no object is made, renamed or switched: what the steering found
-  // last time is read again, and must show the block's new label and position.
-  Field f;
-  f.Block(2, 900, "1\nE0");
-  autoplay::Steering s;
-  EXPECT_EQ(f.Settle(s), 2);
-  eng::GameObject* block = f.root->FindChild("Block");
-  block->FindChild("Text")->Get<eng::Text>()->text = "999\nE9";
-  EXPECT_NE(f.Settle(s), 2) << "a block too strong to destroy in time";
+  // last time is read again, and must show the block's new label and position. A label that
+  // keeps its length and changes in one place makes the block too strong to destroy in time.
+  const std::string zeros(16, '0');
+  for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+           {"1\nE0", "999\nE9"},  // a longer label
+           {"1\nE0", "1\nE9"},
+           {"01\nE00", "01\nE09"},
+           {"001\nE0000", "001\nE0009"},
+           {"001\nE0000", "901\nE0000"},
+           {"001\nE" + zeros, "001\nE9" + zeros.substr(1)}}) {
+    Field f;
+    f.Block(2, 900, before);
+    autoplay::Steering s;
+    EXPECT_EQ(f.Settle(s), 2) << before;
+    eng::GameObject* block = f.root->FindChild("Block");
+    block->FindChild("Text")->Get<eng::Text>()->text = after;
+    EXPECT_NE(f.Settle(s), 2) << before << " -> " << after;
+  }
 
   Field g;
   g.Block(2, 900, "999\nE9");
@@ -126,6 +147,40 @@ TEST(Steering, WalksAgainOnlyThePartOfTheFieldThatChangedAndReadsTheRestAgain) {
       }
       EXPECT_NE(s.Column(), 2) << k.what;
     }
+  }
+}
+
+TEST(Steering, CountsEachNewProjectileOnceThroughDeathsAndOtherChanges) {
+  // Projectiles in their own layer, as on the game's field; the rate the steering measures
+  // must come out as the rate at which new ones were made, whichever die meanwhile.
+  struct Case {
+    const char* what;
+    int period, made;  // `made` new ones every `period` frames
+    bool killOldest, killMiddle;
+    bool effect;  // an effect made every frame as well
+    double rate;  // per second
+  };
+  for (const Case& k :
+       {Case{"one a frame, the oldest gone", 1, 1, true, false, false, 60},
+        Case{"two every third frame, one from the middle gone", 3, 2, false, true, false, 40},
+        Case{"one every other frame, beside an effect a frame", 2, 1, true, true, true, 30},
+        Case{"none, beside an effect a frame", 1, 0, false, false, true, 0}}) {
+    Field f;
+    eng::GameObject& attacks = f.root->AddChild("Attacks");
+    eng::GameObject& effects = f.root->AddChild("Effects");
+    for (int i = 0; i < 6; ++i) attacks.AddChild("Attack");  // there before the first frame
+    autoplay::Steering s;
+    for (int frame = 0; frame < 900; ++frame) {
+      if (frame % k.period == 0)
+        for (int i = 0; i < k.made; ++i) attacks.AddChild("Attack");
+      const auto& shots = attacks.Children();
+      if (k.killOldest && shots.size() > 8) f.h.rt.Destroy(*shots.front());
+      if (k.killMiddle && shots.size() > 6) f.h.rt.Destroy(*shots[shots.size() / 2]);
+      if (k.effect) effects.AddChild("Spark");
+      s.Next(*f.root, 1.0f / 60, false);
+      f.h.Step();  // frees the dead
+    }
+    EXPECT_NEAR(s.ShotsPerSecond(), k.rate, 2.0) << k.what;
   }
 }
 
