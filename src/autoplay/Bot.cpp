@@ -207,12 +207,15 @@ bool Bot::NewScreen(const eng::GameObject& screen) {
 
 bool Bot::Overlay(eng::Runtime& rt) {
   // With nothing on the overlay but the banner and panels without a close button, nothing
-  // is to be done until a panel opens or gets a button, which changes the tree version.
-  if (&rt == quietIn_ && rt.TreeVersion() == quietAt_) return false;
+  // is to be done until a panel opens or gets a button, which changes the overlay's own
+  // tree (and nothing else does: the field's changes leave it as it is).
+  eng::GameObject& overlay = rt.Overlay();
+  if (&rt == quietIn_ && overlay.Id() == quietOverlay_ && overlay.SubtreeVersion() == quietAt_)
+    return false;
   bool handled = false;
   bool adOnScreen = false;
   bool quiet = true;
-  ReverseVisibleChildren(rt.Overlay(), [&](eng::GameObject& o) {
+  ReverseVisibleChildren(overlay, [&](eng::GameObject& o) {
     const std::string& n = o.Name();
     if (n == "AdBanner") return false;  // a strip at the bottom; it blocks nothing we use
     if (n == "PlatformLogin") {
@@ -253,7 +256,8 @@ bool Bot::Overlay(eng::Runtime& rt) {
   });
   if (!adOnScreen) adSince_ = -1;
   quietIn_ = quiet ? &rt : nullptr;
-  quietAt_ = rt.TreeVersion();
+  quietOverlay_ = overlay.Id();
+  quietAt_ = overlay.SubtreeVersion();
   return handled;
 }
 

@@ -134,8 +134,10 @@ class Bot {
   int64_t waitUntil_ = 0;  // frame until which the last press may still take effect
   std::string lastText_;
   int64_t adSince_ = -1;  // frame when the current ad screen appeared
-  // The overlay showed nothing but the banner in this runtime at this tree version.
+  // The overlay showed nothing but the banner in this runtime, this overlay object at this
+  // version of its tree.
   const eng::Runtime* quietIn_ = nullptr;
+  eng::ObjectId quietOverlay_;
   uint64_t quietAt_ = 0;
 };
 

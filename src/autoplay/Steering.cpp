@@ -151,10 +151,10 @@ inline Steering::Kind Steering::KindOf(const eng::GameObject& o) {
   return Kind::Other;
 }
 
-inline void Steering::Read(eng::GameObject& o, float dt) {
+void Steering::Read(eng::GameObject& o, Kind kind, float dt) {
   // A block, an item, a projectile or the piece is read whole here; what lies under it is
   // only its drawing (bars, labels, pictures), so the walk does not go into it.
-  switch (KindOf(o)) {
+  switch (kind) {
     case Kind::Block:
       return ReadBlock(o, dt);
     case Kind::Shot:
@@ -185,10 +185,15 @@ inline void Steering::ReadAgain(Found& f, float dt) {
 }
 
 void Steering::ReadChildren(const eng::GameObject& o, float dt) {
-  // A child of a visible object is visible when it is alive and active itself.
+  // A child of a visible object is visible when it is alive and active itself. Projectiles,
+  // most of what a walk meets, are counted here without a call.
   for (eng::GameObject* c : o.Children()) {
     if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
-    Read(*c, dt);
+    const Kind kind = KindOf(*c);
+    if (kind == Kind::Shot)
+      CountShot(*c);
+    else
+      Read(*c, kind, dt);
   }
 }
 
@@ -229,7 +234,7 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
                         shots_.begin() + static_cast<long>(last->shotTo));
       shotCursor_ = last->shotTo;
     } else {
-      Read(*c, dt);
+      Read(*c, KindOf(*c), dt);
     }
     if (leaf) continue;
     part.foundTo = found_.size();
@@ -242,10 +247,17 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
 inline double Steering::LabelValue(Found& f) {
   // The label's text is read every frame; its value only when the text changed.
   const std::string_view text = f.label ? std::string_view(f.label->text) : std::string_view();
-  if (!f.valued || !SameText(text, f.text)) {
-    f.text.assign(text);
-    f.value = Log10OfLabel(text, 0);
-    f.valued = true;
+  if (f.valued && SameText(text, std::string_view(f.text.data(), f.textSize))) return f.value;
+  return ReadLabel(f, text);
+}
+
+// Apart from LabelValue, so that the usual case (the same text) costs only its comparison.
+[[gnu::noinline]] double Steering::ReadLabel(Found& f, std::string_view text) {
+  f.value = Log10OfLabel(text, 0);
+  f.valued = text.size() <= kKeptText;
+  if (f.valued) {
+    std::memcpy(f.text.data(), text.data(), text.size());
+    f.textSize = static_cast<uint8_t>(text.size());
   }
   return f.value;
 }
@@ -322,7 +334,7 @@ void Steering::Measure(eng::GameObject& field, float dt) {
       if (KindOf(field) == Kind::Other)
         ReadField(field, &rt == foundRt_ && field.Id() == foundField_, dt);
       else
-        Read(field, dt);
+        Read(field, KindOf(field), dt);
     }
     shots_.swap(seenShots_);
     foundRt_ = &rt;

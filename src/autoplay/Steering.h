@@ -61,22 +61,26 @@ class Steering {
   enum class Kind { Block, Shot, Item, Piece, Other };
   // A block, item or piece the last walk found, with what the walk looked up for it: its
   // label's text component (the piece's "Damage" label) and its collider; the label's text
-  // and value as last read.
+  // and value as last read. The text is kept when it is short, as labels are ("123\nE4"); a
+  // longer one is read again every frame. Nothing here needs a destructor, so the lists of
+  // these move as plain bytes.
+  static constexpr size_t kKeptText = 16;
   struct Found {
     Kind kind;
     const eng::GameObject* o;
     const eng::Text* label;
     const eng::Collider* collider;
     bool noLabel = false;  // a piece without a "Damage" label
-    bool valued = false;
-    std::string text;
+    bool valued = false;   // text and value hold what was last read
+    uint8_t textSize = 0;
+    std::array<char, kKeptText> text{};
     double value = 0;
   };
 
   static Kind KindOf(const eng::GameObject& o);
   void Measure(eng::GameObject& field, float dt);
   // The walk: o is visible; then its visible children.
-  void Read(eng::GameObject& o, float dt);
+  void Read(eng::GameObject& o, Kind kind, float dt);
   void ReadChildren(const eng::GameObject& o, float dt);
   void ReadField(const eng::GameObject& field, bool sameField, float dt);
   void ReadBlock(eng::GameObject& o, float dt);
@@ -90,6 +94,7 @@ class Steering {
   void ReadAgain(Found& f, float dt);
   static eng::Vec2 HalfSize(const Found& f);
   static double LabelValue(Found& f);
+  static double ReadLabel(Found& f, std::string_view text);
   float ColumnX(int c) const;
   static bool In(const Block& b, int c) { return (b.columns >> c) & 1u; }
   // Seconds of slack the piece would have in column c (negative: a block arrives first).
