@@ -11,6 +11,9 @@
 #    session's instructions (HeadlessSession::Play, callees included), the bot's (Bot::Drive),
 #    the runtime's frame step and its contact step; the bot's share is Bot::Drive over
 #    HeadlessSession::Play. Counts hardly move with the machine's load; the wall clock does.
+# 3. Start-up: the libraries the dynamic loader opens for a headless run (a run that draws opens
+#    the window module and SDL's on top), and the wall time of `--help` (loading and starting the
+#    program, no game), fastest and median of 21.
 # The bot's share in wall-clock time is measured inside the process by bench_game's
 # BM_WholeGame_Lowest (counter bot_share), which times each frame's Bot::Drive apart from the
 # runtime's step.
@@ -51,6 +54,24 @@ done
 printf 'all    game %8.1f s   x real time: best %.0f, median %.0f\n' "$total_game" \
   "$(bc -l <<<"$total_game * 1000000 / $total_best")" \
   "$(bc -l <<<"$total_game * 1000000 / $total_median")"
+
+echo "== start-up"
+libs() {  # libs ARGS... -> how many libraries the loader initialises for that run
+  LD_DEBUG=libs "$bin" "$@" 2>&1 >/dev/null | grep -c "calling init:"
+}
+printf 'libraries loaded: headless run %s, run with a screenshot %s\n' \
+  "$(libs --autoplay --headless --runs 1 --seed 1 --frames 60)" \
+  "$(libs --headless --frames 1 --data-dir "$work/shot-data" --screenshot "$work/shot.png")"
+helps=()
+for _ in $(seq 21); do
+  t0=$(date +%s%N)
+  "$bin" --help >/dev/null
+  t1=$(date +%s%N)
+  helps+=("$(((t1 - t0) / 1000))")
+done
+sorted=$(printf '%s\n' "${helps[@]}" | sort -n)
+printf -- '--help: best %.1f ms, median %.1f ms\n' "$(bc -l <<<"$(head -n1 <<<"$sorted") / 1000")" \
+  "$(bc -l <<<"$(sed -n 11p <<<"$sorted") / 1000")"
 
 if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; then
   echo "== instructions (callgrind, seed 1)"

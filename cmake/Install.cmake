@@ -3,6 +3,9 @@
 # from any prefix and any working folder. An uninstalled build falls back to the source tree.
 #
 #   bin/soulblast                               the game          (component game)
+#   lib/soulblast/soulblast-window.so           its window, sound and pictures, opened by the
+#                                               game when a run draws (lib/games/soulblast/
+#                                               in the Debian package)
 #   share/soulblast/{Pic,Sound,icon.png}        its assets (games/, share/games/soulblast/
 #                                               in the Debian package)
 #   share/applications/soulblast.desktop        menu entry
@@ -23,6 +26,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/Debian.cmake)
 set(SB_GAME_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the game installs (relative)")
 set(SB_GAME_DATADIR ${CMAKE_INSTALL_DATADIR}/soulblast CACHE STRING
     "Where the game's assets install (relative)")
+set(SB_GAME_LIBDIR lib/soulblast CACHE STRING "Where the game's window module installs (relative)")
 set(SB_DATA_DIR ${SB_GAME_DATADIR})
 set(SB_SERVER_DATA_DIR ${CMAKE_INSTALL_DATADIR}/soulblast-server)
 set(SB_DIST ${CMAKE_SOURCE_DIR}/dist)
@@ -30,6 +34,8 @@ set(SB_DIST ${CMAKE_SOURCE_DIR}/dist)
 # The data folders as seen from the folder of the executables.
 file(RELATIVE_PATH sb_data_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${SB_GAME_DATADIR})
+file(RELATIVE_PATH sb_window_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${SB_GAME_LIBDIR})
 file(RELATIVE_PATH sb_migrations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/soulblast-server/migrations)
 
@@ -58,6 +64,10 @@ if(TARGET soulblast)
   sb_man_page(soulblast 6 "portrait casual shooter" game
               "{prefix}/${CMAKE_INSTALL_DOCDIR}/settings.md: every setting, its type, default and meaning|{prefix}/${CMAKE_INSTALL_DOCDIR}/settings.sample.toml: a commented settings file")
   install(TARGETS soulblast RUNTIME DESTINATION ${SB_GAME_BINDIR} COMPONENT game)
+  if(TARGET soulblast-window)
+    target_compile_definitions(sb_desktop PRIVATE SB_WINDOW_MODULE_FROM_BIN="${sb_window_from_bin}")
+    install(TARGETS soulblast-window LIBRARY DESTINATION ${SB_GAME_LIBDIR} COMPONENT game)
+  endif()
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SB_DATA_DIR} COMPONENT game
           PATTERN README.md EXCLUDE)
   install(FILES ${SB_DIST}/soulblast.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

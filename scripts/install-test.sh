@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs a build tree into a fresh prefix and runs what was installed from / with a fresh home:
 # the game headless for 10 frames on the installed assets (its log must say so and be in the
-# state folder), the installed server's --version when the tree has a server, and a short run
+# state folder), then once more with a screenshot, which opens the installed window module (when
+# the tree has one), the installed server's --version when the tree has a server, and a short run
 # of the installed load tool (its in-process server on SQLite) when the tree has that.
 #   install-test.sh BUILD_DIR server|noserver [load|noload]
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 server=${2:-noserver}
 load=${3:-noload}
 work=$(mktemp -d)
@@ -36,6 +37,25 @@ grep -q "assets in $prefix/share/soulblast" "$log" || {
 }
 grep -q "desktop: starting in LoginScene" "$log"
 echo "install-test: the game ran from / on $prefix/share/soulblast"
+
+module=$prefix/lib/soulblast/soulblast-window.so
+if [[ -e $build/soulblast-window.so ]]; then
+  [[ -f $module ]] || { echo "install-test: the window module was not installed in $module" >&2; exit 1; }
+  env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/share" \
+      XDG_STATE_HOME="$work/home/state" LD_DEBUG=libs \
+      "$prefix/bin/soulblast" --headless --mute --frames 10 --screenshot "$work/shot.png" \
+      2>"$work/shot.txt" || {
+    echo "install-test: the installed game failed to draw:" >&2
+    grep -v "^ *[0-9]*:" "$work/shot.txt" >&2
+    exit 1
+  }
+  grep -q "calling init: .*/lib/soulblast/soulblast-window.so$" "$work/shot.txt" || {
+    echo "install-test: the installed game did not draw with $module" >&2
+    exit 1
+  }
+  [[ -s $work/shot.png ]] || { echo "install-test: no screenshot from the installed game" >&2; exit 1; }
+  echo "install-test: the game drew with the installed $module"
+fi
 
 if [[ $server == server ]]; then
   [[ -x $prefix/bin/soulblast-server && -f $prefix/share/soulblast-server/migrations/001_init.sql &&

@@ -3,7 +3,10 @@
 # on them: any error or warning fails. Two tags are expected and left out:
 # - initial-upload-closes-no-bugs: the packages are not uploaded to Debian, so no bug to close;
 # - package-section-games-but-contains-no-game: a test build installs the game in bin/ (the
-#   package preset of `make package` puts it in /usr/games).
+#   package preset of `make package` puts it in /usr/games);
+# - maintscript-calls-ldconfig: a test build installs the window module in /usr/lib/soulblast/,
+#   for which CPack adds ldconfig to the maintainer scripts (the package preset puts it in
+#   /usr/lib/games/soulblast/, where it does not).
 #   package-lint.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,6 +21,6 @@ shopt -s nullglob
 debs=("$work"/*.deb)
 ((${#debs[@]} > 0)) || { echo "package-lint: cpack made no .deb" >&2; exit 1; }
 lintian --fail-on error,warning \
-  --suppress-tags initial-upload-closes-no-bugs,package-section-games-but-contains-no-game \
+  --suppress-tags initial-upload-closes-no-bugs,package-section-games-but-contains-no-game,maintscript-calls-ldconfig \
   "${debs[@]}"
 echo "package-lint: lintian passes ${debs[*]##*/}"

@@ -95,7 +95,7 @@ def check_includes(allowed, system, faults):
 HEADER_EDGES = {}
 
 # The library of each folder, and the folder a linked library stands for.
-LIBRARY_FOLDER = {"sb_server": "server"}
+LIBRARY_FOLDER = {"sb_server": "server", "sb_window": "desktop"}  # desktop: two libraries
 LINKED_FOLDER = {"sb_values_json": "values", "sb_engine": "platform", "sb_server": "server"}
 SCOPES = ("PUBLIC", "PRIVATE", "INTERFACE")
 
@@ -129,6 +129,8 @@ def check_links(allowed, faults):
                     scope = w
                 elif w.startswith("sb_") and not w.startswith("sb_test"):
                     dep = LINKED_FOLDER.get(w, w[3:])
+                    if dep == folder:
+                        continue  # the folder's other library
                     entry[0].add(dep)
                     public.setdefault(folder, {}).setdefault(dep, set()).add(scope)
     for folder, (linked, where) in sorted(links.items()):

@@ -21,9 +21,11 @@ struct Outcome {
 };
 
 // `env` entries ("NAME=value") are set over the home's folders and the inherited environment.
-inline Outcome RunProgram(const TempDir& home, const std::vector<std::string>& extra,
-                          const std::vector<std::string>& env = {}) {
-  std::vector<std::string> args = {SB_SOULBLAST, "--headless", "--frames", "1"};
+// `program`: the executable to start (a copy of the program elsewhere, say).
+inline Outcome RunProgramFile(const std::string& program, const TempDir& home,
+                              const std::vector<std::string>& extra,
+                              const std::vector<std::string>& env = {}) {
+  std::vector<std::string> args = {program, "--headless", "--frames", "1"};
   args.insert(args.end(), extra.begin(), extra.end());
   // The first entry of a name wins: `env`, then the home's folders, then the inherited ones.
   std::vector<std::string> all = env;
@@ -67,4 +69,9 @@ inline Outcome RunProgram(const TempDir& home, const std::vector<std::string>& e
   text << in.rdbuf();
   out.err = text.str();
   return out;
+}
+
+inline Outcome RunProgram(const TempDir& home, const std::vector<std::string>& extra,
+                          const std::vector<std::string>& env = {}) {
+  return RunProgramFile(SB_SOULBLAST, home, extra, env);
 }
