@@ -32,11 +32,13 @@ TEST(WindowModule, ARunThatDrawsWithoutAUsableModuleStopsWithTheFileAndTheReason
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir home;
-    // A copy of the program in a prefix of its own: bin/soulblast, lib/soulblast/<module>.
-    const fs::path program = home.path / "bin" / "soulblast";
+    // A copy of the program in a prefix of its own: bin/soulblast, lib/soulblast/<module> (apart
+    // from the home's share/, which the copy would otherwise take for its installed data).
+    const fs::path prefix = home.path / "prefix";
+    const fs::path program = prefix / "bin" / "soulblast";
     fs::create_directories(program.parent_path());
     fs::copy_file(SB_SOULBLAST, program);
-    const fs::path module = home.path / "lib" / "soulblast" / "soulblast-window.so";
+    const fs::path module = prefix / "lib" / "soulblast" / "soulblast-window.so";
     if (!c.module.empty()) {
       fs::create_directories(module.parent_path());
       if (c.module.rfind("text:", 0) == 0)
