@@ -59,7 +59,6 @@ double Steering::Log10OfLabel(std::string_view label, double fallback) {
 }
 
 void Steering::Reset() {
-  lastY_.clear();
   shots_.clear();
   found_.clear();
   parts_.clear();
@@ -69,24 +68,6 @@ void Steering::Reset() {
 
 float Steering::ColumnX(int c) const {
   return screenWidth_ / kColumns * (static_cast<float>(c) + 0.5f);
-}
-
-// The index of `key` in `last` (entries of the last frame, in hierarchy order), or -1. The
-// search starts where the previous one ended, so a frame's lookups in the same order cost one
-// comparison each; it wraps round once, so a moved object is still found.
-template <class Entry, class KeyOf>
-static long Seen(const std::vector<Entry>& last, size_t& cursor, uint64_t key, KeyOf keyOf) {
-  const size_t n = last.size();
-  if (cursor < n && keyOf(last[cursor]) == key) return static_cast<long>(cursor++);  // usual
-  if (n == 0) return -1;
-  for (size_t k = 0, i = cursor % n; k < n; ++k, ++i) {
-    if (i == n) i = 0;  // wrapped round (no division per step)
-    if (keyOf(last[i]) == key) {
-      cursor = i + 1;
-      return static_cast<long>(i);
-    }
-  }
-  return -1;
 }
 
 namespace {
@@ -202,8 +183,6 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
   // the same objects in the same order, read again where they are now, and the same
   // projectiles (none new).
   if (!sameField) parts_.clear();
-  lastFound_.swap(found_);
-  found_.clear();
   seenParts_.clear();
   partCursor_ = 0;
   for (eng::GameObject* c : field.Children()) {
@@ -212,6 +191,9 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
     Part part{};
     // A leaf (most of the field's children: the HUD) costs less to read than to look up.
     const bool leaf = c->Children().empty();
+    // Where a block walked now was found by the last walk: in this child's range then, or
+    // (a child the last walk did not keep a part for) anywhere further on.
+    prevEnd_ = lastFound_.size();
     if (!leaf) {
       part = {Key(c->Id()), c->SubtreeVersion(), found_.size(), 0, seenShots_.size(), 0};
       const size_t n = parts_.size();
@@ -220,6 +202,8 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
         const Part& p = parts_[i];
         if (p.key == part.key) {
           if (p.version == part.version) last = &p;
+          prevCursor_ = p.foundFrom;
+          prevEnd_ = p.foundTo;
           partCursor_ = i + 1;
           break;
         }
@@ -233,6 +217,7 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
       seenShots_.insert(seenShots_.end(), shots_.begin() + static_cast<long>(last->shotFrom),
                         shots_.begin() + static_cast<long>(last->shotTo));
       shotCursor_ = last->shotTo;
+      prevCursor_ = last->foundTo;
     } else {
       Read(*c, KindOf(*c), dt);
     }
@@ -274,18 +259,31 @@ void Steering::ReadItem(const Found& f) {
 
 void Steering::ReadBlock(eng::GameObject& o, float dt) {
   found_.push_back({Kind::Block, &o, UiScan::FirstText(o), o.Get<eng::Collider>()});
-  ReadBlock(found_.back(), dt);
+  Found& f = found_.back();
+  // Where the block was on the last frame, if the last walk found it (its entry of then,
+  // read on that frame). Objects never move in the tree, so what is left of the last walk's
+  // entries comes in the same order: it lies at the cursor or after it.
+  const uint64_t key = Key(o.Id());
+  for (size_t i = prevCursor_; i < prevEnd_; ++i) {
+    const Found& e = lastFound_[i];
+    if (e.kind == Kind::Block && e.key == key) {
+      f.y = e.y;
+      f.hasY = e.hasY;
+      prevCursor_ = i + 1;
+      break;
+    }
+  }
+  f.key = key;
+  ReadBlock(f, dt);
 }
 
 void Steering::ReadBlock(Found& f, float dt) {
-  const eng::GameObject& o = *f.o;
-  const uint64_t key = Key(o.Id());
-  const eng::Vec3 p = o.WorldPosition();
+  const eng::Vec3 p = f.o->WorldPosition();
   const eng::Vec2 half = HalfSize(f);
   float speed = kMinFallSpeed;
-  const long i = Seen(lastY_, yCursor_, key, [](const auto& e) { return e.first; });
-  if (i >= 0 && dt > 0) speed = std::max(speed, (lastY_[static_cast<size_t>(i)].second - p.y) / dt);
-  seenY_.push_back({key, p.y});
+  if (f.hasY && dt > 0) speed = std::max(speed, (f.y - p.y) / dt);
+  f.y = p.y;
+  f.hasY = true;
   blocks_.push_back({p.x, p.y - half.y, p.y + half.y, half.x, speed, LabelValue(f), -1});
 }
 
@@ -318,8 +316,6 @@ void Steering::Measure(eng::GameObject& field, float dt) {
   }
   blocks_.clear();
   items_.clear();
-  seenY_.clear();
-  yCursor_ = 0;
   newShots_ = 0;
   if (&rt == foundRt_ && field.Id() == foundField_ && rt.TreeVersion() == foundVersion_) {
     // Nothing was made, freed, renamed or switched since the last walk: the same objects in
@@ -327,7 +323,10 @@ void Steering::Measure(eng::GameObject& field, float dt) {
     // none is new.
     for (Found& f : found_) ReadAgain(f, dt);
   } else {
+    lastFound_.swap(found_);
     found_.clear();
+    prevCursor_ = 0;
+    prevEnd_ = lastFound_.size();
     seenShots_.clear();
     shotCursor_ = 0;
     if (UiScan::Visible(field)) {
@@ -341,7 +340,6 @@ void Steering::Measure(eng::GameObject& field, float dt) {
     foundField_ = field.Id();
     foundVersion_ = rt.TreeVersion();
   }
-  lastY_.swap(seenY_);
   // Shots per second, smoothed over about two seconds of play.
   if (dt > 0) {
     const double a = std::min(1.0, dt / 2.0);

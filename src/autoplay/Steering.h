@@ -73,6 +73,9 @@ class Steering {
     bool noLabel = false;  // a piece without a "Damage" label
     bool valued = false;   // text and value hold what was last read
     uint8_t textSize = 0;
+    bool hasY = false;  // a block read on the last frame: y is where it was then
+    float y = 0;
+    uint64_t key = 0;  // a block's id (see Key in the source)
     std::array<char, kKeptText> text{};
     double value = 0;
   };
@@ -112,16 +115,13 @@ class Steering {
   std::vector<Item> items_;
   // Each column's blocks not yet past the piece, put there by Choose for Slack.
   std::array<std::vector<const Block*>, kColumns> coming_;
-  // Blocks (id, y) and projectiles (id) seen on the last frame and on this one, in hierarchy
-  // order. The order hardly changes between frames, so a search from where the last one
-  // stopped finds an id at once (see Seen in the source).
-  std::vector<std::pair<uint64_t, float>> lastY_, seenY_;
   // What the last walk found, kept while the runtime's tree version and the field stay the
   // same (the walk would find the same objects in the same order).
   std::vector<Found> found_;
   const eng::Runtime* foundRt_ = nullptr;
   eng::ObjectId foundField_;
   uint64_t foundVersion_ = 0;
+  // Projectiles (ids) the last walk found and this one finds, in hierarchy order.
   std::vector<uint64_t> shots_, seenShots_;
   // What the last walk found under each of the field's children (ranges of found_ and
   // shots_), by the child's id and subtree version: a child whose tree did not change is read
@@ -131,9 +131,12 @@ class Steering {
     size_t foundFrom, foundTo, shotFrom, shotTo;
   };
   std::vector<Part> parts_, seenParts_;
-  std::vector<Found> lastFound_;
+  std::vector<Found> lastFound_;  // found_ of the walk before, during a walk
   size_t partCursor_ = 0;
-  size_t yCursor_ = 0, shotCursor_ = 0;
+  size_t shotCursor_ = 0;
+  // Where the last walk's entries (lastFound_) are looked up for blocks walked again: from
+  // the cursor to the end of the range that may hold them.
+  size_t prevCursor_ = 0, prevEnd_ = 0;
   int newShots_ = 0;
   double shotsPerSecond_ = 0.67;  // one shot per 1.5 s until measured
   double shotRate_ = 0.67;        // this frame's rate, as the damage label and the shots give it

@@ -150,6 +150,28 @@ TEST(Steering, WalksAgainOnlyThePartOfTheFieldThatChangedAndReadsTheRestAgain) {
   }
 }
 
+TEST(Steering, MeasuresHowFastABlockFallsWhetherItsRowIsWalkedAgainOrNot) {
+  // A weak block falling at 3000 units a second: at the slowest rows' speed there would be
+  // time to destroy it, at its own there is not.
+  for (const bool walked : {false, true}) {
+    Field f;
+    eng::GameObject& row = f.root->AddChild("Row");
+    eng::GameObject& block = row.AddChild("Block");
+    block.SetTag("Obstacle");
+    block.SetSize({190, 130});
+    Field::Label(block, "Text", "1\nE0");
+    float height = 1500;
+    autoplay::Steering s;
+    for (int frame = 0; frame < 12; ++frame) {
+      block.SetAnchoredPosition({108 + 216.0f * 2 - 540, 240 + 45 + height + 65 - 960});
+      if (walked) row.AddChild("Spark");  // the row's tree changes: it is walked again
+      s.Next(*f.root, 1.0f / 60, false);
+      height -= 50;
+    }
+    EXPECT_NE(s.Column(), 2) << (walked ? "the row walked every frame" : "the row read again");
+  }
+}
+
 TEST(Steering, CountsEachNewProjectileOnceThroughDeathsAndOtherChanges) {
   // Projectiles in their own layer, as on the game's field; the rate the steering measures
   // must come out as the rate at which new ones were made, whichever die meanwhile.
