@@ -167,15 +167,34 @@ inline void Steering::ReadAgain(Found& f, float dt) {
 
 void Steering::ReadChildren(const eng::GameObject& o, float dt) {
   // A child of a visible object is visible when it is alive and active itself. Projectiles,
-  // most of what a walk meets, are counted here without a call.
+  // most of what a walk meets, are counted here as CountShot does, without a call and with
+  // the cursor and the count held in locals (put back for any other kind of child).
+  const uint64_t* last = shots_.data();
+  const size_t lastSize = shots_.size();
+  size_t cursor = shotCursor_;
+  int made = 0;
   for (eng::GameObject* c : o.Children()) {
     if (!c || !c->IsAlive() || !c->ActiveSelf()) continue;
     const Kind kind = KindOf(*c);
-    if (kind == Kind::Shot)
-      CountShot(*c);
-    else
-      Read(*c, kind, dt);
+    if (kind == Kind::Shot) {
+      const uint64_t key = Key(c->Id());
+      seenShots_.push_back(key);
+      size_t i = cursor;
+      while (i < lastSize && last[i] != key) ++i;
+      if (i < lastSize)
+        cursor = i + 1;
+      else
+        ++made;
+      continue;
+    }
+    shotCursor_ = cursor;
+    newShots_ += made;
+    made = 0;
+    Read(*c, kind, dt);
+    cursor = shotCursor_;
   }
+  shotCursor_ = cursor;
+  newShots_ += made;
 }
 
 void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt) {
@@ -218,8 +237,8 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
                         shots_.begin() + static_cast<long>(last->shotTo));
       shotCursor_ = last->shotTo;
       prevCursor_ = last->foundTo;
-    } else {
-      Read(*c, KindOf(*c), dt);
+    } else if (const Kind kind = KindOf(*c); !leaf || kind != Kind::Other) {
+      Read(*c, kind, dt);  // (a leaf of no kind holds nothing)
     }
     if (leaf) continue;
     part.foundTo = found_.size();

@@ -179,14 +179,16 @@ TEST(Steering, CountsEachNewProjectileOnceThroughDeathsAndOtherChanges) {
     const char* what;
     int period, made;  // `made` new ones every `period` frames
     bool killOldest, killMiddle;
-    bool effect;  // an effect made every frame as well
-    double rate;  // per second
+    bool effect;          // an effect made every frame as well
+    double rate;          // per second
+    bool volley = false;  // each new one made with another inside a volley object beside it
   };
   for (const Case& k :
        {Case{"one a frame, the oldest gone", 1, 1, true, false, false, 60},
         Case{"two every third frame, one from the middle gone", 3, 2, false, true, false, 40},
         Case{"one every other frame, beside an effect a frame", 2, 1, true, true, true, 30},
-        Case{"none, beside an effect a frame", 1, 0, false, false, true, 0}}) {
+        Case{"none, beside an effect a frame", 1, 0, false, false, true, 0},
+        Case{"two a frame, one of them inside a volley", 1, 1, true, false, false, 120, true}}) {
     Field f;
     eng::GameObject& attacks = f.root->AddChild("Attacks");
     eng::GameObject& effects = f.root->AddChild("Effects");
@@ -194,7 +196,10 @@ TEST(Steering, CountsEachNewProjectileOnceThroughDeathsAndOtherChanges) {
     autoplay::Steering s;
     for (int frame = 0; frame < 900; ++frame) {
       if (frame % k.period == 0)
-        for (int i = 0; i < k.made; ++i) attacks.AddChild("Attack");
+        for (int i = 0; i < k.made; ++i) {
+          attacks.AddChild("Attack");
+          if (k.volley) attacks.AddChild("Volley").AddChild("Attack");
+        }
       const auto& shots = attacks.Children();
       if (k.killOldest && shots.size() > 8) f.h.rt.Destroy(*shots.front());
       if (k.killMiddle && shots.size() > 6) f.h.rt.Destroy(*shots[shots.size() / 2]);
