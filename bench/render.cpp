@@ -43,8 +43,9 @@ struct SoftwareTarget {
 struct TextBench {
   QuietLog log;
   SoftwareTarget target;  // outlives the cache and the faces below
+  desk::RenderDevice device{target.renderer};
   desk::FontLibrary fonts{log};
-  desk::TextCache cache{target.renderer, fonts};
+  desk::TextCache cache{device, fonts};
 };
 
 // One frame of the score and souls labels `step` frames after kill number `kill` (bold and
@@ -164,8 +165,10 @@ double ProcessCpuSeconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU time is this thread's: the game's own frame work (step, draw, present). The GL driver's
-// own threads (llvmpipe under Xvfb) are counted apart, as process/frame.
+// CPU time is this thread's: the game's own frame work (step, draw, and on OpenGL recording the
+// frame for the render thread). The render thread (replay, the driver's flush, present) is
+// render/frame, and every thread of the process (the GL driver's own, llvmpipe under Xvfb,
+// too) process/frame.
 void BM_HeavyFrame_Window(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display (bench/render-window.sh starts one)");
@@ -177,13 +180,11 @@ void BM_HeavyFrame_Window(benchmark::State& state) {
     state.SkipWithError("no window");
     return;
   }
-  SDL_SetWindowSize(SDL_RenderGetWindow(window.Sdl()), int(state.range(0)), int(state.range(1)));
+  SDL_SetWindowSize(window.Window(), int(state.range(0)), int(state.range(1)));
   desk::WindowPointer pointer;
   window.Poll(pointer);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(window.Sdl(), &info);
   desk::FontLibrary fonts(f.rt.Logger());
-  desk::Renderer renderer(window.Sdl(), f.rt.Logger(), fonts);
+  desk::Renderer renderer(window.Device(), f.rt.Logger(), fonts);
   std::vector<eng::Text*> labels = f.rt.Find("Field")->GetAllInChildren<eng::Text>();
   uint64_t n = 0;
   auto frame = [&] {
@@ -197,13 +198,17 @@ void BM_HeavyFrame_Window(benchmark::State& state) {
     window.Present();
   };
   for (int i = 0; i < 30; ++i) frame();  // fonts opened, textures made, the driver warmed up
-  const double cpu0 = ProcessCpuSeconds();
+  window.Device().WaitIdle();
+  const double cpu0 = ProcessCpuSeconds(), render0 = window.Device().RenderThreadCpuSeconds();
   for (auto _ : state) frame();
+  window.Device().WaitIdle();
+  const double cpu1 = ProcessCpuSeconds(), render1 = window.Device().RenderThreadCpuSeconds();
   const desk::ViewMapping view = window.Mapping();
-  state.SetLabel(std::string(info.name) + " " + std::to_string(view.WindowWidth()) + "x" +
-                 std::to_string(view.WindowHeight()));
-  state.counters["process/frame_ms"] =
-      (ProcessCpuSeconds() - cpu0) * 1e3 / double(state.iterations());
+  state.SetLabel(window.Device().Name() + (window.Device().Threaded() ? " threaded " : " ") +
+                 std::to_string(view.WindowWidth()) + "x" + std::to_string(view.WindowHeight()));
+  const double frames = double(state.iterations());
+  state.counters["process/frame_ms"] = (cpu1 - cpu0) * 1e3 / frames;
+  state.counters["render/frame_ms"] = (render1 - render0) * 1e3 / frames;
 }
 BENCHMARK(BM_HeavyFrame_Window)
     ->Args({608, 1080})

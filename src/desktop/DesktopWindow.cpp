@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace desk {
 
@@ -53,10 +55,21 @@ DesktopWindow::DesktopWindow(eng::Log& log, int logicalW, int logicalH, const st
     return;
   }
   SDL_RendererInfo info;
+  bool threaded = false;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    log_.Info(std::string("desktop: renderer ") + info.name + (vsync_ ? " with vsync" : ""));
+    // An OpenGL renderer moves to a thread of its own. Only with batching: without it, SDL
+    // would send the viewport of a resize to the driver from this thread, inside the events.
+    const char* env = std::getenv("SB_RENDER_THREAD");
+    threaded =
+        (std::strcmp(info.name, "opengl") == 0 || std::strcmp(info.name, "opengles2") == 0) &&
+        SDL_GetHintBoolean(SDL_HINT_RENDER_BATCHING, SDL_TRUE) &&
+        !(env && std::strcmp(env, "0") == 0);
+    log_.Info(std::string("desktop: renderer ") + info.name + (vsync_ ? " with vsync" : "") +
+              (threaded ? " on a render thread" : ""));
   }
+  device_ = threaded ? std::make_unique<RenderDevice>(renderer_, window_)
+                     : std::make_unique<RenderDevice>(renderer_);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     frameSeconds_ = 1.0 / mode.refresh_rate;
@@ -64,26 +77,39 @@ DesktopWindow::DesktopWindow(eng::Log& log, int logicalW, int logicalH, const st
 }
 
 DesktopWindow::~DesktopWindow() {
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  const bool threaded = device_ && device_->Threaded();
+  device_.reset();  // a render thread draws what is left and destroys the renderer itself
+  if (renderer_ && !threaded) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+// The renderer's output is the window's drawable (what SDL's OpenGL renderer answers itself):
+// asked of the window, not of a renderer another thread is using.
+void DesktopWindow::OutputSize(int* w, int* h) const {
+  if (!renderer_) return;
+  if (device_->Threaded())
+    SDL_GL_GetDrawableSize(window_, w, h);
+  else
+    SDL_GetRendererOutputSize(renderer_, w, h);
+}
+
 ViewMapping DesktopWindow::Mapping() const {
   int w = logicalW_, h = logicalH_;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  OutputSize(&w, &h);
   return ViewMapping(logicalW_, logicalH_, w, h);
 }
 
 eng::Vec2 DesktopWindow::ToDrawable(float x, float y) const {
   int ww = 1, wh = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  OutputSize(&dw, &dh);
   return {x * float(dw) / float(std::max(1, ww)), y * float(dh) / float(std::max(1, wh))};
 }
 
 WindowEvents DesktopWindow::Poll(WindowPointer& pointer) {
   WindowEvents out;
+  if (device_) device_->WaitIdle();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -119,7 +145,7 @@ WindowEvents DesktopWindow::Poll(WindowPointer& pointer) {
           break;
         }
         int dw = 1, dh = 1;
-        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        OutputSize(&dw, &dh);
         eng::Vec2 px{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};
         if (e.type == SDL_FINGERDOWN) pointer.Press(px);
         if (e.type == SDL_FINGERMOTION) pointer.Move(px);
@@ -134,11 +160,15 @@ WindowEvents DesktopWindow::Poll(WindowPointer& pointer) {
         break;
     }
   }
+  if (device_) {
+    device_->HandOver();
+    for (const std::string& m : device_->TakeMessages()) log_.Warn(m);
+  }
   return out;
 }
 
 void DesktopWindow::Present() {
-  SDL_RenderPresent(renderer_);
+  if (device_) device_->Present();
   uint64_t freq = SDL_GetPerformanceFrequency();
   // Without vsync, or while minimised (where a present may not wait), keep to the display's rate.
   const bool hidden = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);

@@ -5,7 +5,8 @@
 
 namespace desk {
 
-OffscreenView::OffscreenView(eng::Log& log, int width, int height, const std::string& font)
+OffscreenView::OffscreenView(eng::Log& log, int width, int height, const std::string& font,
+                             bool threaded)
     : log_(log) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -13,15 +14,19 @@ OffscreenView::OffscreenView(eng::Log& log, int width, int height, const std::st
     log_.Error(std::string("desktop: cannot draw offscreen: ") + SDL_GetError());
     return;
   }
+  device_ = threaded ? std::make_unique<RenderDevice>(renderer_, nullptr)
+                     : std::make_unique<RenderDevice>(renderer_);
   fonts_ = std::make_unique<FontLibrary>(log_, font);
-  drawer_ = std::make_unique<Renderer>(renderer_, log_, *fonts_);
-  drawer_->DrawInto(surface_);
+  drawer_ = std::make_unique<Renderer>(*device_, log_, *fonts_);
+  if (!threaded) drawer_->DrawInto(surface_);
 }
 
 OffscreenView::~OffscreenView() {
   drawer_.reset();  // its textures belong to the renderer
   fonts_.reset();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  const bool threaded = device_ && device_->Threaded();
+  device_.reset();  // a render thread destroys the renderer itself
+  if (renderer_ && !threaded) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -33,6 +38,12 @@ ViewMapping OffscreenView::Mapping(const eng::Runtime& rt) const {
 void OffscreenView::Draw(eng::Runtime& rt) {
   if (!Ok()) return;
   drawer_->Draw(rt, Mapping(rt));
+  if (device_->Threaded()) {
+    // Handed over at once: the render thread draws it while the caller goes on.
+    device_->Present();
+    device_->HandOver();
+    for (const std::string& m : device_->TakeMessages()) log_.Warn(m);
+  }
   lastRt_ = &rt;
 }
 
@@ -43,7 +54,7 @@ bool OffscreenView::SavePng(const std::string& file) {
     PixelRect v = Mapping(*lastRt_).Viewport();
     all = {int(v.x), int(v.y), int(v.w), int(v.h)};
   }
-  return SaveScreenshot(renderer_, all, file, log_);
+  return SaveScreenshot(*device_, all, file, log_);
 }
 
 }  // namespace desk

@@ -60,25 +60,22 @@ bool IsOpaque(SDL_Surface* s) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts)
-    : renderer_(renderer), log_(log), texts_(renderer, fonts) {
+Renderer::Renderer(RenderDevice& device, eng::Log& log, FontLibrary& fonts)
+    : device_(device), log_(log), texts_(device, fonts) {
   self_ = std::make_shared<Renderer*>(this);
-  SDL_RendererInfo info;
-  batchShapes_ =
-      SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+  batchShapes_ = !device_.Software();
 }
 
 Renderer::~Renderer() {
   texts_.Clear();
-  for (Closing& c : closing_) SDL_DestroyTexture(c.tex);
+  for (Closing& c : closing_) device_.DestroyTexture(c.tex);
   for (auto& [file, s] : sprites_) {
-    if (s.tex) SDL_DestroyTexture(s.tex);
-    if (s.greyTex) SDL_DestroyTexture(s.greyTex);
+    device_.DestroyTexture(s.tex);
+    device_.DestroyTexture(s.greyTex);
   }
   for (auto& [rad, c] : corners_) {
-    for (SDL_Texture* t : c.quarter)
-      if (t) SDL_DestroyTexture(t);
-    if (c.sheet) SDL_DestroyTexture(c.sheet);
+    for (DeviceTexture* t : c.quarter) device_.DestroyTexture(t);
+    device_.DestroyTexture(c.sheet);
   }
   if (circle_) SDL_FreeSurface(circle_);
 }
@@ -103,8 +100,8 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
   // The game's own shake (a death moment) on top of the device's.
   shake = draw::FrameShake(rt, view, shake);
   shake_ = shake;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  device_.SetClipRect(nullptr);
+  device_.SetDrawBlendMode(SDL_BLENDMODE_NONE);
   PixelRect screen = view.Viewport();
   screen.x += shake.x;
   screen.y += shake.y;
@@ -122,10 +119,10 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
                               {c.x + c.w, c.y, W - c.x - c.w, c.h}};
     for (const SDL_Rect& b : bars) FillDirect(direct, b, kBars);
   } else {
-    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-    SDL_RenderClear(renderer_);
+    device_.SetDrawColor(kBars.r, kBars.g, kBars.b, kBars.a);
+    device_.Clear();
   }
-  SDL_RenderSetClipRect(renderer_, &base.clip);
+  device_.SetClipRect(&base.clip);
   const eng::GameObject* first = nullptr;
   for (const eng::GameObject* root : rt.Roots())
     if (root && root->IsAlive() && root->ActiveSelf()) {
@@ -136,21 +133,21 @@ void Renderer::Draw(eng::Runtime& rt, const ViewMapping& view, eng::Vec2 shake) 
     if (direct) {
       FillDirect(direct, base.clip, kScreen);
     } else {
-      SDL_SetRenderDrawColor(renderer_, kScreen.r, kScreen.g, kScreen.b, kScreen.a);
-      SDL_RenderFillRect(renderer_, &base.clip);
+      device_.SetDrawColor(kScreen.r, kScreen.g, kScreen.b, kScreen.a);
+      device_.FillRect(base.clip);
     }
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  device_.SetDrawBlendMode(SDL_BLENDMODE_BLEND);
 
   for (eng::GameObject* root : rt.Roots())
     if (root) DrawTree(*root, base);
   DrawClosing(rt, base.clip);
   DrawTree(rt.Overlay(), base);
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  device_.SetClipRect(nullptr);
   // What SDL still holds goes out now: a reader of the surface sees the whole frame, and no
   // queued copy outlives the text textures EndFrame releases.
-  SDL_RenderFlush(renderer_);
+  device_.Flush();
   texts_.EndFrame();
   if (++frame_ % 60 == 0) ReleaseUnusedPictures();
 }
@@ -178,10 +175,10 @@ void Renderer::TakeClosing(const eng::GameObject& o, const eng::Runtime& rt) {
   };
   collect(collect, o);
 
-  SDL_Texture* const target = SDL_GetRenderTarget(renderer_);
+  DeviceTexture* const target = device_.RenderTarget();
   const eng::Vec2 shake = shake_;
   shake_ = {};
-  auto add = [&](SDL_Texture* tex, eng::Vec2 pivot, bool shrinks) {
+  auto add = [&](DeviceTexture* tex, eng::Vec2 pivot, bool shrinks) {
     if (tex) closing_.push_back({tex, pivot, shrinks, 0, rt.FrameCount(), rt.SceneName()});
   };
   if (panels.empty() || panels.front() != &o) {
@@ -195,28 +192,28 @@ void Renderer::TakeClosing(const eng::GameObject& o, const eng::Runtime& rt) {
     add(RenderLayer(*p), {r.x + r.w / 2, r.y + r.h / 2}, true);
   }
   shake_ = shake;
-  SDL_SetRenderTarget(renderer_, target);
+  device_.SetRenderTarget(target);
 }
 
-SDL_Texture* Renderer::RenderLayer(const eng::GameObject& o) {
+DeviceTexture* Renderer::RenderLayer(const eng::GameObject& o) {
   const int w = view_.WindowWidth(), h = view_.WindowHeight();
-  SDL_Texture* tex =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+  DeviceTexture* tex =
+      device_.CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!tex || !device_.SetRenderTarget(tex)) {
     log_.Warn(std::string("desktop: a closing panel is not drawn: ") + SDL_GetError());
-    if (tex) SDL_DestroyTexture(tex);
+    device_.DestroyTexture(tex);
     return nullptr;
   }
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  device_.SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  device_.SetClipRect(nullptr);
+  device_.SetDrawBlendMode(SDL_BLENDMODE_NONE);
+  device_.SetDrawColor(0, 0, 0, 0);
+  device_.Clear();
+  device_.SetDrawBlendMode(SDL_BLENDMODE_BLEND);
   State base;
   base.clip = Intersect(Round(view_.Viewport()), SDL_Rect{0, 0, w, h});
   DrawTree(o, base);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  device_.SetClipRect(nullptr);
   return tex;
 }
 
@@ -227,21 +224,20 @@ void Renderer::DrawClosing(const eng::Runtime& rt, const SDL_Rect& clip) {
     if (now > c.seen) c.elapsed += rt.RealDeltaTime() * float(now - c.seen);
     c.seen = now;
     if (c.elapsed < kPopOutTime && c.scene == rt.SceneName()) return false;
-    SDL_DestroyTexture(c.tex);
+    device_.DestroyTexture(c.tex);
     return true;
   });
-  SDL_RenderSetClipRect(renderer_, &clip);
+  device_.SetClipRect(&clip);
   for (const Closing& c : closing_) {
     const float t = c.elapsed / kPopOutTime;
     const Uint8 a = ToByte(1 - t);
     if (a == 0) continue;
-    int w = 0, h = 0;
-    SDL_QueryTexture(c.tex, nullptr, nullptr, &w, &h);
+    const int w = c.tex->w, h = c.tex->h;
     const float k = c.shrinks ? 1 - (1 - kPopOutScale) * t : 1;
     SDL_FRect d{c.pivot.x * (1 - k) + shake_.x, c.pivot.y * (1 - k) + shake_.y, float(w) * k,
                 float(h) * k};
-    SDL_SetTextureAlphaMod(c.tex, a);
-    SDL_RenderCopyF(renderer_, c.tex, nullptr, &d);
+    device_.SetTextureAlphaMod(c.tex, a);
+    device_.CopyF(c.tex, nullptr, &d);
   }
 }
 
@@ -249,8 +245,8 @@ void Renderer::ReleaseUnusedPictures(uint64_t keepFrames) {
   for (auto it = sprites_.begin(); it != sprites_.end();) {
     // A picture that failed to load stays, so its warning is logged once.
     if (it->second.tex && frame_ - it->second.lastFrame > keepFrames) {
-      SDL_DestroyTexture(it->second.tex);
-      if (it->second.greyTex) SDL_DestroyTexture(it->second.greyTex);
+      device_.DestroyTexture(it->second.tex);
+      device_.DestroyTexture(it->second.greyTex);
       it = sprites_.erase(it);
     } else {
       ++it;
@@ -269,7 +265,7 @@ void Renderer::DrawTree(const eng::GameObject& o, State s) {
   PixelRect r = Place(o, s);
   if (!draw::EnterObject(view_, o, s, r, shake_)) return;
 
-  SDL_RenderSetClipRect(renderer_, &s.clip);
+  device_.SetClipRect(&s.clip);
   if (const auto* img = o.Get<eng::Image>()) DrawImage(*img, r, s);
   if (const auto* t = o.Get<eng::Text>()) DrawText(*t, r, s);
 
@@ -291,26 +287,26 @@ void Renderer::DrawImage(const eng::Image& img, const PixelRect& r, const State&
   if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
   int tw = 0, th = 0;
   bool opaque = false;
-  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th, s.grey, &opaque) : nullptr;
+  DeviceTexture* tex = img.sprite ? SpriteTexture(*img.sprite, &tw, &th, s.grey, &opaque) : nullptr;
   if (!tex) {
     FillRect(r, img.cornerRadius * view_.Scale() * s.scale, c);
     return;
   }
-  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, c.a);
+  device_.SetTextureColorMod(tex, c.r, c.g, c.b);
+  device_.SetTextureAlphaMod(tex, c.a);
   // An opaque picture drawn opaque covers what lies below: a plain copy gives the same pixels.
-  SDL_SetTextureBlendMode(tex, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  device_.SetTextureBlendMode(tex, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   PixelRect dst = r;
   if (img.preserveAspect && tw > 0 && th > 0) dst = draw::FitInside(r, tw, th);
   if (img.sliceBorder > 0 && !img.preserveAspect) {
     NineSlice(tex, tw, th, img.sliceBorder, img.sliceBorder * view_.Scale() * s.scale, dst);
   } else {
     SDL_FRect d = ToF(dst);
-    SDL_RenderCopyF(renderer_, tex, nullptr, &d);
+    device_.CopyF(tex, nullptr, &d);
   }
 }
 
-void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
+void Renderer::NineSlice(DeviceTexture* tex, int tw, int th, float border, float destBorder,
                          const PixelRect& r) {
   const draw::NineGrid g = draw::NineSlice(tw, th, border, destBorder, r);
   const float* sx = g.sx;
@@ -318,8 +314,7 @@ void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float d
   const int* ox = g.ox;
   const int* oy = g.oy;
   // The texture may be smaller than the picture (shrunk when loaded): its pieces scale with it.
-  int texW = tw, texH = th;
-  SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+  const int texW = tex->w, texH = tex->h;
   const float kx = float(texW) / float(tw), ky = float(texH) / float(th);
   auto tx = [kx](float v) { return int(std::lround(v * kx)); };
   auto ty = [ky](float v) { return int(std::lround(v * ky)); };
@@ -328,7 +323,7 @@ void Renderer::NineSlice(SDL_Texture* tex, int tw, int th, float border, float d
       SDL_Rect src{tx(sx[i]), ty(sy[j]), tx(sx[i + 1]) - tx(sx[i]), ty(sy[j + 1]) - ty(sy[j])};
       SDL_Rect dst{ox[i], oy[j], ox[i + 1] - ox[i], oy[j + 1] - oy[j]};
       if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-      SDL_RenderCopy(renderer_, tex, &src, &dst);
+      device_.Copy(tex, &src, &dst);
     }
   }
 }
@@ -342,13 +337,13 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
   SDL_Surface* direct = Direct();
   // An opaque colour covers what lies below whatever the blend: filled without blending, which
   // gives the same pixels at a fraction of the cost.
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  device_.SetDrawColor(c.r, c.g, c.b, c.a);
+  device_.SetDrawBlendMode(c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   auto fill = [&](const SDL_Rect& f) {
     if (direct && c.a == 255)
       FillDirect(direct, f, c);
     else
-      SDL_RenderFillRect(renderer_, &f);
+      device_.FillRect(f);
   };
   const int rad = std::min({int(std::lround(radius)), w / 2, h / 2});
   const Corners* corners = rad >= 1 ? CornerTextures(rad) : nullptr;
@@ -374,9 +369,9 @@ void Renderer::FillRect(const PixelRect& r, float radius, SDL_Color c) {
       CornerDirect(direct, corner[i], corners->cover[i].data(), c);
       continue;
     }
-    SDL_SetTextureColorMod(corners->quarter[i], c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(corners->quarter[i], c.a);
-    SDL_RenderCopy(renderer_, corners->quarter[i], nullptr, &corner[i]);
+    device_.SetTextureColorMod(corners->quarter[i], c.r, c.g, c.b);
+    device_.SetTextureAlphaMod(corners->quarter[i], c.a);
+    device_.Copy(corners->quarter[i], nullptr, &corner[i]);
   }
   for (const auto& m : middle)
     if (m.w > 0 && m.h > 0) fill(m);
@@ -407,19 +402,21 @@ void Renderer::RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corne
   }
   const float mid = float(rad + 1);
   for (const SDL_Rect& r : middle) quad(r, mid, mid, mid, mid);
-  SDL_RenderGeometry(renderer_, k.sheet, v, n, indices, m);
+  device_.Geometry(k.sheet, v, n, indices, m);
 }
 
 SDL_Surface* Renderer::Direct() const {
   if (!pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(pixels_))
     return nullptr;
-  if (SDL_GetRenderTarget(renderer_)) return nullptr;  // drawing into a texture (a closing panel)
-  SDL_RenderFlush(renderer_);                          // what SDL still holds goes first
+  // Only at once, and not while drawing into a texture (a closing panel).
+  if (!device_.Immediate() || device_.RenderTarget()) return nullptr;
+  SDL_RenderFlush(device_.Immediate());  // what SDL still holds goes first
   return pixels_;
 }
 
 // The renderer's clip rectangle within the surface (all of it when clipping is off).
-SDL_Rect Renderer::DirectClip(SDL_Renderer* renderer, const SDL_Surface* s) {
+SDL_Rect Renderer::DirectClip(const SDL_Surface* s) const {
+  SDL_Renderer* renderer = device_.Immediate();
   const SDL_Rect all{0, 0, s->w, s->h};
   if (!SDL_RenderIsClipEnabled(renderer)) return all;
   SDL_Rect clip;
@@ -428,7 +425,7 @@ SDL_Rect Renderer::DirectClip(SDL_Renderer* renderer, const SDL_Surface* s) {
 }
 
 void Renderer::FillDirect(SDL_Surface* s, const SDL_Rect& r, SDL_Color c) {
-  const SDL_Rect f = Intersect(r, DirectClip(renderer_, s));
+  const SDL_Rect f = Intersect(r, DirectClip(s));
   const Uint32 v = (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
   for (int y = f.y; y < f.y + f.h; ++y) {
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -439,7 +436,7 @@ void Renderer::FillDirect(SDL_Surface* s, const SDL_Rect& r, SDL_Color c) {
 // A corner's pixels blended in the colour by their cover, as a copy of the white corner tinted
 // by the colour would be: the cover scaled by the colour's alpha, then "over" what lies below.
 void Renderer::CornerDirect(SDL_Surface* s, const SDL_Rect& r, const Uint8* cover, SDL_Color c) {
-  const SDL_Rect f = Intersect(r, DirectClip(renderer_, s));
+  const SDL_Rect f = Intersect(r, DirectClip(s));
   const Uint32 solid = (Uint32(c.a) << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
   for (int y = f.y; y < f.y + f.h; ++y) {
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -520,9 +517,9 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
   }
   for (int i = 0; i < 4; ++i) {
     SDL_Rect dst{0, 0, rad, rad};
-    SDL_Texture* tex = nullptr;
+    DeviceTexture* tex = nullptr;
     if (SDL_SoftStretchLinear(circle, &quarter[i], small, &dst) == 0) {
-      tex = SDL_CreateTextureFromSurface(renderer_, small);
+      tex = device_.CreateTextureFromSurface(SDL_DuplicateSurface(small));
       out.cover[i].resize(size_t(rad) * size_t(rad));
       for (int y = 0; y < rad; ++y)
         for (int x = 0; x < rad; ++x)
@@ -538,33 +535,29 @@ const Renderer::Corners* Renderer::CornerTextures(int rad) {
     }
     if (!tex) {
       log_.Warn(std::string("desktop: cannot make a rounded corner: ") + SDL_GetError());
-      for (SDL_Texture*& t : out.quarter)
-        if (t) SDL_DestroyTexture(t), t = nullptr;
+      for (DeviceTexture*& t : out.quarter) device_.DestroyTexture(t), t = nullptr;
       SDL_FreeSurface(small);
       if (sheet) SDL_FreeSurface(sheet);
       return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    device_.SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     out.quarter[i] = tex;
   }
   SDL_FreeSurface(small);
-  if (sheet) {
-    out.sheet = SDL_CreateTextureFromSurface(renderer_, sheet);
-    if (out.sheet) SDL_SetTextureBlendMode(out.sheet, SDL_BLENDMODE_BLEND);
-  }
-  if (sheet) SDL_FreeSurface(sheet);
+  out.sheet = device_.CreateTextureFromSurface(sheet);  // takes the sheet
+  device_.SetTextureBlendMode(out.sheet, SDL_BLENDMODE_BLEND);
   return &out;
 }
 
-SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey,
-                                     bool* opaque) {
+DeviceTexture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey,
+                                       bool* opaque) {
   if (s.file.empty()) return nullptr;  // registered in memory: drawn as a plain rectangle
   auto it = sprites_.find(s.file);
   // A window grown past the size a picture was shrunk for loads it again, sharper.
   if (it != sprites_.end() && it->second.tex && it->second.scale < 1 &&
       view_.Scale() > it->second.scale * 1.01f) {
-    SDL_DestroyTexture(it->second.tex);
-    if (it->second.greyTex) SDL_DestroyTexture(it->second.greyTex);
+    device_.DestroyTexture(it->second.tex);
+    device_.DestroyTexture(it->second.greyTex);
     sprites_.erase(it);
     it = sprites_.end();
   }
@@ -573,8 +566,8 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool 
     loaded.scale = std::min(1.0f, view_.Scale());
     loaded.tex = LoadPicture(s.file, &loaded.w, &loaded.h, false, &loaded.opaque);
     if (loaded.tex) {
-      SDL_SetTextureBlendMode(loaded.tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(loaded.tex, SDL_ScaleModeLinear);
+      device_.SetTextureBlendMode(loaded.tex, SDL_BLENDMODE_BLEND);
+      device_.SetTextureScaleMode(loaded.tex, SDL_ScaleModeLinear);
     } else {
       log_.Warn("desktop: cannot load picture " + s.file + ": " + IMG_GetError() +
                 " (drawn as a plain rectangle)");
@@ -591,8 +584,8 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool 
     int gw = 0, gh = 0;
     loaded.greyTex = LoadPicture(s.file, &gw, &gh, true);
     if (!loaded.greyTex) return loaded.tex;
-    SDL_SetTextureBlendMode(loaded.greyTex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(loaded.greyTex, SDL_ScaleModeLinear);
+    device_.SetTextureBlendMode(loaded.greyTex, SDL_BLENDMODE_BLEND);
+    device_.SetTextureScaleMode(loaded.greyTex, SDL_ScaleModeLinear);
   }
   return loaded.greyTex;
 }
@@ -601,8 +594,8 @@ SDL_Texture* Renderer::SpriteTexture(const eng::Sprite& s, int* w, int* h, bool 
 // pixel, so in a window smaller than the layout the picture is shrunk once, when loaded, by the
 // window's scale (a 1080 x 1920 background in a 576 x 1024 window keeps a quarter of its
 // pixels). `w` and `h` get the picture's own size, which the layout works in.
-SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool grey,
-                                   bool* opaque) {
+DeviceTexture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool grey,
+                                     bool* opaque) {
   SDL_Surface* picture = IMG_Load(file.c_str());
   if (!picture) return nullptr;
   *w = picture->w;
@@ -648,9 +641,7 @@ SDL_Texture* Renderer::LoadPicture(const std::string& file, int* w, int* h, bool
       SDL_UnlockSurface(picture);
     }
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, picture);
-  SDL_FreeSurface(picture);
-  return tex;
+  return device_.CreateTextureFromSurface(picture);  // takes the picture
 }
 
 void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) {
@@ -693,14 +684,14 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
   // Otherwise (scaled, or into a texture, on SDL's software renderer): the text's pictures.
   if (!texts_.Pictures(*im)) return;
   if (im->rimTex) {
-    SDL_SetTextureAlphaMod(im->rimTex, rimTint.a);
+    device_.SetTextureAlphaMod(im->rimTex, rimTint.a);
     SDL_FRect d{x, y, w, h};
-    SDL_RenderCopyF(renderer_, im->rimTex, nullptr, &d);
+    device_.CopyF(im->rimTex, nullptr, &d);
   }
-  SDL_SetTextureColorMod(im->fillTex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(im->fillTex, c.a);
+  device_.SetTextureColorMod(im->fillTex, c.r, c.g, c.b);
+  device_.SetTextureAlphaMod(im->fillTex, c.a);
   SDL_FRect d{x + inset, y + inset, float(im->fillW) * k, float(im->fillH) * k};
-  SDL_RenderCopyF(renderer_, im->fillTex, nullptr, &d);
+  device_.CopyF(im->fillTex, nullptr, &d);
 }
 
 // A layer's cover blended into the pixels at (x, y), as the copy of its picture (texels `rgb`,
@@ -709,7 +700,7 @@ void Renderer::DrawText(const eng::Text& t, const PixelRect& r, const State& s) 
 void Renderer::TextDirect(SDL_Surface* s, const GlyphAtlas::Layer& layer, int x, int y, Uint32 rgb,
                           SDL_Color mod) {
   if (mod.a == 0 || layer.glyphs.empty()) return;
-  const SDL_Rect clip = DirectClip(renderer_, s);
+  const SDL_Rect clip = DirectClip(s);
   const GlyphAtlas& atlas = texts_.Atlas();
   if (layer.overlaps) {  // the union of the covers, over the glyphs' bounds only
     const int w = layer.inkX1 - layer.inkX0, h = layer.inkY1 - layer.inkY0;
@@ -841,10 +832,9 @@ void Renderer::TextGeometry(const GlyphAtlas::Layer& layer, float x, float y, fl
       for (int i : {0, 1, 2, 1, 3, 2}) indices_.push_back(n + i);
     }
     if (verts_.empty()) continue;
-    SDL_Texture* tex = texts_.PageTexture(page);
+    DeviceTexture* tex = texts_.PageTexture(page);
     if (!tex) return;
-    SDL_RenderGeometry(renderer_, tex, verts_.data(), int(verts_.size()), indices_.data(),
-                       int(indices_.size()));
+    device_.Geometry(tex, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
   }
 }
 

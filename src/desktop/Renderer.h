@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "desktop/FontLibrary.h"
+#include "desktop/RenderDevice.h"
 #include "desktop/TextCache.h"
 #include "desktop/ViewMapping.h"
 #include "draw/Placement.h"
@@ -30,7 +31,8 @@ class Renderer {
   static constexpr float kPopOutTime = 0.15f;   // seconds of real time
   static constexpr float kPopOutScale = 0.92f;  // the closing panel's size at the end
 
-  Renderer(SDL_Renderer* renderer, eng::Log& log, FontLibrary& fonts);
+  // Draws through `device` (at once, or recorded for its render thread).
+  Renderer(RenderDevice& device, eng::Log& log, FontLibrary& fonts);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -40,7 +42,7 @@ class Renderer {
   // Pictures held as textures now (those drawn in the last few seconds).
   size_t LoadedPictures() const;
   TextCache& Texts() { return texts_; }
-  SDL_Renderer* Sdl() const { return renderer_; }
+  RenderDevice& Device() const { return device_; }
   // The surface a software renderer draws into (the offscreen view), or nullptr. With it, plain
   // and rounded fills are written straight into its pixels: SDL's own fill stores past the cache
   // and waits at the end of every row, which makes a small rectangle many times dearer.
@@ -66,25 +68,25 @@ class Renderer {
                          const Uint8* cover, int pitch, Uint32 rgb, SDL_Color mod);
   void TextGeometry(const GlyphAtlas::Layer& layer, float x, float y, float k, SDL_Color c);
   void FillRect(const PixelRect& r, float radius, SDL_Color c);
-  void NineSlice(SDL_Texture* tex, int tw, int th, float border, float destBorder,
+  void NineSlice(DeviceTexture* tex, int tw, int th, float border, float destBorder,
                  const PixelRect& r);
   // The picture's texture; `grey`: its greyed copy (a disabled button), made when first asked.
-  SDL_Texture* SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey = false,
+  DeviceTexture* SpriteTexture(const eng::Sprite& s, int* w, int* h, bool grey = false,
+                               bool* opaque = nullptr);
+  DeviceTexture* LoadPicture(const std::string& file, int* w, int* h, bool grey = false,
                              bool* opaque = nullptr);
-  SDL_Texture* LoadPicture(const std::string& file, int* w, int* h, bool grey = false,
-                           bool* opaque = nullptr);
   struct Corners {
-    SDL_Texture* quarter[4] = {};  // top left, top right, bottom left, bottom right
-    std::vector<Uint8> cover[4];   // the same quarters' alpha, rad × rad, row by row
+    DeviceTexture* quarter[4] = {};  // top left, top right, bottom left, bottom right
+    std::vector<Uint8> cover[4];     // the same quarters' alpha, rad × rad, row by row
     // The four quarters on one texture, (2 rad + 2) square, with a white cross of two texels
     // between them: a whole rounded rectangle is then one call drawing from one texture.
-    SDL_Texture* sheet = nullptr;
+    DeviceTexture* sheet = nullptr;
   };
   void RoundedGeometry(const Corners& k, int rad, const SDL_Rect (&corner)[4],
                        const SDL_Rect (&middle)[3], SDL_Color c);
   // The surface to write into now (DrawInto's, while no texture is the target), or nullptr.
   SDL_Surface* Direct() const;
-  static SDL_Rect DirectClip(SDL_Renderer* renderer, const SDL_Surface* s);
+  SDL_Rect DirectClip(const SDL_Surface* s) const;
   void FillDirect(SDL_Surface* s, const SDL_Rect& r, SDL_Color c);
   void CornerDirect(SDL_Surface* s, const SDL_Rect& r, const Uint8* cover, SDL_Color c);
   bool CoversScreen(const eng::GameObject& root, const State& base);
@@ -94,15 +96,15 @@ class Renderer {
 
   // The last picture of a closed tree, drawn for a moment after it closed.
   struct Closing {
-    SDL_Texture* tex = nullptr;  // window-sized, transparent around the tree
-    eng::Vec2 pivot;             // the panel's centre in window pixels (without shake)
-    bool shrinks = true;         // false: what lay around the panels, which only fades
-    float elapsed = 0;           // real seconds since it closed
-    uint64_t seen = 0;           // the runtime's frame count when elapsed was last advanced
-    std::string scene;           // a new scene drops it
+    DeviceTexture* tex = nullptr;  // window-sized, transparent around the tree
+    eng::Vec2 pivot;               // the panel's centre in window pixels (without shake)
+    bool shrinks = true;           // false: what lay around the panels, which only fades
+    float elapsed = 0;             // real seconds since it closed
+    uint64_t seen = 0;             // the runtime's frame count when elapsed was last advanced
+    std::string scene;             // a new scene drops it
   };
   void TakeClosing(const eng::GameObject& o, const eng::Runtime& rt);
-  SDL_Texture* RenderLayer(const eng::GameObject& o);
+  DeviceTexture* RenderLayer(const eng::GameObject& o);
   void DrawClosing(const eng::Runtime& rt, const SDL_Rect& clip);
   static constexpr size_t kMaxClosing = 8;
   std::vector<Closing> closing_;
@@ -110,7 +112,7 @@ class Renderer {
   const eng::Runtime* hooked_ = nullptr;
   std::shared_ptr<Renderer*> self_;  // the runtime's hook reaches the renderer through this
 
-  SDL_Renderer* renderer_;
+  RenderDevice& device_;
   bool batchShapes_ = false;
   SDL_Surface* pixels_ = nullptr;
   eng::Log& log_;
@@ -121,12 +123,12 @@ class Renderer {
   ViewMapping view_;
   eng::Vec2 shake_;
   struct LoadedSprite {
-    SDL_Texture* tex = nullptr;      // nullptr: the file failed to load (logged once)
-    SDL_Texture* greyTex = nullptr;  // its greyed copy, once a disabled button showed it
-    int w = 0, h = 0;                // the picture's own size (its texture may be smaller)
-    bool opaque = false;             // every pixel is opaque: copied without blending
-    float scale = 1;                 // the window scale it was shrunk for (1: its own size)
-    uint64_t lastFrame = 0;          // the last frame that drew it
+    DeviceTexture* tex = nullptr;      // nullptr: the file failed to load (logged once)
+    DeviceTexture* greyTex = nullptr;  // its greyed copy, once a disabled button showed it
+    int w = 0, h = 0;                  // the picture's own size (its texture may be smaller)
+    bool opaque = false;               // every pixel is opaque: copied without blending
+    float scale = 1;                   // the window scale it was shrunk for (1: its own size)
+    uint64_t lastFrame = 0;            // the last frame that drew it
   };
   // Pictures not drawn for this many frames (those of a screen that has left) are released and
   // loaded again when drawn again.

@@ -5,15 +5,14 @@
 
 namespace desk {
 
-bool SaveScreenshot(SDL_Renderer* renderer, const SDL_Rect& area, const std::string& file,
+bool SaveScreenshot(RenderDevice& device, const SDL_Rect& area, const std::string& file,
                     eng::Log& log) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
     log.Error(std::string("desktop: screenshot: ") + SDL_GetError());
     return false;
   }
-  bool ok =
-      SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  bool ok = device.ReadPixels(area, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
   if (ok) {
     // The picture is opaque whatever the renderer's alpha holds.
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);

@@ -1,16 +1,18 @@
 #pragma once
-// Saves part of what a renderer has drawn (before it is presented) as a PNG file.
+// Saves part of what a renderer has drawn (before it is presented) as a PNG file; a threaded
+// device first draws everything recorded.
 #ifdef SB_HAVE_SDL
 
 #include <SDL.h>
 
 #include <string>
 
+#include "desktop/RenderDevice.h"
 #include "platform/engine.h"
 
 namespace desk {
 
-bool SaveScreenshot(SDL_Renderer* renderer, const SDL_Rect& area, const std::string& file,
+bool SaveScreenshot(RenderDevice& device, const SDL_Rect& area, const std::string& file,
                     eng::Log& log);
 
 }  // namespace desk

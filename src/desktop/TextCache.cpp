@@ -6,11 +6,11 @@
 
 namespace desk {
 
-TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
-    : TextCache(renderer, fonts, Limits{}) {}
+TextCache::TextCache(RenderDevice& device, FontLibrary& fonts)
+    : TextCache(device, fonts, Limits{}) {}
 
-TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts, Limits limits)
-    : renderer_(renderer),
+TextCache::TextCache(RenderDevice& device, FontLibrary& fonts, Limits limits)
+    : device_(device),
       fonts_(fonts),
       limits_(limits),
       atlas_(fonts.Log(), fonts.Ok() ? fonts.File() : std::string(), fonts.FaceIndex()) {}
@@ -38,15 +38,14 @@ void ComposeCover(const GlyphAtlas& atlas, const GlyphAtlas::Layer& layer, uint8
 }
 
 void TextCache::Free(Entry& e) {
-  if (e.image.fillTex) SDL_DestroyTexture(e.image.fillTex);
-  if (e.image.rimTex) SDL_DestroyTexture(e.image.rimTex);
+  device_.DestroyTexture(e.image.fillTex);
+  device_.DestroyTexture(e.image.rimTex);
   e.image.fillTex = e.image.rimTex = nullptr;
   stats_.bytes -= e.bytes;
 }
 
 void TextCache::ClearAtlas() {
-  for (SDL_Texture* t : pageTextures_)
-    if (t) SDL_DestroyTexture(t);
+  for (DeviceTexture* t : pageTextures_) device_.DestroyTexture(t);
   pageTextures_.clear();
   atlas_.Clear();
 }
@@ -103,18 +102,17 @@ const TextImage* TextCache::Get(const TextKey& key) {
 namespace {
 
 // A layer as the text picture held it: every texel `rgb`, its alpha the layer's cover.
-SDL_Texture* LayerTexture(SDL_Renderer* r, const GlyphAtlas& atlas, const GlyphAtlas::Layer& l,
-                          uint32_t rgb) {
+DeviceTexture* LayerTexture(RenderDevice& d, const GlyphAtlas& atlas, const GlyphAtlas::Layer& l,
+                            uint32_t rgb) {
   if (l.w <= 0 || l.h <= 0) return nullptr;
   std::vector<uint8_t> cover(size_t(l.w) * size_t(l.h));
   ComposeCover(atlas, l, cover.data(), l.w);
-  SDL_Texture* t =
-      SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, l.w, l.h);
+  DeviceTexture* t = d.CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, l.w, l.h);
   if (!t) return nullptr;
   std::vector<uint32_t> px(cover.size());
   for (size_t i = 0; i < px.size(); ++i) px[i] = (uint32_t(cover[i]) << 24) | rgb;
-  SDL_UpdateTexture(t, nullptr, px.data(), l.w * 4);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  d.UpdateTexture(t, nullptr, px.data(), l.w * 4);
+  d.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
 }
 
@@ -123,9 +121,9 @@ SDL_Texture* LayerTexture(SDL_Renderer* r, const GlyphAtlas& atlas, const GlyphA
 bool TextCache::Pictures(const TextImage& cim) {
   auto& im = const_cast<TextImage&>(cim);  // the pictures belong to the entry
   if (!im.fillTex) {
-    im.fillTex = LayerTexture(renderer_, atlas_, im.fill, 0xFFFFFF);
+    im.fillTex = LayerTexture(device_, atlas_, im.fill, 0xFFFFFF);
     if (!im.fillTex) return false;
-    if (im.outlinePx > 0) im.rimTex = LayerTexture(renderer_, atlas_, im.rim, im.outlineRgb);
+    if (im.outlinePx > 0) im.rimTex = LayerTexture(device_, atlas_, im.rim, im.outlineRgb);
     for (auto& [k, e] : entries_)
       if (&e.image == &im) {
         const size_t more = size_t(im.fillW) * size_t(im.fillH) * 4 +
@@ -138,16 +136,15 @@ bool TextCache::Pictures(const TextImage& cim) {
   return true;
 }
 
-SDL_Texture* TextCache::PageTexture(size_t page) {
+DeviceTexture* TextCache::PageTexture(size_t page) {
   if (page >= atlas_.Pages()) return nullptr;
   if (pageTextures_.size() < atlas_.Pages()) pageTextures_.resize(atlas_.Pages(), nullptr);
   constexpr int kSize = GlyphAtlas::kPageSize;
-  SDL_Texture*& t = pageTextures_[page];
+  DeviceTexture*& t = pageTextures_[page];
   if (!t) {
-    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize,
-                          kSize);
+    t = device_.CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
     if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    device_.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
   int y0 = 0, y1 = 0;
   if (atlas_.TakeDirtyRows(page, &y0, &y1)) {
@@ -155,7 +152,7 @@ SDL_Texture* TextCache::PageTexture(size_t page) {
     const uint8_t* cover = atlas_.Page(page) + size_t(y0) * kSize;
     for (size_t i = 0; i < upload_.size(); ++i) upload_[i] = (uint32_t(cover[i]) << 24) | 0xFFFFFFu;
     const SDL_Rect band{0, y0, kSize, y1 - y0};
-    SDL_UpdateTexture(t, &band, upload_.data(), kSize * 4);
+    device_.UpdateTexture(t, &band, upload_.data(), kSize * 4);
   }
   return t;
 }

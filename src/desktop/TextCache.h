@@ -19,6 +19,7 @@
 
 #include "desktop/FontLibrary.h"
 #include "desktop/GlyphAtlas.h"
+#include "desktop/RenderDevice.h"
 #include "draw/TextKey.h"
 #include "platform/ui.h"
 
@@ -38,8 +39,8 @@ struct TextImage {
   uint32_t outlineRgb = 0xFFFFFF;
   GlyphAtlas::Layer fill, rim;
   // The composed pictures (see TextCache::Pictures), or nullptr until asked for.
-  SDL_Texture* fillTex = nullptr;
-  SDL_Texture* rimTex = nullptr;
+  DeviceTexture* fillTex = nullptr;
+  DeviceTexture* rimTex = nullptr;
 };
 
 class TextCache {
@@ -57,8 +58,8 @@ class TextCache {
     uint64_t atlasResets = 0;  // the atlas emptied over its page budget
   };
 
-  TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
-  TextCache(SDL_Renderer* renderer, FontLibrary& fonts, Limits limits);
+  TextCache(RenderDevice& device, FontLibrary& fonts);
+  TextCache(RenderDevice& device, FontLibrary& fonts, Limits limits);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -71,7 +72,7 @@ class TextCache {
   bool Pictures(const TextImage& im);
   // The atlas page as a texture (white, its coverage as alpha), with the glyphs added since
   // the last call uploaded.
-  SDL_Texture* PageTexture(size_t page);
+  DeviceTexture* PageTexture(size_t page);
   const GlyphAtlas& Atlas() const { return atlas_; }
   // Ends a frame: drops what was not used recently, then the oldest beyond the byte budget; an
   // atlas over its page budget is emptied with every layout.
@@ -93,11 +94,11 @@ class TextCache {
   void Free(Entry& e);
   void ClearAtlas();
 
-  SDL_Renderer* renderer_;
+  RenderDevice& device_;
   FontLibrary& fonts_;
   Limits limits_;
   GlyphAtlas atlas_;
-  std::vector<SDL_Texture*> pageTextures_;
+  std::vector<DeviceTexture*> pageTextures_;
   std::vector<uint32_t> upload_;  // one dirty band of a page, as texels
   uint64_t frame_ = 0;
   std::unordered_map<TextKey, Entry, TextKeyHash> entries_;

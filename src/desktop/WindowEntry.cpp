@@ -37,7 +37,7 @@ int RunWindowLoop(const Options& o, const services::SettingsLoad& load) {
   SdlDevice& device = *owned;
   session.Start(std::move(owned));
   FontLibrary fonts(rt.Logger(), settings.font);
-  Renderer renderer(window.Sdl(), rt.Logger(), fonts);
+  Renderer renderer(window.Device(), rt.Logger(), fonts);
   WindowPointer pointer;
   ScriptedPointer script(rt.ScreenWidth(), rt.ScreenHeight(), o.clicks);
   // --autoplay: the bot holds the pointer instead of the mouse, so a person can watch it play.
@@ -84,7 +84,7 @@ int RunWindowLoop(const Options& o, const services::SettingsLoad& load) {
     // The state after the last frame, drawn once more and read back before it is shown.
     ViewMapping view = drawFrame();
     PixelRect v = view.Viewport();
-    if (!SaveScreenshot(window.Sdl(), SDL_Rect{int(v.x), int(v.y), int(v.w), int(v.h)},
+    if (!SaveScreenshot(window.Device(), SDL_Rect{int(v.x), int(v.y), int(v.w), int(v.h)},
                         o.screenshot, rt.Logger()))
       return 1;
   }

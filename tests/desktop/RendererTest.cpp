@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -594,6 +595,126 @@ TEST_F(RendererTest, EllipsisKeepsALongTextOnOneLine) {
   EXPECT_EQ(BrightPixels({540, 600 + 70}, {300, 40}, 200), 0);
   EXPECT_GT(BrightPixels({540, 600}, {300, 40}, 200), 0);
   EXPECT_EQ(BrightPixels({540 + 170, 600}, {60, 40}, 200), 0);  // nothing past the rectangle
+}
+
+}  // namespace
+}  // namespace desk
+
+namespace desk {
+namespace {
+
+// A frame recorded for a render thread and replayed there comes out exactly as the same frame
+// drawn at once: every kind of draw, texture made, filled, drawn into and released, frames
+// handed over while the next is recorded, and the picture read back at the end.
+TEST_F(RendererTest, AFrameReplayedOnTheRenderThreadIsTheFrameDrawnAtOnce) {
+  eng::Runtime other(Config());
+  other.Logger().SetEcho(false);
+  eng::GameObject* otherCanvas = nullptr;
+  other.RegisterScene("T", [&](eng::Runtime& r) {
+    otherCanvas = &r.CreateRoot("Canvas");
+    otherCanvas->SetAnchoredPosition({540, 960});
+    otherCanvas->SetSize({1080, 1920});
+  });
+  other.LoadSceneNow("T");
+  // The next scene: a label alone, after everything of the first was released.
+  for (eng::Runtime* r : {&rt, &other})
+    r->RegisterScene("U", [](eng::Runtime& x) {
+      eng::GameObject& c = x.CreateRoot("Canvas");
+      c.SetAnchoredPosition({540, 960});
+      c.SetSize({1080, 1920});
+      auto& t = c.Add<eng::Text>();
+      t.text = "下一个场景";
+      t.fontSize = 90;
+      t.color = {1, 0.9f, 0.3f, 1};
+    });
+  OffscreenView threaded(other.Logger(), 540, 960, {}, true);
+  ASSERT_TRUE(threaded.Device().Threaded());
+  // Both draw as a GPU does (SDL's own drawing, shapes and texts as triangles).
+  view.Drawer().DrawInto(nullptr);
+  for (OffscreenView* v : {&view, &threaded}) v->Drawer().BatchShapes(true);
+
+  struct Made {
+    std::vector<eng::Text*> labels;
+    eng::GameObject* dim = nullptr;
+  };
+  auto build = [this](eng::Runtime& r, eng::GameObject& c) {
+    Made m;
+    Box(c, {540, 960}, {1080, 1920}, {0.2f, 0.3f, 0.4f, 1});
+    Box(c, {200, 1700}, {300, 200}, {1, 0.4f, 0.2f, 1}).Get<eng::Image>()->cornerRadius = 36;
+    Box(c, {250, 1650}, {300, 200}, {0.2f, 0.6f, 1, 0.5f}).Get<eng::Image>()->cornerRadius = 50;
+    eng::Image& framed = *Box(c, {800, 1650}, {300, 200}, {1, 1, 1, 1}).Get<eng::Image>();
+    framed.sprite = r.LoadSprite("Pic/Framed");
+    framed.sliceBorder = 4;
+    eng::Image& kept = *Box(c, {800, 1350}, {300, 200}, {1, 1, 1, 1}).Get<eng::Image>();
+    kept.sprite = r.LoadSprite("Pic/HalfWhite");
+    kept.preserveAspect = true;
+    eng::GameObject& off = Box(c, {250, 1350}, {200, 120}, {1, 1, 1, 1});
+    off.Get<eng::Image>()->sprite = r.LoadSprite("Pic/Framed");
+    off.Add<eng::Button>().interactable = false;
+    // A pressed button: its label is drawn scaled, from a picture of the text.
+    eng::GameObject& pressed = Box(c, {540, 1100}, {400, 140}, {0.3f, 0.8f, 0.3f, 1});
+    pressed.Add<eng::Button>().pressed = true;
+    eng::GameObject& list = Box(c, {540, 700}, {800, 300}, {0, 0, 0, 0.3f});
+    eng::GameObject& content = Box(list, {540, 700}, {800, 900}, {0, 0, 0, 0});
+    list.Add<eng::ScrollView>().content = &content;
+    std::vector<eng::GameObject*> holders{&pressed};
+    for (int i = 0; i < 4; ++i)
+      holders.push_back(&Box(content, {540, 480 + 120.0f * i}, {700, 100}, {0.9f, 0.8f, 0.6f, 1}));
+    for (eng::GameObject* h : holders) {
+      auto& t = h->Add<eng::Text>();
+      t.fontSize = 48;
+      t.color = {1, 1, 1, 1};
+      t.outline = true;
+      t.outlineColor = {0.1f, 0.1f, 0.5f, 1};
+      m.labels.push_back(&t);
+    }
+    m.dim = &Box(c, {540, 960}, {1080, 1920}, {0, 0, 0, 0.4f});
+    Box(*m.dim, {540, 300}, {600, 300}, {1, 1, 1, 1}).Add<eng::Presentation>().popOut = true;
+    return m;
+  };
+  Made here = build(rt, *canvas), there = build(other, *otherCanvas);
+
+  auto same = [&](const char* what, int frame) {
+    SDL_Surface* a = view.Surface();
+    std::vector<Uint32> px(static_cast<Uint32*>(a->pixels),
+                           static_cast<Uint32*>(a->pixels) + a->h * a->pitch / 4);
+    const PixelDiff d = Compare(px, threaded.Surface());
+    EXPECT_EQ(d.differ, 0) << what << ", frame " << frame << ": worst " << d.worst;
+  };
+  for (int f = 0; f < 16; ++f) {
+    // New texts every frame (new glyphs go up to the atlas page while a frame is in flight).
+    for (size_t i = 0; i < here.labels.size(); ++i)
+      here.labels[i]->text = there.labels[i]->text = "灵魂 " + std::to_string(1000 * f + 7 * i);
+    if (f == 3) {  // the panel closes: drawn into a texture, which goes a few frames later
+      rt.Destroy(*here.dim);
+      other.Destroy(*there.dim);
+    }
+    rt.Step(1.0f / 60);
+    other.Step(1.0f / 60);
+    view.Draw(rt);
+    threaded.Draw(other);
+    if (f % 3 == 0) same("the field", f);  // the others are left in flight
+  }
+  same("the field", 16);
+  EXPECT_EQ(threaded.Drawer().ClosingCount(), 0u);
+  rt.LoadSceneNow("U");
+  other.LoadSceneNow("U");
+  view.Draw(rt);
+  threaded.Draw(other);
+  same("the next scene", 17);
+  EXPECT_EQ(threaded.Drawer().LoadedPictures(), 0u);
+
+  // Read back through the device: the saved pictures are the same.
+  TempDir dir;
+  ASSERT_TRUE(view.SavePng(dir.str() + "/now.png"));
+  ASSERT_TRUE(threaded.SavePng(dir.str() + "/replayed.png"));
+  SDL_Surface* a = IMG_Load((dir.str() + "/now.png").c_str());
+  SDL_Surface* b = IMG_Load((dir.str() + "/replayed.png").c_str());
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->h * a->pitch, b->h * b->pitch);
+  EXPECT_EQ(std::memcmp(a->pixels, b->pixels, size_t(a->h * a->pitch)), 0);
+  SDL_FreeSurface(a);
+  SDL_FreeSurface(b);
 }
 
 }  // namespace

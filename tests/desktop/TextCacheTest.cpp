@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ class TextCacheTest : public ::testing::Test {
     log.SetEcho(false);
     surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(surface);
+    device = std::make_unique<RenderDevice>(renderer);
   }
   ~TextCacheTest() override {
+    device.reset();
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
   }
@@ -29,11 +32,12 @@ class TextCacheTest : public ::testing::Test {
   FontLibrary fonts{log};
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<RenderDevice> device;
 };
 
 TEST_F(TextCacheTest, FindsACjkFont) {
   ASSERT_TRUE(fonts.Ok()) << "no CJK font";
-  TextCache cache(renderer, fonts);
+  TextCache cache(*device, fonts);
   const TextImage* im = cache.Get(Key("灵魂"));
   ASSERT_NE(im, nullptr);
   EXPECT_GT(im->w, 32);  // two full-width characters at 32 px
@@ -42,14 +46,14 @@ TEST_F(TextCacheTest, FindsACjkFont) {
 
 TEST_F(TextCacheTest, BrokenTextFromOutsideIsDrawnSafely) {
   // A stored name with broken UTF-8, control characters and a huge size must not crash.
-  TextCache cache(renderer, fonts);
+  TextCache cache(*device, fonts);
   EXPECT_NE(cache.Get(Key("\xff\xfe名字\xc3")), nullptr);
   EXPECT_NE(cache.Get(Key(std::string("a\0b", 3) + "\t\r\x01")), nullptr);
   EXPECT_NE(cache.Get(Key("大", 100000)), nullptr);  // clamped to the largest font size
 }
 
 TEST_F(TextCacheTest, KeepsWhatIsUsedAndDropsWhatIsNot) {
-  TextCache cache(renderer, fonts, {.keepFrames = 3, .maxBytes = size_t(64) << 20});
+  TextCache cache(*device, fonts, {.keepFrames = 3, .maxBytes = size_t(64) << 20});
   cache.Get(Key("每帧"));
   cache.Get(Key("一次"));
   for (int frame = 0; frame < 10; ++frame) {
@@ -75,12 +79,12 @@ TEST_F(TextCacheTest, KeepsWhatIsUsedAndDropsWhatIsNot) {
 }
 
 TEST_F(TextCacheTest, StaysWithinItsByteBudgetDroppingTheOldestFirst) {
-  TextCache probe(renderer, fonts);
+  TextCache probe(*device, fonts);
   probe.Get(Key("新"));
   const size_t one = probe.GetStats().bytes;
   ASSERT_GT(one, 0u);
 
-  TextCache cache(renderer, fonts, {.keepFrames = 100, .maxBytes = one * 3});
+  TextCache cache(*device, fonts, {.keepFrames = 100, .maxBytes = one * 3});
   for (const char* t : {"旧", "中", "新", "最"}) {
     cache.Get(Key(t));
     cache.EndFrame();
@@ -98,7 +102,7 @@ TEST_F(TextCacheTest, StaysWithinItsByteBudgetDroppingTheOldestFirst) {
 // layout of the frame stays drawable), and the atlas is emptied with the layouts at the frame's
 // end; a text asked for again is laid out again, from glyphs rasterised again.
 TEST_F(TextCacheTest, AnAtlasOverItsPagesIsEmptiedBetweenFramesAndItsTextsComeBack) {
-  TextCache cache(renderer, fonts);
+  TextCache cache(*device, fonts);
   std::vector<const TextImage*> made;
   std::vector<std::string> texts;
   for (uint32_t c = 0x4E00; cache.Atlas().Pages() <= GlyphAtlas::kMaxPages; ++c) {
