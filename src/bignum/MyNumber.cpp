@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Long products and quotients by a short operand take 32 digits a step in 256-bit lanes where
+// the processor has them (asked once per call); the 16-digit steps stay for the rest.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SB_BIGNUM_WIDE 1
+#endif
 
 // The arithmetic works on the digit text directly where it can: sums and differences eight
 // digits per machine word (each byte one digit, carries rippling from byte to byte), products
@@ -206,6 +212,132 @@ inline void Store16(char* p, uint64_t first, uint64_t last) {
   const __m128i digits =
       _mm_or_si128(high, _mm_slli_epi16(_mm_sub_epi16(pairs, MulLanes(high, 10)), 8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+}
+#endif
+
+#if defined(SB_BIGNUM_WIDE)
+#define SB_WIDE [[gnu::target("avx2")]]
+
+bool HasWideLanes() {
+  return __builtin_cpu_supports("avx2");
+}
+
+// MulLanes for 256 bits.
+SB_WIDE inline __m256i MulLanes(__m256i x, short constant) {
+  __m256i c = _mm256_set1_epi16(constant);
+  __asm__("" : "+x"(c));
+  return _mm256_mullo_epi16(x, c);
+}
+
+// Thirty-two digit characters to four values below 10^8 in the 64-bit lanes, the first eight
+// digits in the lowest (Parse16 on each half).
+SB_WIDE inline __m256i Parse32(const char* p) {
+  const __m256i t = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                    _mm256_set1_epi8('0'));
+  const __m256i pairs = _mm256_add_epi16(MulLanes(_mm256_and_si256(t, _mm256_set1_epi16(0xFF)), 10),
+                                         _mm256_srli_epi16(t, 8));
+  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+  return _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi32(10000)),
+                          _mm256_srli_epi64(fours, 32));
+}
+
+// Four values below 10^8 in the 64-bit lanes as 32 digit characters (Store16 on each half).
+SB_WIDE inline void Store32(char* p, __m256i x) {
+  const __m256i hi = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi32(-776530087)), 45);
+  const __m256i lo = _mm256_sub_epi32(x, _mm256_mul_epu32(hi, _mm256_set1_epi32(10000)));
+  const __m256i groups = _mm256_or_si256(hi, _mm256_slli_epi64(lo, 32));
+  const __m256i tens = _mm256_srli_epi16(_mm256_mulhi_epu16(groups, _mm256_set1_epi16(5243)), 3);
+  const __m256i pairs =
+      _mm256_or_si256(tens, _mm256_slli_epi32(_mm256_sub_epi16(groups, MulLanes(tens, 100)), 16));
+  const __m256i high = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
+  const __m256i digits =
+      _mm256_or_si256(high, _mm256_slli_epi16(_mm256_sub_epi16(pairs, MulLanes(high, 10)), 8));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                      _mm256_add_epi8(digits, _mm256_set1_epi8('0')));
+}
+
+constexpr uint64_t kWideFactor = 2748;  // chunk x factor stays below 2^38
+
+// The digits before `end` times m (m <= kWideFactor), 32 a step from the end while 32 remain,
+// each product chunk written `extra` places to the right of the chunk it came from; `end` is
+// moved past them and the carry into the digits before is returned. The chunks' products are
+// split into a high part (below m) and a low one (below 10^8) each on its own, and each chunk
+// gets its low part plus the high part of the chunk after it: that sum reaches 10^8 so seldom
+// (the low part within m of it) that it is mended one step at a time when it does.
+SB_WIDE [[gnu::noinline]] uint64_t MultiplyWide(char* p, size_t& end, size_t extra, uint64_t m) {
+  const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(m));
+  const __m256i by1e8 = _mm256_set1_epi64x(720575941);  // x / 10^8 = (x / 2^8) x this / 2^48
+  const __m256i base = _mm256_set1_epi64x(100000000);
+  const __m256i most = _mm256_set1_epi32(99999999);
+  __m256i next = _mm256_setzero_si256();  // the high parts of the chunks after, lowest lane
+  uint64_t pending = 0;                   // a carry from mending the step after
+  for (; end >= 32; end -= 32) {
+    const __m256i product = _mm256_mul_epu32(Parse32(p + end - 32), factor);
+    const __m256i high =
+        _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(product, 8), by1e8), 48);
+    const __m256i low = _mm256_sub_epi64(product, _mm256_mul_epu32(high, base));
+    // Lanes 0..2 take the high part of the lane above, lane 3 the lowest of the step after.
+    const __m256i shifted = _mm256_blend_epi32(_mm256_permute4x64_epi64(high, 0x39),
+                                               _mm256_permute4x64_epi64(next, 0x00), 0xC0);
+    __m256i sum = _mm256_add_epi64(low, shifted);
+    next = high;
+    if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(sum, most)) | pending) != 0, 0)) {
+      alignas(32) uint64_t lanes[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+      lanes[3] += pending;
+      pending = 0;
+      for (size_t k = 4; k-- > 0;) {
+        if (lanes[k] >= 100000000) {
+          lanes[k] -= 100000000;
+          if (k > 0) {
+            ++lanes[k - 1];
+          } else {
+            pending = 1;
+          }
+        }
+      }
+      sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    }
+    Store32(p + end - 32 + extra, sum);
+  }
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(next))) + pending;
+}
+
+// The digits from `pos` divided by d (d <= 922) with the remainder r so far, 32 a step while
+// 32 remain, each quotient chunk in the place of its dividend chunk; `pos` is moved past them
+// and the remainder returned. Each half of a step is one number below 10^16 (as in the steps of
+// DivideSmallInPlace).
+SB_WIDE [[gnu::noinline]] uint64_t DivideWide(char* p, size_t& pos, size_t n, uint64_t d,
+                                              uint64_t r) {
+  const uint64_t inverse = UINT64_MAX / d;
+  const __m256i base = _mm256_set1_epi64x(100000000);
+  for (; pos + 32 <= n; pos += 32) {
+    const __m256i chunks = Parse32(p + pos);
+    // Lanes 0 and 2: the first chunk of each half x 10^8 plus the second.
+    const __m256i halves =
+        _mm256_add_epi64(_mm256_mul_epu32(chunks, base), _mm256_srli_si256(chunks, 8));
+    uint64_t q[2];
+    const uint64_t wholes[2] = {
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(halves))),
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)))};
+    for (size_t k = 0; k < 2; ++k) {
+      // Below 922 x 10^16 < 2^63: the estimate is the quotient or one less.
+      const uint64_t x = r * 10000000000000000ULL + wholes[k];
+      q[k] = static_cast<uint64_t>((static_cast<U128>(x) * inverse) >> 64);
+      r = x - q[k] * d;
+      if (r >= d) {
+        ++q[k];
+        r -= d;
+      }
+    }
+    const uint64_t high0 = DivBy1e8(q[0]);
+    const uint64_t high1 = DivBy1e8(q[1]);
+    const __m128i packed =
+        _mm_set_epi32(static_cast<int>(q[1] - high1 * 100000000), static_cast<int>(high1),
+                      static_cast<int>(q[0] - high0 * 100000000), static_cast<int>(high0));
+    Store32(p + pos, _mm256_cvtepu32_epi64(packed));
+  }
+  return r;
 }
 #endif
 
@@ -502,6 +634,9 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   char* p = v.data();
   size_t end = len;
   uint64_t carry = 0;
+#if defined(SB_BIGNUM_WIDE)
+  if (m <= kWideFactor && end >= 32 && HasWideLanes()) carry = MultiplyWide(p, end, extra, m);
+#endif
 #if defined(__SSE2__)
   for (; end >= 16; end -= 16) {
     uint64_t first;
@@ -767,6 +902,9 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       step(pos, true);
       pos += 16;
     }
+#if defined(SB_BIGNUM_WIDE)
+    if (n - pos >= 32 && HasWideLanes()) r = DivideWide(p, pos, n, d, r);
+#endif
     for (; pos < n; pos += 16) step(pos, false);
     storeHead();
     StripLeadingZeros(v);
