@@ -264,42 +264,55 @@ constexpr uint64_t kWideFactor = 2748;  // chunk x factor stays below 2^38
 // split into a high part (below m) and a low one (below 10^8) each on its own, and each chunk
 // gets its low part plus the high part of the chunk after it: that sum reaches 10^8 so seldom
 // (the low part within m of it) that it is mended one step at a time when it does.
-SB_WIDE [[gnu::noinline]] uint64_t MultiplyWide(char* p, size_t& end, size_t extra, uint64_t m) {
+SB_WIDE [[gnu::noinline]] uint64_t MultiplyWide(char* p, size_t& endAt, size_t extra, uint64_t m) {
+  size_t end = endAt;  // (a local: stores to the text could otherwise change it)
   const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(m));
   const __m256i by1e8 = _mm256_set1_epi64x(720575941);  // x / 10^8 = (x / 2^8) x this / 2^48
   const __m256i base = _mm256_set1_epi64x(100000000);
   const __m256i most = _mm256_set1_epi32(99999999);
   __m256i next = _mm256_setzero_si256();  // the high parts of the chunks after, lowest lane
   uint64_t pending = 0;                   // a carry from mending the step after
-  for (; end >= 32; end -= 32) {
-    const __m256i product = _mm256_mul_epu32(Parse32(p + end - 32), factor);
-    const __m256i high =
-        _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(product, 8), by1e8), 48);
-    const __m256i low = _mm256_sub_epi64(product, _mm256_mul_epu32(high, base));
-    // Lanes 0..2 take the high part of the lane above, lane 3 the lowest of the step after.
-    const __m256i shifted = _mm256_blend_epi32(_mm256_permute4x64_epi64(high, 0x39),
-                                               _mm256_permute4x64_epi64(next, 0x00), 0xC0);
-    __m256i sum = _mm256_add_epi64(low, shifted);
-    next = high;
-    if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(sum, most)) | pending) != 0, 0)) {
-      alignas(32) uint64_t lanes[4];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
-      lanes[3] += pending;
-      pending = 0;
-      for (size_t k = 4; k-- > 0;) {
-        if (lanes[k] >= 100000000) {
-          lanes[k] -= 100000000;
-          if (k > 0) {
-            ++lanes[k - 1];
-          } else {
-            pending = 1;
+  // A run of steps is worked out first and written after: each half is short enough for the
+  // processor to overlap many steps (written at once, a step's long chain of operations from
+  // its load to its store keeps few steps in flight).
+  constexpr size_t kRun = 16;
+  __m256i sums[kRun];
+  while (end >= 32) {
+    const size_t steps = std::min(end / 32, kRun);
+    for (size_t k = 0; k < steps; ++k) {
+      const __m256i product = _mm256_mul_epu32(Parse32(p + end - 32 * (k + 1)), factor);
+      const __m256i high =
+          _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(product, 8), by1e8), 48);
+      const __m256i low = _mm256_sub_epi64(product, _mm256_mul_epu32(high, base));
+      // Lanes 0..2 take the high part of the lane above, lane 3 the lowest of the step after.
+      const __m256i shifted = _mm256_blend_epi32(_mm256_permute4x64_epi64(high, 0x39),
+                                                 _mm256_permute4x64_epi64(next, 0x00), 0xC0);
+      __m256i sum = _mm256_add_epi64(low, shifted);
+      next = high;
+      if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(sum, most)) | pending) != 0,
+                           0)) {
+        alignas(32) uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+        lanes[3] += pending;
+        pending = 0;
+        for (size_t l = 4; l-- > 0;) {
+          if (lanes[l] >= 100000000) {
+            lanes[l] -= 100000000;
+            if (l > 0) {
+              ++lanes[l - 1];
+            } else {
+              pending = 1;
+            }
           }
         }
+        sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
       }
-      sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+      sums[k] = sum;
     }
-    Store32(p + end - 32 + extra, sum);
+    for (size_t k = 0; k < steps; ++k) Store32(p + end - 32 * (k + 1) + extra, sums[k]);
+    end -= 32 * steps;
   }
+  endAt = end;
   return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(next))) + pending;
 }
 
@@ -307,8 +320,9 @@ SB_WIDE [[gnu::noinline]] uint64_t MultiplyWide(char* p, size_t& end, size_t ext
 // 32 remain, each quotient chunk in the place of its dividend chunk; `pos` is moved past them
 // and the remainder returned. Each half of a step is one number below 10^16 (as in the steps of
 // DivideSmallInPlace).
-SB_WIDE [[gnu::noinline]] uint64_t DivideWide(char* p, size_t& pos, size_t n, uint64_t d,
+SB_WIDE [[gnu::noinline]] uint64_t DivideWide(char* p, size_t& posAt, size_t n, uint64_t d,
                                               uint64_t r) {
+  size_t pos = posAt;
   const uint64_t inverse = UINT64_MAX / d;
   const __m256i base = _mm256_set1_epi64x(100000000);
   for (; pos + 32 <= n; pos += 32) {
@@ -337,6 +351,7 @@ SB_WIDE [[gnu::noinline]] uint64_t DivideWide(char* p, size_t& pos, size_t n, ui
                       static_cast<int>(q[0] - high0 * 100000000), static_cast<int>(high0));
     Store32(p + pos, _mm256_cvtepu32_epi64(packed));
   }
+  posAt = pos;
   return r;
 }
 #endif
