@@ -33,11 +33,13 @@ std::string MissingAssets(const std::string& dir) {
   return "";
 }
 
+#ifdef SB_WINDOW_MODULE_FROM_BIN
 // The runs that draw the screens (or play sound) need the window module and the font; a plain
 // headless run needs neither.
 bool Draws(const Options& o) {
   return !o.headless || !o.screenshot.empty() || o.shotEvery > 0 || !o.tourDir.empty();
 }
+#endif
 
 // The bot without a window: a session of its own with a fixed step and a simulated calendar,
 // on a fresh data folder unless --data-dir names one; seed 1 unless --seed is given, so the
