@@ -163,7 +163,7 @@ void Bot::Drive(eng::Runtime& rt) {
     return;
   }
   if (Overlay(rt)) return;
-  if (rt.SceneName() == "LoginScene") {
+  if (UiScan::Is(rt.SceneName(), "LoginScene")) {
     Login(rt);
     return;
   }
@@ -176,15 +176,15 @@ void Bot::Drive(eng::Runtime& rt) {
   ReverseVisibleChildren(*canvas, [&](eng::GameObject& o) {
     const std::string& n = o.Name();
     handled = true;
-    if (n == "GameEnd")
+    if (UiScan::Is(n, "GameEnd"))
       End(rt, o);
-    else if (n == "GameStage")
+    else if (UiScan::Is(n, "GameStage"))
       Stage(rt, o);
-    else if (n == "GameField")
+    else if (UiScan::Is(n, "GameField"))
       Play(rt, o);
-    else if (n == "TalentIntro")
+    else if (UiScan::Is(n, "TalentIntro"))
       TalentIntro(rt, o);
-    else if (n == "Menu")
+    else if (UiScan::Is(n, "Menu"))
       Menu(rt, o);
     else
       handled = false;
@@ -217,18 +217,18 @@ bool Bot::Overlay(eng::Runtime& rt) {
   bool quiet = true;
   ReverseVisibleChildren(overlay, [&](eng::GameObject& o) {
     const std::string& n = o.Name();
-    if (n == "AdBanner") return false;  // a strip at the bottom; it blocks nothing we use
-    if (n == "PlatformLogin") {
+    if (UiScan::Is(n, "AdBanner")) return false;  // a strip at the bottom; it blocks nothing we use
+    if (UiScan::Is(n, "PlatformLogin")) {
       quiet = false;
       handled = ClickNamed(rt, o, "LoginConfirm") || (Release(rt), true);
-    } else if (n == "RealNameVerification") {
+    } else if (UiScan::Is(n, "RealNameVerification")) {
       quiet = false;
       handled = ClickNamed(rt, o, "VerifyConfirm") || (Release(rt), true);
-    } else if (n == "AdInterstitial" || n == "AdRewardVideo") {
+    } else if (UiScan::Is(n, "AdInterstitial") || UiScan::Is(n, "AdRewardVideo")) {
       adOnScreen = true;
       quiet = false;
       if (adSince_ < 0) adSince_ = frame_;
-      const bool video = n == "AdRewardVideo";
+      const bool video = UiScan::Is(n, "AdRewardVideo");
       const bool mayClose =
           video ? UiScan::HasText(o, "奖励已获得") || frame_ - adSince_ > kVideoPatience
                 : frame_ - adSince_ > kAdGlance;

@@ -72,12 +72,6 @@ float Steering::ColumnX(int c) const {
 
 namespace {
 
-// Equality with a literal, length first (most names differ in length).
-template <size_t N>
-bool Is(const std::string& s, const char (&literal)[N]) {
-  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
-}
-
 // Whether a label still shows the text last read from it. The usual labels ("123\nE4") are
 // 4 to 16 bytes long: two loads of each (overlapping when shorter than twice the load) compare
 // them without a call to memcmp.
@@ -124,11 +118,11 @@ inline void Steering::CountShot(const eng::GameObject& o) {
 
 // What the walk makes of an object (see Read).
 inline Steering::Kind Steering::KindOf(const eng::GameObject& o) {
-  if (!o.Tag().empty() && Is(o.Tag(), "Obstacle")) return Kind::Block;
+  if (!o.Tag().empty() && UiScan::Is(o.Tag(), "Obstacle")) return Kind::Block;
   const std::string& name = o.Name();
-  if (Is(name, "Attack")) return Kind::Shot;
-  if (Is(name, "Item")) return Kind::Item;
-  if (Is(name, "Player")) return Kind::Piece;
+  if (UiScan::Is(name, "Attack")) return Kind::Shot;
+  if (UiScan::Is(name, "Item")) return Kind::Item;
+  if (UiScan::Is(name, "Player")) return Kind::Piece;
   return Kind::Other;
 }
 
@@ -148,6 +142,41 @@ void Steering::Read(eng::GameObject& o, Kind kind, float dt) {
       if (!o.Children().empty()) ReadChildren(o, dt);
       return;
   }
+}
+
+inline eng::Vec2 Steering::HalfSize(const Found& f) {
+  eng::Vec2 s = f.o->Size();
+  if (f.collider) s = {s.x * f.collider->scale.x, s.y * f.collider->scale.y};
+  return {s.x / 2, s.y / 2};
+}
+
+inline double Steering::LabelValue(Found& f) {
+  // The label's text is read every frame; its value only when the text changed.
+  const std::string_view text = f.label ? std::string_view(f.label->text) : std::string_view();
+  if (f.valued && SameText(text, std::string_view(f.text.data(), f.textSize))) return f.value;
+  return ReadLabel(f, text);
+}
+
+// Apart from LabelValue, so that the usual case (the same text) costs only its comparison.
+[[gnu::noinline]] double Steering::ReadLabel(Found& f, std::string_view text) {
+  f.value = Log10OfLabel(text, 0);
+  f.valued = text.size() <= kKeptText;
+  if (f.valued) {
+    std::memcpy(f.text.data(), text.data(), text.size());
+    f.textSize = static_cast<uint8_t>(text.size());
+  }
+  return f.value;
+}
+
+// Every block, every frame: inlined where what a walk found is read again.
+[[gnu::always_inline]] inline void Steering::ReadBlock(Found& f, float dt) {
+  const eng::Vec3 p = f.o->WorldPosition();
+  const eng::Vec2 half = HalfSize(f);
+  float speed = kMinFallSpeed;
+  if (f.hasY && dt > 0) speed = std::max(speed, (f.y - p.y) / dt);
+  f.y = p.y;
+  f.hasY = true;
+  blocks_.push_back({p.x, p.y - half.y, p.y + half.y, half.x, speed, LabelValue(f), -1});
 }
 
 // What a walk found, read again where it is now (a projectile only counts: nothing to read).
@@ -248,24 +277,6 @@ void Steering::ReadField(const eng::GameObject& field, bool sameField, float dt)
   parts_.swap(seenParts_);
 }
 
-inline double Steering::LabelValue(Found& f) {
-  // The label's text is read every frame; its value only when the text changed.
-  const std::string_view text = f.label ? std::string_view(f.label->text) : std::string_view();
-  if (f.valued && SameText(text, std::string_view(f.text.data(), f.textSize))) return f.value;
-  return ReadLabel(f, text);
-}
-
-// Apart from LabelValue, so that the usual case (the same text) costs only its comparison.
-[[gnu::noinline]] double Steering::ReadLabel(Found& f, std::string_view text) {
-  f.value = Log10OfLabel(text, 0);
-  f.valued = text.size() <= kKeptText;
-  if (f.valued) {
-    std::memcpy(f.text.data(), text.data(), text.size());
-    f.textSize = static_cast<uint8_t>(text.size());
-  }
-  return f.value;
-}
-
 void Steering::ReadItem(const eng::GameObject& o) {
   found_.push_back({Kind::Item, &o, nullptr, nullptr});
   ReadItem(found_.back());
@@ -296,16 +307,6 @@ void Steering::ReadBlock(eng::GameObject& o, float dt) {
   ReadBlock(f, dt);
 }
 
-void Steering::ReadBlock(Found& f, float dt) {
-  const eng::Vec3 p = f.o->WorldPosition();
-  const eng::Vec2 half = HalfSize(f);
-  float speed = kMinFallSpeed;
-  if (f.hasY && dt > 0) speed = std::max(speed, (f.y - p.y) / dt);
-  f.y = p.y;
-  f.hasY = true;
-  blocks_.push_back({p.x, p.y - half.y, p.y + half.y, half.x, speed, LabelValue(f), -1});
-}
-
 void Steering::ReadPiece(eng::GameObject& o) {
   const eng::GameObject* d = UiScan::Find(o, "Damage");
   found_.push_back(
@@ -318,12 +319,6 @@ void Steering::ReadPiece(Found& f) {
   const eng::Vec2 half = HalfSize(f);
   const double damage = f.noLabel ? 0 : LabelValue(f);
   piece_ = {p.x, p.y, half.x, half.y, damage};
-}
-
-eng::Vec2 Steering::HalfSize(const Found& f) {
-  eng::Vec2 s = f.o->Size();
-  if (f.collider) s = {s.x * f.collider->scale.x, s.y * f.collider->scale.y};
-  return {s.x / 2, s.y / 2};
 }
 
 void Steering::Measure(eng::GameObject& field, float dt) {

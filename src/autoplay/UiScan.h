@@ -2,6 +2,7 @@
 // Reading the UI tree the way the bot sees the screen: live, active objects, their labels and
 // buttons, found by object name or by label text. Nothing here changes the tree.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ class UiScan {
   // Texts of visible objects under root, in hierarchy order.
   static std::vector<std::string> Texts(eng::GameObject& root);
   static bool HasText(eng::GameObject& root, const std::string& fragment);
+  // Whether a name (or tag) is the literal, length first: most names differ in length, and
+  // the literal's length being known, the rest compares without a call.
+  template <size_t N>
+  static bool Is(const std::string& s, const char (&literal)[N]) {
+    return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+  }
   // The screen point at the centre of an object.
   static eng::Vec2 Centre(const eng::GameObject& o) {
     const eng::Vec3 p = o.WorldPosition();
