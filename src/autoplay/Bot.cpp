@@ -453,7 +453,7 @@ void Bot::Play(eng::Runtime& rt, eng::GameObject& field) {
     steering_.Reset();
   }
   Progress();
-  doing_ = "play";
+  if (!UiScan::Is(doing_, "play")) doing_ = "play";  // (every frame of play: no copy)
   // Every ten seconds of play: the score's digit count, from the field's score label
   // ("1.23^E4" has five digits).
   if (DataManager* dm = hub_; dm && dm->GS) {

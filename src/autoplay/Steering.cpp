@@ -483,15 +483,17 @@ int Steering::Choose(bool seekBlocks) {
   // slack, at most 1. So the safe column worth most wins if there is one (the first of
   // equals): columns are tried from the most they could be worth down, and Slack, the costly
   // part, is worked out only until one is safe.
-  std::array<double, kColumns> safeValue{}, slack{};
+  // (In half points, as whole numbers: the same order as the values.)
+  std::array<int, kColumns> safeValue{};
+  std::array<double, kColumns> slack{};
   for (int c = 0; c < kColumns; ++c) {
     if (!((open >> c) & 1u)) continue;
-    double value = 100;
+    int value = 200;
     for (const Item& it : items_)
-      if (std::abs(it.x - columnX[static_cast<size_t>(c)]) < 100 && it.y > piece_.y) value += 30;
-    if ((above >> c) & 1u) value += 10;
-    if (c == current) value += 1;
-    value -= 0.5 * std::abs(c - current);
+      if (std::abs(it.x - columnX[static_cast<size_t>(c)]) < 100 && it.y > piece_.y) value += 60;
+    if ((above >> c) & 1u) value += 20;
+    if (c == current) value += 2;
+    value -= std::abs(c - current);
     safeValue[static_cast<size_t>(c)] = value;
   }
   for (unsigned left = open; left;) {
