@@ -918,7 +918,8 @@ void DivideSmallInPlace(std::string& v, uint64_t d) {
       pos += 16;
     }
 #if defined(SB_BIGNUM_WIDE)
-    if (n - pos >= 32 && HasWideLanes()) r = DivideWide(p, pos, n, d, r);
+    // (From two wide steps on: a single one costs more in setting up than it saves.)
+    if (n - pos >= 64 && HasWideLanes()) r = DivideWide(p, pos, n, d, r);
 #endif
     for (; pos < n; pos += 16) step(pos, false);
     storeHead();
