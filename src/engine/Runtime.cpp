@@ -122,10 +122,20 @@ void Runtime::Impl::FreeDestroyed() {
 
 // ---------------------------------------------------------------- Impl: creation
 
+// The hooks run millions of times: the guard is a try block around the call, inlined, and the
+// rare failure is logged out of line.
 template <class Fn>
 void Runtime::Impl::Guard(Component& c, const char* hook, Fn&& fn) {
   try {
     fn();
+  } catch (...) {
+    HookFailed(c, hook);
+  }
+}
+
+void Runtime::Impl::HookFailed(Component& c, const char* hook) {
+  try {
+    throw;
   } catch (const std::exception& e) {
     rt.Logger().Error(std::string("Exception in ") + hook + " of " + c.Object().Name() + ": " +
                       e.what());

@@ -142,6 +142,7 @@ struct Runtime::Impl {
   // hooks run guarded: an exception is logged with the object's name and the frame goes on
   template <class Fn>
   void Guard(Component& c, const char* hook, Fn&& fn);
+  [[gnu::cold]] void HookFailed(Component& c, const char* hook);  // in a catch block: logs it
   void Shutdown();
 };
 
