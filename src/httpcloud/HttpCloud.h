@@ -3,10 +3,11 @@
 // server URL of the active credential set: the calls, sessions, retries and versions of
 // services/ServerCloud over cpp-httplib.
 //
-// Every call runs on the client's own worker thread, one at a time in call order, and answers
-// through its Async; the caller's thread never waits (the requests block the worker). Requests
-// time out; https:// checks the certificate against the system's CA store and the URL's host
-// name and refuses the server otherwise, and such a failure is never retried.
+// Every call runs on the client's own worker thread (or on a thread waiting in WaitIdle), one at
+// a time in call order, and answers through its Async; the caller's thread never waits (the
+// requests block the worker). Requests time out; https:// checks the certificate against the
+// system's CA store and the URL's host name and refuses the server otherwise, and such a
+// failure is never retried.
 #include <atomic>
 #include <memory>
 
@@ -30,7 +31,9 @@ class HttpCloud : public ServerCloud {
   // Makes clients for LocalServicesOptions::remoteCloud.
   static RemoteCloudMaker Maker(HttpCloudOptions options = {});
 
-  void WaitIdle();  // blocks until every call made so far has been answered (tests)
+  // Blocks until every call made so far has been answered, running the calls the worker has
+  // not taken yet itself (tests, the headless frame loop).
+  void WaitIdle();
 
  private:
   HttpCloud(eng::Log& log, eng::CloudCredentials initial, HttpCloudOptions options,

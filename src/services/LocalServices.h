@@ -54,7 +54,7 @@ struct LocalServicesOptions {
   RemoteCloudMaker remoteCloud;
   // The data folder is thrown away when the session ends (the headless bot's own folder):
   // the store and the account file write the same data, but nothing waits for the disk to
-  // make it survive a crash.
+  // make it survive a crash, and the store keeps its file locked to itself while open.
   bool scratchData = false;
 };
 

@@ -3,7 +3,8 @@
 // audio.volume and device.vibrate are written, in place (or added under their table); every
 // other line, comments included, stays. The file is replaced atomically (temporary file, then
 // rename). A file that does not parse, or an edit that would not read back as written, leaves
-// the file untouched. Saves run one at a time, in order, on the file's own worker thread.
+// the file untouched. Saves run one at a time, in order, on the file's own worker thread
+// (or on a thread waiting in WaitIdle).
 
 #include <memory>
 #include <string>

@@ -128,7 +128,7 @@ struct SqliteCloud::Store {
   Store(std::string p, Log& l, bool s) : path(std::move(p)), log(l), sync(s) {}
   std::string path;
   Log& log;
-  bool sync;  // false: SQLite never waits for the disk
+  bool sync;  // false: a scratch file (see KeepToItself); SQLite never waits for the disk
   std::unique_ptr<SqliteDb> db;
   // "class/id" -> the object's "updated" as this store last read or wrote it: its version.
   std::map<std::string, int64_t> versions;
@@ -184,6 +184,7 @@ struct SqliteCloud::Store {
         MarkDamaged("it is not a file");
       CheckHeader();
       auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Existing);
+      KeepToItself(*d);
       std::string check;
       try {
         check = d->QuickCheck();
@@ -245,6 +246,14 @@ struct SqliteCloud::Store {
 
   // A new, empty store: made under a name of its own, then linked to `path` only if nothing is
   // there yet (another process may have made one meanwhile; then that one is used).
+  // A scratch file is this store's alone (its folder is thrown away after the session): the
+  // connection takes the file's lock once, at its first read, and keeps it, instead of taking
+  // and dropping the locks for every call, and the log's index lives in its memory instead of
+  // a shared -shm file. Before the first read, so that the log is never opened shared.
+  void KeepToItself(SqliteDb& d) const {
+    if (!sync) d.Exec("PRAGMA locking_mode=EXCLUSIVE");
+  }
+
   // The write-ahead log; without syncing, from the switch to it onwards.
   void UseWal(SqliteDb& d) const {
     if (!sync) d.Exec("PRAGMA synchronous=OFF");
@@ -259,6 +268,7 @@ struct SqliteCloud::Store {
     try {
       {
         SqliteDb d(temp, kBusyTimeoutMs, SqliteDb::Mode::Create);
+        KeepToItself(d);
         UseWal(d);
         d.Exec(kSchema);
       }  // closed: the log is folded into the file and removed

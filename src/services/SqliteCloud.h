@@ -20,7 +20,8 @@
 // "updated" stamp, moved on by every save): a save of an object that another store on the file
 // saved since this one last read or saved it answers kCloudErrorConflict and changes nothing,
 // so the caller reads it again and joins its keys; an object this store never read is saved
-// as asked.
+// as asked. (WaitIdle runs the calls the worker has not taken yet on the waiting thread, still
+// one at a time and in call order.)
 //
 // Leaderboards: every statistic is ranked descending; an unforced update keeps the user's
 // better value; each local calendar day is a new version (its day number), version -1 meaning
@@ -49,7 +50,9 @@ class SqliteCloud : public eng::Cloud {
  public:
   // `today` gives the local calendar day number; it is called on the caller's thread.
   // `log` must outlive the store.
-  // `syncToDisk` false: writes are not waited for on the disk (a folder thrown away afterwards).
+  // `syncToDisk` false: a folder thrown away afterwards: writes are not waited for on the disk,
+  // and the store keeps the file locked to itself while it is open (another process finds it
+  // busy).
   SqliteCloud(const std::string& dataDir, eng::Log& log, std::function<int64_t()> today = {},
               bool syncToDisk = true);
   ~SqliteCloud() override;  // runs the calls already made, then joins the worker
@@ -73,12 +76,14 @@ class SqliteCloud : public eng::Cloud {
       const std::string& statistic, const eng::CloudUser& user, int version, int skip,
       int limit) override;
 
-  // Called on the worker thread once a LogOut has ended the session, before its answer is
+  // Called where the call runs once a LogOut has ended the session, before its answer is
   // handed back (the composition signs the platform account out with it: ending the session
   // ends both; a failed log-out ends neither).
   void SetLogOutHook(std::function<void()> hook) { onLogOut_ = std::move(hook); }
 
-  void WaitIdle();  // blocks until every call made so far has been answered (tests, shutdown)
+  // Blocks until every call made so far has been answered, running the calls the worker has
+  // not taken yet itself (tests, the headless frame loop, shutdown).
+  void WaitIdle();
   const std::string& Path() const { return path_; }
 
  private:
