@@ -80,28 +80,34 @@ bool ContactSolver::SweepOverlaps() {
   // Boxes by their lower edge; each is tested against the boxes that start below its upper
   // edge. A game field's boxes share heights only a row or a volley at a time, so this costs
   // a few tests per box; a crowd that shares heights gives up after a budget (the grid then
-  // takes over, whatever the layout).
+  // takes over, whatever the layout). The budget is counted after each box's run rather than
+  // for every candidate: it gives up on the same layouts, a run later (and the grid then finds
+  // every pair again).
   size_t budget = 8 * boxes_.size() + 64;
   const size_t n = boxes_.size();
   // A last box above everything ends every box's run without a test of the index.
   constexpr float kInf = std::numeric_limits<float>::infinity();
   boxes_.push_back({kInf, kInf, kInf, kInf, 0, 0});
-  for (size_t i = 0; i < n; ++i) {
-    const Box& a = boxes_[i];
-    const float aMaxY = a.maxY;
-    for (size_t k = i + 1; boxes_[k].minY < aMaxY; ++k) {
-      if (budget-- == 0) {
-        boxes_.pop_back();
-        return false;
-      }
-      const Box& b = boxes_[k];
+  const Box* const first = boxes_.data();  // the pairs' list is another vector: it stays
+  for (const Box* a = first; a != first + n; ++a) {
+    // a's edges in registers: the pairs' stores could otherwise be taken to change them.
+    const float aMinX = a->minX, aMaxX = a->maxX, aMinY = a->minY, aMaxY = a->maxY;
+    const uint64_t aKey = a->key;
+    const Box* b = a + 1;
+    for (; b->minY < aMaxY; ++b) {
       // Most candidates miss sideways: that test first. b starts below a's upper edge (the
       // loop's test) and not below a's lower edge (the order), so only a.minY < b.maxY is left
       // (it fails for a flat b at a's lower edge).
-      if (!(a.minX < b.maxX && b.minX < a.maxX)) continue;
-      if (a.key == b.key || !(a.minY < b.maxY)) continue;  // one object with two colliders
-      current_.push_back(a.key < b.key ? Key{a.key, b.key} : Key{b.key, a.key});
+      if (!(aMinX < b->maxX && b->minX < aMaxX)) continue;
+      if (aKey == b->key || !(aMinY < b->maxY)) continue;  // one object with two colliders
+      current_.push_back(aKey < b->key ? Key{aKey, b->key} : Key{b->key, aKey});
     }
+    const size_t tested = static_cast<size_t>(b - a - 1);
+    if (tested > budget) {
+      boxes_.pop_back();
+      return false;
+    }
+    budget -= tested;
   }
   boxes_.pop_back();
   return true;
