@@ -155,7 +155,7 @@ void Runtime::Impl::Attached(Component& c) {
   if (c.runsFrames_ && o.alive_ && !orderDirty) orderAdded.push_back({&c, o.id_});
   // Collider is final: its exact class says it (Add sets the class of every component).
   if (c.typeKey_ == &TypeKey<Collider>) contacts.Add(static_cast<Collider*>(&c));
-  unstarted.push_back({&c, o.id_});
+  if (c.startsFrames_) unstarted.push_back({&c, o.id_});
   if (!o.alive_) {
     c.started_ = true;  // never created: a dead object's new component gets no hooks at all
     return;

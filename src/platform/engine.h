@@ -100,6 +100,7 @@ class Component {
   GameObject* object_ = nullptr;
   const void* typeKey_ = nullptr;  // the exact class, set by GameObject::Add (see TypeKey)
   bool runsFrames_ = true;         // its class overrides OnFrame (set by GameObject::Add)
+  bool startsFrames_ = true;       // it overrides OnFirstFrame or OnFrame: it waits to start
   bool created_ = false;
   bool started_ = false;
 };
@@ -429,6 +430,10 @@ T& GameObject::Add(A&&... args) {
   base.typeKey_ = &TypeKey<T>;
   // A class that keeps Component's empty OnFrame is left out of the frame loop.
   base.runsFrames_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+  // One that overrides neither first-frame nor frame hook never needs starting: pictures,
+  // colliders and labels, most of what a spawn makes.
+  base.startsFrames_ =
+      base.runsFrames_ || !std::is_same_v<decltype(&T::OnFirstFrame), void (Component::*)()>;
   Attach(std::move(c));
   return ref;
 }

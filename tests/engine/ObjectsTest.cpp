@@ -116,6 +116,34 @@ TEST(Objects, InactiveObjectsGetNoHooksUntilActivated) {
   EXPECT_EQ(j, (std::vector<std::string>{"c:first", "c:frame"}));
 }
 
+// A class with only one of the two frame hooks still waits for its object to be active and
+// gets that hook, beside one with neither (which never needs starting).
+TEST(Objects, AComponentWithOneFrameHookGetsItOnceItsObjectIsActive) {
+  struct FirstOnly : Component {
+    std::vector<std::string>* j = nullptr;
+    void OnFirstFrame() override { j->push_back("first-only:first"); }
+  };
+  struct FrameOnly : Component {
+    std::vector<std::string>* j = nullptr;
+    void OnFrame() override { j->push_back("frame-only:frame"); }
+  };
+  Harness h;
+  std::vector<std::string> j;
+  GameObject& root = h.rt.CreateRoot("Root");
+  root.SetActive(false);
+  GameObject& o = root.AddChild("O");
+  o.Add<Marker>();
+  o.Add<FirstOnly>().j = &j;
+  o.Add<Marker>();
+  o.Add<FrameOnly>().j = &j;
+  h.Step(2);
+  EXPECT_TRUE(j.empty());
+  root.SetActive(true);
+  h.Step(2);
+  EXPECT_EQ(j,
+            (std::vector<std::string>{"first-only:first", "frame-only:frame", "frame-only:frame"}));
+}
+
 TEST(Objects, SpawnRunsOnCreateInHierarchyOrderAfterWiringAndAppliesRootSprite) {
   Harness h;
   std::vector<std::string> j;
