@@ -1292,6 +1292,55 @@ bool RatioFromLeadingDigits(std::string_view v, uint64_t m, size_t decimals, std
   return true;
 }
 
+// A digit text of at most 32 digits as its value: up to sixteen digits in one reading, longer
+// ones as their last sixteen and the ones before them (a text just copied is written in
+// blocks that end at its end, and a load that reaches into two of them waits for both).
+inline U128 WholeValue(const char* p, size_t n) {
+  if (n <= 16) return ParseUpTo16(p, n);
+  const size_t h = n - 16;
+  const uint64_t head = h < 8 ? ParseHead(p, h) : ParseUpTo16(p, h);
+  return static_cast<U128>(head) * 10000000000000000ULL + ParseUpTo16(p + h, 16);
+}
+
+// floor(x / d) when it fits in 64 bits (x's high word below d), else false: one hardware
+// division of the 128-bit value where there is one.
+inline bool DivideInWord(U128 x, uint64_t d, uint64_t& q) {
+  const auto high = static_cast<uint64_t>(x >> 64);
+  if (high >= d) return false;
+#if defined(__x86_64__)
+  uint64_t r;
+  __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(static_cast<uint64_t>(x)), "d"(high));
+#else
+  q = static_cast<uint64_t>(x / d);
+#endif
+  return true;
+}
+
+// Whether a text of at most 32 characters is all digits, read as WholeValue reads it.
+inline bool AllDigitsWhole(const char* p, size_t n) {
+  if (n <= 16) return AllDigits(std::string_view(p, n));
+  const size_t h = n - 16;
+  const bool head = h < 8 ? Digits8Valid((LoadHead(p, h) << (8 * (8 - h))) | (kZeros >> (8 * h)))
+                          : Digits8Valid(Load8(p)) && Digits8Valid(Load8(p + h - 8));
+  return head && AllDigits(std::string_view(p + h, 16));
+}
+
+// v / b for clean texts v and b, b of 10 to 19 characters and v of b's length to 32: both
+// taken whole, the quotient in one division when it fits in a word. False when the lengths
+// or the quotient do not fit, or a character is not a digit (v then unchanged).
+inline bool DivideByLongDivisor(std::string& v, std::string_view b) {
+  const size_t n = v.size();
+  const size_t m = b.size();
+  if (m <= kLimbDigits || m > 19 || n < m || n > 32 || v[0] == '0' || b[0] == '0' ||
+      !AllDigits(b) || !AllDigitsWhole(v.data(), n))
+    return false;
+  uint64_t q = 0;
+  const auto d = static_cast<uint64_t>(WholeValue(b.data(), m));  // m <= 19: below 2^64
+  if (!DivideInWord(WholeValue(v.data(), n), d, q)) return false;
+  AssignWhole(v, q);
+  return true;
+}
+
 }  // namespace
 
 std::string MyNumber::Reverse(std::string_view c) {
@@ -1425,6 +1474,9 @@ namespace {
 
 // Every case of Devide: empty and zero operands, leading zeros, long divisors.
 [[gnu::noinline]] void DevideAny(std::string& Value, std::string_view b) {
+  // A clean divisor of ten digits or more under a clean value no shorter, both short enough to
+  // be taken whole (a value below b gives 0).
+  if (DivideByLongDivisor(Value, b)) return;
   if (Value.empty()) {
     Value.assign(1, '0');
     return;

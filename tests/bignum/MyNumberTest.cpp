@@ -454,7 +454,51 @@ TEST(MyNumber, AgreesWithGmpWhereProductChunksCarryOn) {
   }
 }
 
+// A value of up to 32 digits under a divisor of 10 to 19 digits gives its quotient in one
+// division while the quotient fits in 64 bits: values either side of that limit (d x 2^64) and
+// either side of the divisor itself.
+TEST(MyNumber, AgreesWithGmpOnQuotientsAroundSixtyFourBits) {
+  for (const char* d : {"1000000000", "1234567890123", "5421010862427", "9999999999999999999"}) {
+    Gmp zd(d);
+    Gmp limit;
+    mpz_mul_2exp(limit.get(), zd.get(), 64);
+    std::vector<std::string> values;
+    for (long delta : {-2L, -1L, 0L, 1L}) {
+      Gmp v;
+      mpz_set_si(v.get(), delta);
+      mpz_add(v.get(), v.get(), limit.get());
+      values.push_back(v.str());
+      mpz_set_si(v.get(), delta);
+      mpz_add(v.get(), v.get(), zd.get());
+      values.push_back(v.str());
+    }
+    for (const std::string& v : values) {
+      Gmp zv(v);
+      Gmp r;
+      mpz_tdiv_q(r.get(), zv.get(), zd.get());
+      ASSERT_EQ(Apply(v, "Devide", d), r.str()) << v << " / " << d;
+    }
+  }
+}
+
 #endif
+
+TEST(MyNumber, DevideLeavesAValueWithACharacterOtherThanADigitUnchanged) {
+  // Values read whole as their last sixteen digits and the ones before them, and long divisors:
+  // the character is tried at every place of each.
+  for (size_t n : {10, 17, 20, 23, 24, 25, 31, 32}) {
+    for (size_t k = 0; k < n; ++k) {
+      std::string v(n, '7');
+      v[k] = "/:x."[k % 4];
+      ASSERT_EQ(Apply(v, "Devide", "1234567890"), v) << v;
+    }
+  }
+  for (size_t k = 0; k < 18; ++k) {
+    std::string b(18, '3');
+    b[k] = "/:x."[k % 4];
+    ASSERT_EQ(Apply("98765432109876543210", "Devide", b), "98765432109876543210") << b;
+  }
+}
 
 TEST(MyNumber, MultipleDevideIsMultipleThenDevide) {
   // The ratio step must give exactly what the two calls give, also where the leading digits
