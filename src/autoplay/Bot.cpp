@@ -135,11 +135,28 @@ void Bot::Drive(eng::Runtime& rt) {
     signIn_ = nullptr;
     talentPanel_ = nullptr;
     if (canvas_) {
-      if (eng::GameObject* menu = ChildNamed(*canvas_, "Menu"))
-        if (eng::GameObject* signIn = ChildNamed(*menu, "RegisterShow"))
-          signIn_ = signIn->Get<RegisterManager>();
-      if (eng::GameObject* panel = ChildNamed(*canvas_, "TalentIntro"))
-        talentPanel_ = panel->Get<::TalentIntro>();
+      // The first visible menu and talent panel, in one pass over the scene's screens.
+      eng::GameObject *menu = nullptr, *panel = nullptr;
+      for (eng::GameObject* c : canvas_->Children()) {
+        if (!c) continue;
+        if (!menu && UiScan::Is(c->Name(), "Menu") && UiScan::Visible(*c))
+          menu = c;
+        else if (!panel && UiScan::Is(c->Name(), "TalentIntro") && UiScan::Visible(*c))
+          panel = c;
+      }
+      if (menu) {
+        // The sign-in screen among the menu's screens is found again only when the menu's
+        // own tree changed (the field's changes, most of them, are elsewhere).
+        if (&rt != signInIn_ || menu->Id() != signInMenu_ || menu->SubtreeVersion() != signInAt_) {
+          signInIn_ = &rt;
+          signInMenu_ = menu->Id();
+          signInAt_ = menu->SubtreeVersion();
+          eng::GameObject* signIn = ChildNamed(*menu, "RegisterShow");
+          signInFound_ = signIn ? signIn->Get<RegisterManager>() : nullptr;
+        }
+        signIn_ = signInFound_;
+      }
+      if (panel) talentPanel_ = panel->Get<::TalentIntro>();
     }
   }
   if (!Done()) Audit(rt);

@@ -101,6 +101,11 @@ class Bot {
   const ::TalentIntro* talentPanel_ = nullptr;
   const eng::Runtime* lookedUpIn_ = nullptr;  // where and at which tree version they were found
   uint64_t lookedUpAt_ = 0;
+  // The sign-in screen's component as found in this menu object at this version of its tree.
+  const eng::Runtime* signInIn_ = nullptr;
+  eng::ObjectId signInMenu_;
+  uint64_t signInAt_ = 0;
+  const RegisterManager* signInFound_ = nullptr;
   bool stuck_ = false;
 
   // the run in progress
