@@ -573,8 +573,9 @@ void Bot::Audit(eng::Runtime& rt) {
   DataManager* dm = hub_;
   if (!dm || !dm->PlayerIni || !dm->PD || !dm->MyRegister) return;
   int levels = 0;
-  for (int i = 1; i <= dm->TotalTalent && i < static_cast<int>(dm->PD->T.size()); ++i)
-    levels += dm->PD->T[i].Level;
+  const auto& talents = dm->PD->T;
+  const int lastTalent = std::min(dm->TotalTalent, static_cast<int>(talents.size()) - 1);
+  for (int i = 1; i <= lastTalent; ++i) levels += talents[static_cast<size_t>(i)].Level;
   const int registered = dm->MyRegister->HasRegistered;
   Books& b = books_;
   if (b.hub != canvas->Id()) {

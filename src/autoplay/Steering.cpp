@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -449,14 +450,14 @@ int Steering::Choose(bool seekBlocks) {
   // The columns the piece can go to: the way there must be clear of blocks passing at the
   // piece's height (the columns strictly between, and the column itself unless it is the
   // current one or blocks are sought).
-  unsigned open = 0;
-  for (int c = 0; c < kColumns; ++c) {
-    const int lo = std::min(c, current), hi = std::max(c, current);
-    const unsigned between = ((1u << hi) - 1) & ~((2u << lo) - 1);
-    if (passing & between) continue;
-    if (c != current && ((passing >> c) & 1u) && !seekBlocks) continue;
-    open |= 1u << c;
-  }
+  // The way is clear from the nearest passing column on each side to the nearest on the
+  // other: those columns and the ones between them.
+  const unsigned passingLeft = passing & ((1u << current) - 1);
+  const unsigned passingRight = passing & ~((2u << current) - 1);
+  const int lo = passingLeft ? std::bit_width(passingLeft) - 1 : 0;
+  const int hi = passingRight ? std::countr_zero(passingRight) : kColumns - 1;
+  unsigned open = ((2u << hi) - 1) & ~((1u << lo) - 1);
+  if (!seekBlocks) open &= ~(passing & ~(1u << current));
   const auto moveSeconds = [&](int c) {
     return std::abs(columnX[static_cast<size_t>(c)] - columnX[static_cast<size_t>(current)]) /
            (kMaxStep * 60.0);

@@ -69,12 +69,15 @@ TEST(Steering, GoesForAnItemInASafeColumnButNotThroughABlock) {
   autoplay::Steering s;
   EXPECT_EQ(f.Settle(s), 4);
 
-  // A strong block passing at the piece's height in column 3 bars the way to column 4.
-  Field g;
-  g.Item(4, 900);
-  g.Block(3, -60, "999\nE9");
-  autoplay::Steering t;
-  EXPECT_NE(g.Settle(t), 4);
+  // A strong block passing at the piece's height bars the way to the item beyond it, on
+  // either side.
+  for (const auto& [item, block] : {std::pair{4, 3}, std::pair{0, 1}}) {
+    Field g;
+    g.Item(item, 900);
+    g.Block(block, -60, "999\nE9");
+    autoplay::Steering t;
+    EXPECT_NE(g.Settle(t), item) << "through column " << block;
+  }
 
   // The item's column is worth most, but a block too strong to destroy comes down in it.
   Field k;
