@@ -258,20 +258,57 @@ SB_WIDE inline void Store32(char* p, __m256i x) {
 
 constexpr uint64_t kWideFactor = 2748;  // chunk x factor stays below 2^38
 
+// A step of 32 digits (four chunks, the first in the lowest lane) times m (m <= kWideFactor):
+// the chunks' products are split into a high part (below m) and a low one (below 10^8) each on
+// its own, and each chunk gets its low part plus the high part of the chunk after it (`next`
+// holds the high parts of the step after, its lowest lane the one wanted here). That sum
+// reaches 10^8 so seldom (the low part within m of it) that it is mended one step at a time
+// when it does; a carry out of the step's first chunk is left in `pending` for the step before.
+SB_WIDE inline __m256i ProductStep(__m256i chunks, uint64_t m, __m256i& next, uint64_t& pending) {
+  const __m256i product = _mm256_mul_epu32(chunks, _mm256_set1_epi64x(static_cast<long long>(m)));
+  // x / 10^8 = (x / 2^8) x 720575941 / 2^48 for x < 2^38 (exact for every x / 2^8 < 2^30).
+  const __m256i high = _mm256_srli_epi64(
+      _mm256_mul_epu32(_mm256_srli_epi64(product, 8), _mm256_set1_epi64x(720575941)), 48);
+  const __m256i low =
+      _mm256_sub_epi64(product, _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
+  // Lanes 0..2 take the high part of the lane above, lane 3 the lowest of the step after.
+  const __m256i shifted = _mm256_blend_epi32(_mm256_permute4x64_epi64(high, 0x39),
+                                             _mm256_permute4x64_epi64(next, 0x00), 0xC0);
+  __m256i sum = _mm256_add_epi64(low, shifted);
+  next = high;
+  const __m256i most = _mm256_set1_epi32(99999999);
+  if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(sum, most)) | pending) != 0, 0)) {
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+    lanes[3] += pending;
+    pending = 0;
+    for (size_t l = 4; l-- > 0;) {
+      if (lanes[l] >= 100000000) {
+        lanes[l] -= 100000000;
+        if (l > 0) {
+          ++lanes[l - 1];
+        } else {
+          pending = 1;
+        }
+      }
+    }
+    sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  }
+  return sum;
+}
+
+// The carry that ProductStep leaves for the digits before the last step.
+SB_WIDE inline uint64_t CarryBefore(__m256i next, uint64_t pending) {
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(next))) + pending;
+}
+
 // The digits before `end` times m (m <= kWideFactor), 32 a step from the end while 32 remain,
 // each product chunk written `extra` places to the right of the chunk it came from; `end` is
-// moved past them and the carry into the digits before is returned. The chunks' products are
-// split into a high part (below m) and a low one (below 10^8) each on its own, and each chunk
-// gets its low part plus the high part of the chunk after it: that sum reaches 10^8 so seldom
-// (the low part within m of it) that it is mended one step at a time when it does.
+// moved past them and the carry into the digits before is returned.
 SB_WIDE [[gnu::noinline]] uint64_t MultiplyWide(char* p, size_t& endAt, size_t extra, uint64_t m) {
   size_t end = endAt;  // (a local: stores to the text could otherwise change it)
-  const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(m));
-  const __m256i by1e8 = _mm256_set1_epi64x(720575941);  // x / 10^8 = (x / 2^8) x this / 2^48
-  const __m256i base = _mm256_set1_epi64x(100000000);
-  const __m256i most = _mm256_set1_epi32(99999999);
-  __m256i next = _mm256_setzero_si256();  // the high parts of the chunks after, lowest lane
-  uint64_t pending = 0;                   // a carry from mending the step after
+  __m256i next = _mm256_setzero_si256();
+  uint64_t pending = 0;
   // A run of steps is worked out first and written after: each half is short enough for the
   // processor to overlap many steps (written at once, a step's long chain of operations from
   // its load to its store keeps few steps in flight).
@@ -279,41 +316,13 @@ SB_WIDE [[gnu::noinline]] uint64_t MultiplyWide(char* p, size_t& endAt, size_t e
   __m256i sums[kRun];
   while (end >= 32) {
     const size_t steps = std::min(end / 32, kRun);
-    for (size_t k = 0; k < steps; ++k) {
-      const __m256i product = _mm256_mul_epu32(Parse32(p + end - 32 * (k + 1)), factor);
-      const __m256i high =
-          _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(product, 8), by1e8), 48);
-      const __m256i low = _mm256_sub_epi64(product, _mm256_mul_epu32(high, base));
-      // Lanes 0..2 take the high part of the lane above, lane 3 the lowest of the step after.
-      const __m256i shifted = _mm256_blend_epi32(_mm256_permute4x64_epi64(high, 0x39),
-                                                 _mm256_permute4x64_epi64(next, 0x00), 0xC0);
-      __m256i sum = _mm256_add_epi64(low, shifted);
-      next = high;
-      if (__builtin_expect((_mm256_movemask_epi8(_mm256_cmpgt_epi32(sum, most)) | pending) != 0,
-                           0)) {
-        alignas(32) uint64_t lanes[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
-        lanes[3] += pending;
-        pending = 0;
-        for (size_t l = 4; l-- > 0;) {
-          if (lanes[l] >= 100000000) {
-            lanes[l] -= 100000000;
-            if (l > 0) {
-              ++lanes[l - 1];
-            } else {
-              pending = 1;
-            }
-          }
-        }
-        sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
-      }
-      sums[k] = sum;
-    }
+    for (size_t k = 0; k < steps; ++k)
+      sums[k] = ProductStep(Parse32(p + end - 32 * (k + 1)), m, next, pending);
     for (size_t k = 0; k < steps; ++k) Store32(p + end - 32 * (k + 1) + extra, sums[k]);
     end -= 32 * steps;
   }
   endAt = end;
-  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(next))) + pending;
+  return CarryBefore(next, pending);
 }
 
 // The digits from `pos` divided by d (d <= 922) with the remainder r so far, 32 a step while
@@ -672,6 +681,47 @@ void MultiplySmallInPlace(std::string& v, uint64_t m) {
   uint64_t top = (end > 0 ? ParseChunk(p, end) : 0) * m + carry;  // below 10^(end + extra)
   WriteWide(p, top, end + extra);
 }
+
+#if defined(SB_BIGNUM_WIDE)
+// v x m with `decimals` digits dropped from its end, for a clean v of 65 to 79 digits and
+// m <= kWideFactor: the last 64 digits in two wide steps, the ones before them as one number
+// (below 10^15, so its product stays below 2^63), the result's length known before it is written.
+SB_WIDE [[gnu::noinline]] void MultiplyShortWide(std::string& v, uint64_t m, size_t decimals) {
+  const size_t n = v.size();
+  const char* p = v.data();
+  __m256i next = _mm256_setzero_si256();
+  uint64_t pending = 0;
+  const __m256i last = ProductStep(Parse32(p + n - 32), m, next, pending);
+  const __m256i first = ProductStep(Parse32(p + n - 64), m, next, pending);
+  const size_t k = n - 64;  // 1..15
+  uint64_t head;
+  if (k < 8) {
+    head = ParseHead(p, k);
+  } else if (k == 8) {
+    head = Parse8(p);
+  } else {
+    head = Parse8(p) * kPow10[k - 8] + ParseHead(p + 8, k - 8);
+  }
+  const uint64_t top = head * m + CarryBefore(next, pending);  // not 0: v is clean
+  const size_t topDigits = DigitCount(top);
+  const size_t digits = topDigits + 64;
+  v.resize(digits);
+  char* out = v.data();
+  // The top digits first, as whole words: the bytes past them are covered by the steps after.
+  if (topDigits <= 8) {
+    Store8(out, Digits8(top) >> (8 * (8 - topDigits)));
+  } else if (topDigits <= 16) {
+    const uint64_t high = DivBy1e8(top);
+    Store8(out, Digits8(high) >> (8 * (16 - topDigits)));
+    Store8(out + topDigits - 8, Digits8(top - high * 100000000));
+  } else {
+    WriteWide(out, top, topDigits);
+  }
+  Store32(out + topDigits, first);
+  Store32(out + topDigits + 32, last);
+  if (decimals > 0) v.resize(digits - decimals);
+}
+#endif
 
 constexpr size_t kShortProduct = 80;  // digits of v that MultiplyShort takes
 
@@ -1460,6 +1510,13 @@ void MyNumber::Multiple(std::string_view b) {
       return;
     }
     if (Value.size() <= kShortProduct) {
+#if defined(SB_BIGNUM_WIDE)
+      if (m <= kWideFactor && Value.size() > 64 && Value.size() < 80 && Value[0] != '0' &&
+          HasWideLanes()) {
+        MultiplyShortWide(Value, m, decimals);
+        return;
+      }
+#endif
       MultiplyShort(Value, m, decimals);
       return;
     }

@@ -423,7 +423,8 @@ TEST(MyNumber, AgreesWithGmpOnLongNumbers) {
 // A long product works out each chunk of eight digits on its own and adds the carry of the
 // chunk after it last; that sum seldom reaches 10^8. Here it does, and the carry then runs on
 // through a line of chunks that become 10^8 - 1: 33333333 x 3 takes the carry of 50000000 x 3
-// (11111111 x 9 that of 20000000 x 9), with that line ending at every place of a step.
+// (11111111 x 9 that of 20000000 x 9), with that line ending at every place of a step, and
+// running into the digits before the steps.
 TEST(MyNumber, AgreesWithGmpWhereProductChunksCarryOn) {
   const struct {
     const char* factor;
@@ -432,23 +433,27 @@ TEST(MyNumber, AgreesWithGmpWhereProductChunksCarryOn) {
   } cases[] = {{"3", "33333333", "50000000"},
                {"0.3", "33333333", "50000000"},
                {"9", "11111111", "20000000"}};
-  const std::string front = "918273645546372819" + std::string(80, '4');
-  for (const auto& c : cases) {
-    const StrInt fd = MyNumber::CountDotDigit(c.factor);
-    Gmp zf(fd.s);
-    Gmp scale;
-    mpz_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(fd.i));
-    for (size_t run = 1; run <= 9; ++run) {
-      for (size_t after = 0; after < 8; ++after) {
-        std::string a = front;
-        for (size_t k = 0; k < run; ++k) a += c.line;
-        a += c.carries;
-        a += std::string(8 * after, '0');
-        Gmp za(a);
-        Gmp r;
-        mpz_mul(r.get(), za.get(), zf.get());
-        mpz_tdiv_q(r.get(), r.get(), scale.get());
-        ASSERT_EQ(Apply(a, "Multiple", c.factor), r.str()) << a << " x " << c.factor;
+  // Fronts that put the texts among the products of up to 80 digits and above them.
+  const std::string fronts[] = {"9182736", "91827364554637",
+                                "918273645546372819" + std::string(80, '4')};
+  for (const std::string& front : fronts) {
+    for (const auto& c : cases) {
+      const StrInt fd = MyNumber::CountDotDigit(c.factor);
+      Gmp zf(fd.s);
+      Gmp scale;
+      mpz_ui_pow_ui(scale.get(), 10, static_cast<unsigned long>(fd.i));
+      for (size_t run = 1; run <= 9; ++run) {
+        for (size_t after = 0; after < 8; ++after) {
+          std::string a = front;
+          for (size_t k = 0; k < run; ++k) a += c.line;
+          a += c.carries;
+          a += std::string(8 * after, '0');
+          Gmp za(a);
+          Gmp r;
+          mpz_mul(r.get(), za.get(), zf.get());
+          mpz_tdiv_q(r.get(), r.get(), scale.get());
+          ASSERT_EQ(Apply(a, "Multiple", c.factor), r.str()) << a << " x " << c.factor;
+        }
       }
     }
   }
