@@ -384,10 +384,14 @@ bool GlyphAtlas::LayOut(Size& s, Shaper& shaper, const std::string& original, bo
       size_t saveAt = 0, saveLeft = 0;
       bool saved = false;
       lines.push_back(at);
-      Line m;
-      if (!Measure(s, shaper, text.c_str() + at, bold, outline, wrap, m)) return false;
-      int maxCount = m.count;
-      if (wrap != 0 && maxCount == 0) maxCount = 1;
+      // With a wrap width, how many glyphs fit on the line (at least one); without, a line
+      // ends only at a newline or the end.
+      int maxCount = 0;
+      if (wrap != 0) {
+        Line m;
+        if (!Measure(s, shaper, text.c_str() + at, bold, outline, wrap, m)) return false;
+        maxCount = std::max(m.count, 1);
+      }
       int chars = 0;
       while (left > 0) {
         int inc = 0;
@@ -425,8 +429,12 @@ bool GlyphAtlas::LayOut(Size& s, Shaper& shaper, const std::string& original, bo
                        std::min(std::strlen(text.c_str() + lines[i]), end - lines[i]));
   };
   std::vector<Line> laid(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (!Measure(s, shaper, lineText(i).c_str(), bold, outline, 0, laid[i])) return false;
+  if (lines.size() == 1 && std::strlen(text.c_str()) == text.size()) {
+    laid[0] = std::move(whole);  // one line, the whole text untouched: measured already
+  } else {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!Measure(s, shaper, lineText(i).c_str(), bold, outline, 0, laid[i])) return false;
+  }
   if (wrap == 0) {
     if (lines.size() > 1) {
       width = 0;

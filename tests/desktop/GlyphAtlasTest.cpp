@@ -85,6 +85,8 @@ TEST_F(GlyphAtlasTest, LaysOutEveryTextAsTheFontLibraryDrewIt) {
       {"Tap to continue, then pick a card", 28, 180, 0, false, A::Right},
       {"第一行\n第二行更长一些\n三", 26, 0, 0, false, A::Center},
       {"第一行\n第二行更长一些", 26, 300, 2, true, A::Right},
+      {"一行\n", 26, 0, 2, false, A::Center},  // one line, ended by its newline
+      {"一行\n", 26, 300, 0, false, A::Left},
       {"超长的一个词没有空格可以断开所以在中间断开", 24, 150, 1, false, A::Center},
       {"AVAWAy fi ffl", 36, 0, 0, false, A::Left},  // kerning and ligatures, if the font has them
       {"…", 20, 0, 1, false, A::Center},
