@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,7 @@ class Steering {
     std::array<char, kKeptText> text{};
     double value = 0;
   };
+  static_assert(std::is_trivially_copyable_v<Found>);
 
   static Kind KindOf(const eng::GameObject& o);
   void Measure(eng::GameObject& field, float dt);
