@@ -551,6 +551,58 @@ inline uint64_t LoadSwapped(const char* p) {
   return __builtin_bswap64(Load8(p));
 }
 
+#if defined(SB_BIGNUM_WIDE)
+// The 32-digit steps of CombineInto: the last `count` digits (a multiple of 32) before a_end
+// take b's before b_end, from the end, with the carry or borrow in and out. Each step works out
+// every column in a byte lane, then which columns take a carry: with one mask of the columns
+// that make one (a sum above 9, a difference below 0) and one of those that pass one on (9,
+// or 0), ordered from the end, that is the carry chain of a binary addition of the two.
+template <int kSign>
+SB_WIDE [[gnu::noinline]] uint64_t CombineWide(const char* a_end, char* out_end, const char* b_end,
+                                               size_t count, uint64_t carry) {
+  // Column j from the end comes to byte j: each half reversed, then the halves swapped.
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15,
+                                           14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  // Byte i (column 31 - i from the end) takes byte (31 - i) / 8 of a mask and its bit
+  // (31 - i) % 8.
+  const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1,
+                                          1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i bit = _mm256_set1_epi64x(0x0102040810204080LL);
+  const __m256i zero = _mm256_set1_epi8('0');
+  const __m256i nine = _mm256_set1_epi8('9');
+  const __m256i ten = _mm256_set1_epi8(10);
+  for (size_t done = 32; done <= count; done += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a_end - done));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b_end - done));
+    // Each column as "0" plus its sum (0..18) or difference (-9..9).
+    const __m256i s = kSign > 0 ? _mm256_sub_epi8(_mm256_add_epi8(x, y), zero)
+                                : _mm256_add_epi8(_mm256_sub_epi8(x, y), zero);
+    const __m256i r = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(s, reverse), 0x4E);
+    const __m256i makes = kSign > 0 ? _mm256_cmpgt_epi8(r, nine) : _mm256_cmpgt_epi8(zero, r);
+    const __m256i passes = _mm256_cmpeq_epi8(r, kSign > 0 ? nine : zero);
+    const auto g = static_cast<uint32_t>(_mm256_movemask_epi8(makes));
+    const auto p = static_cast<uint32_t>(_mm256_movemask_epi8(passes));
+    const uint64_t chain = static_cast<uint64_t>(g | p) + g + carry;
+    carry = chain >> 32;
+    const auto takes = static_cast<uint32_t>(chain) ^ p;  // bit j: column j takes one
+    const __m256i in = _mm256_cmpeq_epi8(
+        _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(takes)), spread),
+                         bit),
+        bit);  // 0xFF in each byte whose column takes one
+    __m256i t;
+    if constexpr (kSign > 0) {
+      t = _mm256_sub_epi8(s, in);
+      t = _mm256_sub_epi8(t, _mm256_and_si256(_mm256_cmpgt_epi8(t, nine), ten));
+    } else {
+      t = _mm256_add_epi8(s, in);
+      t = _mm256_add_epi8(t, _mm256_and_si256(_mm256_cmpgt_epi8(zero, t), ten));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out_end - done), t);
+  }
+  return carry;
+}
+#endif
+
 // a[len - n ..] += b (kSign +1) or -= b (kSign -1, a >= b as numbers), b having n digits:
 // eight digits a word, the rest of b in one more word; the carry or borrow then ripples into
 // the rest of a. Returns the carry or borrow out of a's first digit.
@@ -568,6 +620,16 @@ bool CombineInto(char* a, size_t len, const char* b, size_t n) {
   const size_t before = len - (n - n % 8);  // characters of a before the whole words
   const uint64_t start = head > 0 && before < 8 ? __builtin_bswap64(LoadHead(a, before)) : 0;
   uint64_t last = 0;  // the last whole word's result
+#if defined(SB_BIGNUM_WIDE)
+  if (k >= 32 && HasWideLanes()) {
+    const size_t wide = k - k % 32;
+    carry = CombineWide<kSign>(pa, pa, pb, wide, carry);
+    pa -= wide;
+    pb -= wide;
+    k -= wide;
+    last = LoadSwapped(pa);  // what the word steps would have left (the first of those written)
+  }
+#endif
   while (k >= 8) {
     pa -= 8;
     pb -= 8;
@@ -616,14 +678,96 @@ bool CombineInto(char* a, size_t len, const char* b, size_t n) {
   return carry != 0;
 }
 
-// a[len - n ..] += b (n digits). Returns the carry out of a's first digit.
-bool AddInto(char* a, size_t len, const char* b, size_t n) {
-  return CombineInto<+1>(a, len, b, n);
-}
-
 // a[len - n ..] -= b (n digits), a >= b as numbers.
 void SubInto(char* a, size_t len, const char* b, size_t n) {
   CombineInto<-1>(a, len, b, n);
+}
+
+// Whether a (n digits) + b (m <= n digits, aligned at their ends) carries out of a's first
+// digit: the first column from the left whose digits do not sum to 9 decides it (a column of 9
+// passes on what comes from its right; none comes into the last).
+bool SumCarriesOut(const char* a, size_t n, const char* b, size_t m) {
+  const size_t extra = n - m;
+  for (size_t k = 0; k < extra; ++k) {
+    if (a[k] != '9') return false;
+  }
+  for (size_t k = 0; k < m; ++k) {
+    const int s = (a[extra + k] - '0') + (b[k] - '0');
+    if (s != 9) return s > 9;
+  }
+  return false;
+}
+
+// The same, with the first column's answer kept inline (it decides nine times in ten).
+inline bool CarriesOut(const char* a, size_t n, const char* b, size_t m) {
+  const int s = n > m ? a[0] - '0' : (a[0] - '0') + (b[0] - '0');
+  if (s != 9) return s > 9;
+  return SumCarriesOut(a, n, b, m);
+}
+
+// k (1..7) characters from the low bytes of v (the first in the lowest) to p, written without
+// going past p + k (two overlapping stores write the same bytes where they overlap).
+inline void StoreHead(char* p, uint64_t v, size_t k) {
+  if (k >= 4) {
+    const auto a = static_cast<uint32_t>(v);
+    const auto b = static_cast<uint32_t>(v >> (8 * (k - 4)));
+    std::memcpy(p + k - 4, &b, 4);
+    std::memcpy(p, &a, 4);
+  } else if (k >= 2) {
+    const auto a = static_cast<uint16_t>(v);
+    const auto b = static_cast<uint16_t>(v >> (8 * (k - 2)));
+    std::memcpy(p + k - 2, &b, 2);
+    std::memcpy(p, &a, 2);
+  } else {
+    p[0] = static_cast<char>(v);
+  }
+}
+
+// The sum of a (n digits at p) and b (m <= n digits) written `shift` (0 or 1) characters
+// further right than a, over a's own digits: the text has room for the carry digit, and
+// `shift` is 1 exactly when the sum carries out of a's first digit (CarriesOut). Eight
+// digits a word from the end; a's digits left of b are written only where a carry reaches
+// them. Each word is read before the one written to its right could reach it, and a's head
+// (the digits before its whole words) is read before anything is written.
+void AddShifted(char* p, size_t n, const char* b, size_t m, size_t shift) {
+  char* out = p + shift;
+  const size_t head = n % 8;
+  const uint64_t headWord = head > 0 ? LoadHead(p, head) : 0;
+  uint64_t carry = 0;
+  size_t e = n;   // a's digits not yet summed
+  size_t eb = m;  // b's
+#if defined(SB_BIGNUM_WIDE)
+  if (eb >= 32 && HasWideLanes()) {
+    const size_t wide = eb - eb % 32;
+    carry = CombineWide<+1>(p + e, out + e, b + eb, wide, carry);
+    e -= wide;
+    eb -= wide;
+  }
+#endif
+  for (; eb >= 8; e -= 8, eb -= 8) {
+    const uint64_t r = SumWord<8>(LoadSwapped(p + e - 8), LoadSwapped(b + eb - 8), carry, 8);
+    Store8(out + e - 8, __builtin_bswap64(r));
+  }
+  // b's first eb digits, in the low bytes of a swapped word, with "0"s before them.
+  const uint64_t bHead =
+      eb > 0 ? (__builtin_bswap64(LoadHead(b, eb)) >> (8 * (8 - eb))) | (kZeros << (8 * eb))
+             : kZeros;
+  if (eb > 0 && e >= 8) {
+    const uint64_t r = SumWord<8>(LoadSwapped(p + e - 8), bHead, carry, 8);
+    Store8(out + e - 8, __builtin_bswap64(r));
+    e -= 8;
+    eb = 0;
+  }
+  for (; carry != 0 && e >= 8; e -= 8) {
+    const uint64_t r = SumWord<8>(LoadSwapped(p + e - 8), kZeros, carry, 8);
+    Store8(out + e - 8, __builtin_bswap64(r));
+  }
+  if (e > 0 && (carry != 0 || eb > 0)) {
+    // a's head (e == head digits) and what is left of b in it.
+    const uint64_t x = __builtin_bswap64(headWord) >> (8 * (8 - e));
+    const uint64_t r = SumWord<0>(x, (eb > 0 ? bHead : kZeros) & LowBytes(e), carry, e);
+    StoreHead(out, __builtin_bswap64(r) >> (8 * (8 - e)), e);
+  }
 }
 
 // Numeric order of two digit texts with a.size() >= b.size(): -1, 0 or 1.
@@ -1410,13 +1554,15 @@ void MyNumber::Add(std::string_view b) {
   if (b.empty()) return;
   // The result is as long as the longer operand (plus a carry digit): pad Value to b.
   if (Value.size() < b.size()) Value.insert(0, b.size() - Value.size(), '0');
-  if (AddInto(Value.data(), Value.size(), b.data(), b.size())) {
-    // One more digit in front: the text grows at its end and moves up by one.
-    const size_t n = Value.size();
-    Value.push_back('1');
-    std::memmove(Value.data() + 1, Value.data(), n);
-    Value[0] = '1';
-  }
+  // Whether a carry digit comes in front is known from the leading digits: the sum is then
+  // written one place to the right, over Value's digits, and nothing moves afterwards.
+  const size_t n = Value.size();
+  const size_t shift = CarriesOut(Value.data(), n, b.data(), b.size()) ? 1 : 0;
+  Value.push_back('1');  // the carry digit's place; given back when there is none
+  char* p = Value.data();
+  AddShifted(p, n, b.data(), b.size(), shift);
+  if (shift != 0) p[0] = '1';
+  Value.resize(n + shift);
 }
 
 std::string MyNumber::DontReverseAdd(std::string_view a, std::string_view b) {

@@ -459,6 +459,37 @@ TEST(MyNumber, AgreesWithGmpWhereProductChunksCarryOn) {
   }
 }
 
+// Sums and differences take 32 columns a step where they can, each step's carries found from
+// the columns that make one and those that pass one on: carries and borrows that run through
+// whole steps and stop at every place of one.
+TEST(MyNumber, AgreesWithGmpOnCarriesThroughWholeSteps) {
+  for (size_t n : {31, 32, 33, 40, 63, 64, 65, 70, 96, 100}) {
+    for (size_t stop = 0; stop < n; ++stop) {
+      // Columns of 9 (4 + 5) and of 0 (5 - 5) everywhere but one that makes a carry or borrow
+      // (4 + 6, 5 - 6) at the end, and one that takes it in (4 + 4 ends the run of 9s).
+      std::string a(n, '4');
+      std::string b(n - 1, '5');
+      b += '6';
+      b[stop] = '4';
+      std::string c(n, '5');
+      c[0] = '6';
+      std::string d(n - 1, '5');
+      d += '6';
+      d[stop] = '4';
+      for (const auto& [x, y] : {std::pair{a, b}, std::pair{c, d}}) {
+        Gmp zx(x);
+        Gmp zy(y);
+        Gmp r;
+        mpz_add(r.get(), zx.get(), zy.get());
+        ASSERT_EQ(Apply(x, "Add", y), r.str()) << x << " + " << y;
+        mpz_sub(r.get(), zx.get(), zy.get());
+        if (mpz_sgn(r.get()) < 0) mpz_set_ui(r.get(), 0);
+        ASSERT_EQ(Apply(x, "Minus", y), r.str()) << x << " - " << y;
+      }
+    }
+  }
+}
+
 // A value of up to 32 digits under a divisor of 10 to 19 digits gives its quotient in one
 // division while the quotient fits in 64 bits: values either side of that limit (d x 2^64) and
 // either side of the divisor itself.
