@@ -171,10 +171,17 @@ void ContactSolver::FindOverlaps() {
 
 void ContactSolver::Step(std::vector<Pair>& began) {
   began.clear();
-  boxes_.clear();
   unboxed_.clear();
-  for (uint32_t i = 0; i < colliders_.size(); ++i) {
-    const Entry& e = colliders_[i];
+  // Written by index into room for every collider, and the list read through locals: stores
+  // into a growing vector would otherwise make the compiler read both lists' bounds again for
+  // every collider.
+  const uint32_t count = static_cast<uint32_t>(colliders_.size());
+  boxes_.resize(count);
+  Box* const out = boxes_.data();
+  const Entry* const entries = colliders_.data();
+  uint32_t boxed = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Entry& e = entries[i];
     const GameObject* o = e.o;  // in memory: freed objects' colliders are compacted away
     if (!o->IsAlive() || !o->Active()) {
       unboxed_.push_back(i);
@@ -187,9 +194,10 @@ void ContactSolver::Step(std::vector<Pair>& began) {
       unboxed_.push_back(i);  // such a box overlaps nothing
       continue;
     }
-    boxes_.push_back({p.x - std::abs(hw), p.x + std::abs(hw), p.y - std::abs(hh),
-                      p.y + std::abs(hh), KeyOf(e.id), i});
+    out[boxed++] = {p.x - std::abs(hw), p.x + std::abs(hw), p.y - std::abs(hh),
+                    p.y + std::abs(hh), KeyOf(e.id),        i};
   }
+  boxes_.resize(boxed);
   SortBoxes();
   KeepOrder();
   current_.clear();
