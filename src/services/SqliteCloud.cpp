@@ -270,7 +270,9 @@ struct SqliteCloud::Store {
         SqliteDb d(temp, kBusyTimeoutMs, SqliteDb::Mode::Create);
         KeepToItself(d);
         UseWal(d);
+        SqliteDb::Transaction tx(d);  // the tables in one commit rather than one each
         d.Exec(kSchema);
+        tx.Commit();
       }  // closed: the log is folded into the file and removed
       std::error_code ec;
       fs::create_hard_link(temp, path, ec);
