@@ -178,6 +178,10 @@ struct SqliteCloud::Store {
       fs::create_directories(fs::path(path).parent_path());
       std::error_code ec;
       const fs::file_status st = fs::status(path, ec);
+      if (!fs::exists(st) && !sync) {
+        db = CreateScratch();
+        return *db;
+      }
       if (!fs::exists(st))
         Create();
       else if (!fs::is_regular_file(st))
@@ -246,6 +250,25 @@ struct SqliteCloud::Store {
 
   // A new, empty store: made under a name of its own, then linked to `path` only if nothing is
   // there yet (another process may have made one meanwhile; then that one is used).
+  // A scratch folder's new file is made where it stays, on the connection that goes on using
+  // it: nobody else opens the folder, and a file left half made by a crash goes with it.
+  std::unique_ptr<SqliteDb> CreateScratch() {
+    try {
+      auto d = std::make_unique<SqliteDb>(path, kBusyTimeoutMs, SqliteDb::Mode::Create);
+      KeepToItself(*d);
+      UseWal(*d);
+      SqliteDb::Transaction tx(*d);
+      d->Exec(kSchema);
+      tx.Commit();
+      return d;
+    } catch (...) {
+      std::error_code ignored;
+      for (const char* side : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(path + side, ignored);
+      throw;
+    }
+  }
+
   // A scratch file is this store's alone (its folder is thrown away after the session): the
   // connection takes the file's lock once, at its first read, and keeps it, instead of taking
   // and dropping the locks for every call, and the log's index lives in its memory instead of
