@@ -215,13 +215,15 @@ DeviceTexture* RenderDevice::CreateTextureFromSurface(SDL_Surface* surface) {
   const Cmd c{.op = Op::CreateFromSurface, .tex = t, .surface = surface};
   if (Threaded()) {
     Record(c);
-    // A screen's pictures all load in its first frame: what is recorded so far goes now, so the
-    // render thread makes their textures (and frees the pixels) while the rest load, instead of
-    // every decoded picture waiting for the frame's end at once.
+    // A screen's pictures all load in its first frame: past a megabyte of their pixels,
+    // what is recorded so far is drawn now, and waited for, so that their textures are made and
+    // their pixels freed before the next pictures are decoded (the decoded pictures of a
+    // screen never wait for the frame's end all at once).
     heldBytes_ += size_t(surface->h) * size_t(surface->pitch);
     if (heldBytes_ >= kHoldBytes) {
       HandOver();
       Submit(recording_);
+      WaitIdle();
     }
     return t;
   }

@@ -131,7 +131,7 @@ class RenderDevice {
     void* out = nullptr;  // where a read goes
   };
   static constexpr size_t kKeepBytes = size_t(256) << 10;
-  static constexpr size_t kHoldBytes = size_t(2) << 20;  // pictures' pixels held in a list
+  static constexpr size_t kHoldBytes = size_t(1) << 20;  // pictures' pixels held in a list
   struct List {
     std::vector<Cmd> cmds;
     std::vector<uint8_t> bytes;

@@ -60,6 +60,15 @@ class RendererTest : public ::testing::Test {
     IMG_SavePNG(s, (AssetsDir() + "/Pic/HalfWhite.png").c_str());
     SDL_FreeSurface(framed);
     SDL_FreeSurface(s);
+    // 1600 × 1600 of stripes, more than a megabyte at half size: a render thread makes its
+    // texture before the frame's end.
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 1600, 1600, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 1600; ++y) {
+      SDL_Rect row{0, y, 1600, 1};
+      SDL_FillRect(big, &row, 0xFF000000u | Uint32(y % 256) << 16 | Uint32((3 * y) % 256));
+    }
+    IMG_SavePNG(big, (AssetsDir() + "/Pic/Big.png").c_str());
+    SDL_FreeSurface(big);
   }
   static void TearDownTestSuite() { assets.reset(); }
 
@@ -640,6 +649,8 @@ TEST_F(RendererTest, AFrameReplayedOnTheRenderThreadIsTheFrameDrawnAtOnce) {
   auto build = [this](eng::Runtime& r, eng::GameObject& c) {
     Made m;
     Box(c, {540, 960}, {1080, 1920}, {0.2f, 0.3f, 0.4f, 1});
+    Box(c, {540, 960}, {900, 900}, {1, 1, 1, 1}).Get<eng::Image>()->sprite =
+        r.LoadSprite("Pic/Big");
     Box(c, {200, 1700}, {300, 200}, {1, 0.4f, 0.2f, 1}).Get<eng::Image>()->cornerRadius = 36;
     Box(c, {250, 1650}, {300, 200}, {0.2f, 0.6f, 1, 0.5f}).Get<eng::Image>()->cornerRadius = 50;
     eng::Image& framed = *Box(c, {800, 1650}, {300, 200}, {1, 1, 1, 1}).Get<eng::Image>();
