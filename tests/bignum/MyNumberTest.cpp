@@ -642,6 +642,25 @@ TEST(MyNumber, MultipleDevideIsMultipleThenDevide) {
   EXPECT_EQ(n.Value, "190");
 }
 
+// A character other than a digit leaves the value as it was, wherever it sits in a long value
+// (the check reads long texts in blocks of 32 and 64, the last block overlapping the others).
+TEST(MyNumber, LongValueWithOneBadCharacterIsLeftAsItWas) {
+  Digits gen(31);
+  for (size_t n : {128, 129, 160, 191, 1000, 1001}) {
+    const std::string clean = gen.Text(n, true);
+    for (size_t at : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{63}, size_t{64},
+                      size_t{95}, n / 2, n - 33, n - 32, n - 31, n - 1}) {
+      for (char bad : {'/', ':', '\xB5'}) {
+        std::string a = clean;
+        a[at] = bad;
+        for (const char* f : {"190", "1.117"})
+          EXPECT_EQ(Apply(a, "Multiple", f), a) << n << " " << at << " x " << f;
+        EXPECT_EQ(Apply(a, "Devide", "7"), a) << n << " " << at;
+      }
+    }
+  }
+}
+
 TEST(MyNumber, AgreesWithTheDigitByDigitStepsOnOddTexts) {
   // Leading zeros and empty texts, which only the step-by-step definition pins down.
   Digits gen(5);
