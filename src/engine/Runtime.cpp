@@ -2,10 +2,21 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "engine/RuntimeImpl.h"
 #include "platform/assert.h"
 #include "platform/ui.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define SB_POISON(p, n) static_cast<void>(0)
+#define SB_UNPOISON(p, n) static_cast<void>(0)
+#endif
 
 namespace eng {
 
@@ -27,6 +38,33 @@ Runtime::Impl::Impl(Runtime& r, RuntimeConfig c) : rt(r), cfg(std::move(c)), rng
   slots.resize(1);
 }
 
+Runtime::Impl::~Impl() {
+  for (Slot& s : slots)  // Shutdown freed every object; anything left goes now
+    if (s.obj) RecycleObject(std::exchange(s.obj, nullptr));
+  for (void* p : spareObjects) {
+    SB_UNPOISON(p, sizeof(GameObject));
+    ::operator delete(p);
+  }
+}
+
+GameObject* Runtime::Impl::MakeObject(ObjectId id, std::string name, GameObject* parent) {
+  void* p;
+  if (spareObjects.empty()) {
+    p = ::operator new(sizeof(GameObject));
+  } else {
+    p = spareObjects.back();
+    spareObjects.pop_back();
+    SB_UNPOISON(p, sizeof(GameObject));
+  }
+  return new (p) GameObject(rt, id, std::move(name), parent);
+}
+
+void Runtime::Impl::RecycleObject(GameObject* o) {
+  o->~GameObject();
+  SB_POISON(o, sizeof(GameObject));
+  spareObjects.push_back(o);
+}
+
 GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
   uint32_t index;
   if (!freeSlots.empty()) {
@@ -37,7 +75,7 @@ GameObject& Runtime::Impl::NewObject(std::string name, GameObject* parent) {
     slots.emplace_back();
   }
   Slot& slot = slots[index];
-  slot.obj.reset(new GameObject(rt, ObjectId{index, slot.generation}, std::move(name), parent));
+  slot.obj = MakeObject(ObjectId{index, slot.generation}, std::move(name), parent);
   slot.born = ++births;
   slot.depth = parent ? slots[parent->id_.index].depth + 1 : 0;
   GameObject& o = *slot.obj;
@@ -92,7 +130,7 @@ void Runtime::Impl::FreeSubtree(GameObject* o) {
   // Children first, so no object outlives its parent's memory.
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     const uint32_t index = (*it)->id_.index;
-    slots[index].obj.reset();
+    RecycleObject(std::exchange(slots[index].obj, nullptr));
     ++slots[index].generation;
     freeSlots.push_back(index);
   }
@@ -106,7 +144,7 @@ void Runtime::Impl::FreeDestroyed() {
     if (!orderDirty) CutFromOrder(batch);  // while the tree still holds them
     for (ObjectId id : batch) {
       if (!Holds(id)) continue;  // already freed with an ancestor
-      GameObject* o = slots[id.index].obj.get();
+      GameObject* o = slots[id.index].obj;
       auto& siblings = o->parent_ ? o->parent_->children_ : roots;
       std::erase(siblings, o);
       FreeSubtree(o);
@@ -228,7 +266,7 @@ void Runtime::Impl::RunContacts() {
   // delivered to both sides, even to a side an earlier pair destroyed: it stays present until
   // the frame ends (a block broken by the first shot of a volley still meets the rest of it).
   contacts.Step(began);
-  auto present = [this](ObjectId id) { return Holds(id) ? slots[id.index].obj.get() : nullptr; };
+  auto present = [this](ObjectId id) { return Holds(id) ? slots[id.index].obj : nullptr; };
   auto deliver = [this](GameObject& self, GameObject& other) {
     const size_t n = self.components_.size();
     for (size_t i = 0; i < n && self.Active(); ++i) {
@@ -339,7 +377,7 @@ void Runtime::Impl::CutFromOrder(const std::vector<ObjectId>& ids) {
   orderCuts.clear();
   for (ObjectId id : ids) {
     if (!Holds(id)) continue;
-    const GameObject* r = slots[id.index].obj.get();
+    const GameObject* r = slots[id.index].obj;
     const uint32_t depth = slots[id.index].depth;
     const auto from = std::partition_point(order.begin(), order.end(),
                                            [&](const Ref& x) { return Precedes(x.c->object_, r); });
@@ -564,7 +602,7 @@ GameObject* Runtime::Find(const std::string& name) const {
 
 GameObject* Runtime::Find(ObjectId id) const {
   if (!impl_->Holds(id)) return nullptr;
-  GameObject* o = impl_->slots[id.index].obj.get();
+  GameObject* o = impl_->slots[id.index].obj;
   return o->alive_ ? o : nullptr;
 }
 

@@ -23,6 +23,7 @@ namespace eng {
 
 struct Runtime::Impl {
   explicit Impl(Runtime& r, RuntimeConfig c);
+  ~Impl();
 
   // A component with its object's id: the id is checked before the pointer is followed.
   struct Ref {
@@ -30,7 +31,7 @@ struct Runtime::Impl {
     ObjectId id;
   };
   struct Slot {
-    std::unique_ptr<GameObject> obj;
+    GameObject* obj = nullptr;  // made by MakeObject, given back by RecycleObject
     uint32_t generation = 1;
     uint64_t born = 0;   // creation count: siblings are kept in the order they were made
     uint32_t depth = 0;  // ancestors above the object
@@ -54,6 +55,10 @@ struct Runtime::Impl {
   RuntimeConfig cfg;
 
   // objects
+  // Freed objects' memory, kept for the next objects (a run makes and frees tens of thousands,
+  // a few at a time); poisoned for AddressSanitizer while it waits, so a stale pointer is still
+  // caught.
+  std::vector<void*> spareObjects;
   std::vector<Slot> slots;  // slot 0 stays empty (index 0 = no object)
   std::vector<uint32_t> freeSlots;
   std::vector<GameObject*> roots;
@@ -114,6 +119,8 @@ struct Runtime::Impl {
 
   // object table
   GameObject& NewObject(std::string name, GameObject* parent);
+  GameObject* MakeObject(ObjectId id, std::string name, GameObject* parent);
+  void RecycleObject(GameObject* o);
   bool Holds(ObjectId id) const;  // the slot still holds this object (live or dead)
   void MarkDead(GameObject& o);
   void FreeDestroyed();

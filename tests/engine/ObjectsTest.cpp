@@ -116,6 +116,30 @@ TEST(Objects, InactiveObjectsGetNoHooksUntilActivated) {
   EXPECT_EQ(j, (std::vector<std::string>{"c:first", "c:frame"}));
 }
 
+// A freed object's memory is kept for the next objects; under AddressSanitizer it stays
+// poisoned while it waits, so reading a freed object through a stale pointer is still caught.
+TEST(Objects, AFreedObjectIsCaughtWhenReadUnderAddressSanitizer) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs AddressSanitizer";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Harness h;
+  GameObject* stale = &h.rt.CreateRoot("Gone");
+  GameObject* kept = &h.rt.CreateRoot("Kept");
+  h.rt.Destroy(*stale);
+  h.Step();  // freed at the end of the frame, its memory kept for the next object
+  EXPECT_DEATH(
+      {
+        volatile size_t n = stale->Name().size();
+        (void)n;
+      },
+      "use-after-(poison|free)");
+  GameObject& next = h.rt.CreateRoot("Next");  // takes the kept memory back, unpoisoned
+  EXPECT_EQ(next.Name(), "Next");
+  EXPECT_EQ(kept->Name(), "Kept");
+#endif
+}
+
 // A class with only one of the two frame hooks still waits for its object to be active and
 // gets that hook, beside one with neither (which never needs starting).
 TEST(Objects, AComponentWithOneFrameHookGetsItOnceItsObjectIsActive) {
