@@ -462,14 +462,14 @@ int Steering::Choose(bool seekBlocks) {
     return std::abs(columnX[static_cast<size_t>(c)] - columnX[static_cast<size_t>(current)]) /
            (kMaxStep * 60.0);
   };
-  int best = current;
-  double bestValue = -std::numeric_limits<double>::infinity();
-  if (seekBlocks) {
+  // The open column whose worth, with a point for staying and half a point off for each column
+  // away, is highest (the first of equals).
+  const auto bestOf = [&](auto worth) {
+    int best = current;
+    double bestValue = -std::numeric_limits<double>::infinity();
     for (int c = 0; c < kColumns; ++c) {
       if (!((open >> c) & 1u)) continue;
-      double value = 0;
-      for (const Block& b : blocks_)
-        if (In(b, c) && b.top > piece_.y) value = std::max<double>(value, 4000 - b.bottom);
+      double value = worth(c);
       if (c == current) value += 1;
       value -= 0.5 * std::abs(c - current);
       if (value > bestValue) {
@@ -478,7 +478,14 @@ int Steering::Choose(bool seekBlocks) {
       }
     }
     return best;
-  }
+  };
+  if (seekBlocks)
+    return bestOf([&](int c) {
+      double value = 0;
+      for (const Block& b : blocks_)
+        if (In(b, c) && b.top > piece_.y) value = std::max<double>(value, 4000 - b.bottom);
+      return value;
+    });
   // A column with slack is worth 100, 30 more for each item falling in it and 10 more for
   // blocks to shoot at, at least 98 with the nearness; one without is worth its (negative)
   // slack, at most 1. So the safe column worth most wins if there is one (the first of
@@ -509,17 +516,7 @@ int Steering::Choose(bool seekBlocks) {
     slack[static_cast<size_t>(next)] = s;
   }
   // No column is safe: the one with the most time to spare.
-  for (int c = 0; c < kColumns; ++c) {
-    if (!((open >> c) & 1u)) continue;
-    double value = slack[static_cast<size_t>(c)];
-    if (c == current) value += 1;
-    value -= 0.5 * std::abs(c - current);
-    if (value > bestValue) {
-      bestValue = value;
-      best = c;
-    }
-  }
-  return best;
+  return bestOf([&](int c) { return slack[static_cast<size_t>(c)]; });
 }
 
 eng::Vec2 Steering::Next(eng::GameObject& field, float dt, bool seekBlocks) {
