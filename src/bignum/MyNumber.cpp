@@ -218,8 +218,6 @@ inline void Store16(char* p, uint64_t first, uint64_t last) {
 #if defined(SB_BIGNUM_WIDE)
 #define SB_WIDE [[gnu::target("avx2")]]
 
-constexpr size_t kWideDigitCheck = 128;  // AllDigits takes 256-bit lanes from here on
-
 bool HasWideLanes() {
   return __builtin_cpu_supports("avx2");
 }
@@ -259,27 +257,6 @@ SB_WIDE inline void Store32(char* p, __m256i x) {
 }
 
 constexpr uint64_t kWideFactor = 2748;  // chunk x factor stays below 2^38
-
-// Thirty-two characters less "0" each, as bytes (a digit gives 0..9, anything else more).
-SB_WIDE inline __m256i DigitValues32(const char* p) {
-  return _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                         _mm256_set1_epi8('0'));
-}
-
-// AllDigits for a long text (n >= 64), two blocks of 32 a step.
-SB_WIDE [[gnu::noinline]] bool AllDigitsWide(const char* p, size_t n) {
-  __m256i top = DigitValues32(p + n - 32);
-  __m256i other = top;
-  size_t k = 0;
-  for (; k + 64 < n; k += 64) {
-    top = _mm256_max_epu8(top, DigitValues32(p + k));
-    other = _mm256_max_epu8(other, DigitValues32(p + k + 32));
-  }
-  if (k + 32 < n) top = _mm256_max_epu8(top, DigitValues32(p + k));
-  const __m256i nine = _mm256_set1_epi8(9);
-  const __m256i most = _mm256_max_epu8(_mm256_max_epu8(top, other), nine);
-  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(most, nine)) == -1;
-}
 
 // A step of 32 digits (four chunks, the first in the lowest lane) times m (m <= kWideFactor):
 // the chunks' products are split into a high part (below m) and a low one (below 10^8) each on
@@ -406,9 +383,6 @@ inline bool Digits8Valid(uint64_t x) {
 [[gnu::always_inline]] inline bool AllDigits(std::string_view s) {
   const char* p = s.data();
   const size_t n = s.size();
-#if defined(SB_BIGNUM_WIDE)
-  if (n >= kWideDigitCheck && HasWideLanes()) return AllDigitsWide(p, n);
-#endif
 #if defined(__SSE2__)
   if (n >= 16) {
     // Digit values above 9 (characters below "0" wrap to large values) raise the highest
