@@ -6,6 +6,8 @@
 #   lib/soulblast/soulblast-window.so           its window, sound and pictures, opened by the
 #                                               game when a run draws (lib/games/soulblast/
 #                                               in the Debian package)
+#   lib/soulblast/soulblast-http.so             its client of our server, opened by the game
+#                                               when the settings choose cloud.backend = "http"
 #   share/soulblast/{Pic,Sound,icon.png}        its assets (games/, share/games/soulblast/
 #                                               in the Debian package)
 #   share/applications/soulblast.desktop        menu entry
@@ -26,7 +28,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/Debian.cmake)
 set(SB_GAME_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the game installs (relative)")
 set(SB_GAME_DATADIR ${CMAKE_INSTALL_DATADIR}/soulblast CACHE STRING
     "Where the game's assets install (relative)")
-set(SB_GAME_LIBDIR lib/soulblast CACHE STRING "Where the game's window module installs (relative)")
+set(SB_GAME_LIBDIR lib/soulblast CACHE STRING "Where the game's modules install (relative)")
 set(SB_DATA_DIR ${SB_GAME_DATADIR})
 set(SB_SERVER_DATA_DIR ${CMAKE_INSTALL_DATADIR}/soulblast-server)
 set(SB_DIST ${CMAKE_SOURCE_DIR}/dist)
@@ -34,7 +36,7 @@ set(SB_DIST ${CMAKE_SOURCE_DIR}/dist)
 # The data folders as seen from the folder of the executables.
 file(RELATIVE_PATH sb_data_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${SB_GAME_DATADIR})
-file(RELATIVE_PATH sb_window_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
+file(RELATIVE_PATH sb_modules_from_bin ${CMAKE_INSTALL_PREFIX}/${SB_GAME_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${SB_GAME_LIBDIR})
 file(RELATIVE_PATH sb_migrations_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/soulblast-server/migrations)
@@ -65,8 +67,12 @@ if(TARGET soulblast)
               "{prefix}/${CMAKE_INSTALL_DOCDIR}/settings.md: every setting, its type, default and meaning|{prefix}/${CMAKE_INSTALL_DOCDIR}/settings.sample.toml: a commented settings file")
   install(TARGETS soulblast RUNTIME DESTINATION ${SB_GAME_BINDIR} COMPONENT game)
   if(TARGET soulblast-window)
-    target_compile_definitions(sb_desktop PRIVATE SB_WINDOW_MODULE_FROM_BIN="${sb_window_from_bin}")
+    target_compile_definitions(sb_desktop PRIVATE SB_WINDOW_MODULE_FROM_BIN="${sb_modules_from_bin}")
     install(TARGETS soulblast-window LIBRARY DESTINATION ${SB_GAME_LIBDIR} COMPONENT game)
+  endif()
+  if(TARGET soulblast-http)
+    target_compile_definitions(sb_desktop PRIVATE SB_CLOUD_MODULE_FROM_BIN="${sb_modules_from_bin}")
+    install(TARGETS soulblast-http LIBRARY DESTINATION ${SB_GAME_LIBDIR} COMPONENT game)
   endif()
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SB_DATA_DIR} COMPONENT game
           PATTERN README.md EXCLUDE)

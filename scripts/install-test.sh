@@ -2,7 +2,8 @@
 # Installs a build tree into a fresh prefix and runs what was installed from / with a fresh home:
 # the game headless for 10 frames on the installed assets (its log must say so and be in the
 # state folder), then once more with a screenshot, which opens the installed window module (when
-# the tree has one), the installed server's --version when the tree has a server, and a short run
+# the tree has one), once on the server backend, which opens the installed cloud module (when the
+# tree has one), the installed server's --version when the tree has a server, and a short run
 # of the installed load tool (its in-process server on SQLite) when the tree has that.
 #   install-test.sh BUILD_DIR server|noserver [load|noload]
 set -euo pipefail
@@ -55,6 +56,26 @@ if [[ -e $build/soulblast-window.so ]]; then
   }
   [[ -s $work/shot.png ]] || { echo "install-test: no screenshot from the installed game" >&2; exit 1; }
   echo "install-test: the game drew with the installed $module"
+fi
+
+cloud=$prefix/lib/soulblast/soulblast-http.so
+if [[ -e $build/soulblast-http.so ]]; then
+  [[ -f $cloud ]] || { echo "install-test: the cloud module was not installed in $cloud" >&2; exit 1; }
+  # The server backend (no server needs to answer for a few frames) opens the installed client.
+  printf '[cloud]\nbackend = "http"\n' >"$work/http.toml"
+  env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/share" \
+      XDG_STATE_HOME="$work/home/state" LD_DEBUG=libs \
+      "$prefix/bin/soulblast" --headless --mute --frames 10 --settings "$work/http.toml" \
+      --data-dir "$work/http-data" 2>"$work/http.txt" || {
+    echo "install-test: the installed game failed on the server backend:" >&2
+    grep -v "^ *[0-9]*:" "$work/http.txt" >&2
+    exit 1
+  }
+  grep -q "calling init: .*/lib/soulblast/soulblast-http.so$" "$work/http.txt" || {
+    echo "install-test: the installed game did not open $cloud" >&2
+    exit 1
+  }
+  echo "install-test: the game ran on the server backend with the installed $cloud"
 fi
 
 if [[ $server == server ]]; then

@@ -11,10 +11,8 @@
 #include "platform/clock.h"
 #include "services/FaultyCloud.h"
 #include "services/LocalServices.h"
+#include "services/ServerCloud.h"
 #include "services/SqliteCloud.h"
-#ifdef SB_HAVE_HTTP_CLOUD
-#include "httpcloud/HttpCloud.h"
-#endif
 
 namespace autoplay {
 namespace {
@@ -57,9 +55,7 @@ HeadlessSession::HeadlessSession(SessionConfig config)
   options.dataDir = dataDir_;
   options.cloudFaults = config_.cloudFaults;
   options.scratchData = ownDataDir_ || config_.scratchData;
-#ifdef SB_HAVE_HTTP_CLOUD
-  options.remoteCloud = services::HttpCloud::Maker();
-#endif
+  options.remoteCloud = config_.remoteCloud;
   services_ = std::make_unique<services::LocalServices>(*rt_, config_.settings, options);
 
   const float step = config_.step;
@@ -94,9 +90,7 @@ void HeadlessSession::Idle() {
   rt_->Step(config_.step);
   // Every answer of the store is queued before the next frame, whatever the worker's pace.
   services_->Store().WaitIdle();
-#ifdef SB_HAVE_HTTP_CLOUD
-  if (auto* server = dynamic_cast<services::HttpCloud*>(services_->Remote())) server->WaitIdle();
-#endif
+  if (auto* server = dynamic_cast<services::ServerCloud*>(services_->Remote())) server->WaitIdle();
 }
 
 int HeadlessSession::Play(std::function<void(const RunReport&)> onReport) {

@@ -21,6 +21,7 @@
 #include "autoplay/RunReport.h"
 #include "platform/engine.h"
 #include "services/FaultPlan.h"
+#include "services/LocalServices.h"
 #include "services/Settings.h"
 
 namespace services {
@@ -44,6 +45,9 @@ struct SessionConfig {
   // The given dataDir is thrown away afterwards, as a fresh folder always is: the store does
   // not wait for the disk.
   bool scratchData = false;
+  // The server backend's client, for settings that choose cloud.backend = "http" (the program's
+  // cloud module, or httpcloud/HttpCloud.h's Maker() where it is linked in).
+  services::RemoteCloudMaker remoteCloud;
 };
 
 class HeadlessSession {

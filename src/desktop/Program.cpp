@@ -15,6 +15,9 @@
 #ifdef SB_WINDOW_MODULE_FROM_BIN
 #include "desktop/WindowLoader.h"
 #endif
+#ifdef SB_CLOUD_MODULE_FROM_BIN
+#include "desktop/CloudLoader.h"
+#endif
 
 namespace desk {
 namespace {
@@ -44,8 +47,8 @@ bool Draws(const Options& o) {
 // The bot without a window: a session of its own with a fixed step and a simulated calendar,
 // on a fresh data folder unless --data-dir names one; seed 1 unless --seed is given, so the
 // same options give the same report. `window` draws the pictures of --screenshot-every.
-int RunAutoplayHeadless(const Options& o, const services::SettingsLoad& load,
-                        WindowModule* window) {
+int RunAutoplayHeadless(const Options& o, const services::SettingsLoad& load, WindowModule* window,
+                        const services::RemoteCloudMaker& remoteCloud) {
   autoplay::ReportWriter out(o.report);
   if (!out.Ok()) {
     std::fprintf(stderr, "soulblast: %s\n", out.Error().c_str());
@@ -60,6 +63,7 @@ int RunAutoplayHeadless(const Options& o, const services::SettingsLoad& load,
   c.settings = load.settings;
   c.settings.muted = true;
   if (o.frames >= 0) c.maxFrames = o.frames;
+  c.remoteCloud = remoteCloud;
   autoplay::HeadlessSession session(c);
   if (o.shotEvery <= 0) {
     session.Play([&out](const autoplay::RunReport& r) { out.Write(r); });
@@ -86,8 +90,9 @@ int RunAutoplayHeadless(const Options& o, const services::SettingsLoad& load,
   return session.Player().Stuck() ? 1 : 0;
 }
 
-int RunHeadless(const Options& o, const services::SettingsLoad& load, WindowModule* window) {
-  Session session(o, load);
+int RunHeadless(const Options& o, const services::SettingsLoad& load, WindowModule* window,
+                const services::RemoteCloudMaker& remoteCloud) {
+  Session session(o, load, remoteCloud);
   eng::Runtime& rt = session.Rt();
   auto owned = std::make_unique<services::HeadlessDevice>(rt.Logger());
   services::HeadlessDevice& device = *owned;
@@ -137,6 +142,25 @@ int Program::Run() {
                  why.c_str());
     return kExitMissingFiles;
   }
+  // Only settings that choose the server backend open the cloud module (and with it
+  // cpp-httplib, OpenSSL and the compression libraries); a program built without it refused
+  // those settings above.
+  services::RemoteCloudMaker remoteCloud;
+#ifdef SB_CLOUD_MODULE_FROM_BIN
+  std::unique_ptr<services::CloudModule> cloud;
+  if (load.settings.cloudBackend == "http") {
+    LoadedCloud loaded = LoadCloudModule(SB_CLOUD_MODULE_FROM_BIN);
+    if (!loaded.module) {
+      std::fprintf(stderr,
+                   "soulblast: not started: the cloud module %s cannot be used (%s); "
+                   "reinstall the game, or choose cloud.backend = \"local\" in the settings\n",
+                   loaded.file.c_str(), loaded.error.c_str());
+      return kExitMissingFiles;
+    }
+    cloud = std::move(loaded.module);
+    remoteCloud = cloud->Maker();
+  }
+#endif
   // Only a run that draws opens the window module (and with it SDL and the font libraries).
   std::unique_ptr<WindowModule> window;
 #ifdef SB_WINDOW_MODULE_FROM_BIN
@@ -165,12 +189,12 @@ int Program::Run() {
     return window->RunTour(options_.tourDir, AssetsDir(options_), SettingsOf(load, options_, log));
   }
   if (options_.autoplay && options_.headless)
-    return RunAutoplayHeadless(options_, load, window.get());
+    return RunAutoplayHeadless(options_, load, window.get(), remoteCloud);
   if (!options_.headless) {
-    if (window) return window->RunWindow(options_, load);
+    if (window) return window->RunWindow(options_, load, remoteCloud);
     std::fprintf(stderr, "soulblast: built without SDL2; running headless\n");
   }
-  return RunHeadless(options_, load, window.get());
+  return RunHeadless(options_, load, window.get(), remoteCloud);
 }
 
 }  // namespace desk

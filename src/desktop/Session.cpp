@@ -11,10 +11,8 @@
 #include "platform/settings.h"
 #include "services/LocalServices.h"
 #include "services/PreferencesFile.h"
+#include "services/ServerCloud.h"
 #include "services/SqliteCloud.h"
-#ifdef SB_HAVE_HTTP_CLOUD
-#include "httpcloud/HttpCloud.h"
-#endif
 
 // The program target sets both; the test and benchmark builds of these sources use these.
 #ifndef SB_DATA_FROM_BIN
@@ -61,7 +59,9 @@ bool SweepOver(const Options& o, const ScriptedPointer& script) {
   return o.sweepFrames >= 0 && script.SweepFrames() >= o.sweepFrames;
 }
 
-Session::Session(const Options& o, const services::SettingsLoad& load) : options_(o) {
+Session::Session(const Options& o, const services::SettingsLoad& load,
+                 services::RemoteCloudMaker remoteCloud)
+    : options_(o), remoteCloud_(std::move(remoteCloud)) {
   eng::RuntimeConfig cfg;
   cfg.seed = Seed(o);
   cfg.assetsDir = AssetsDir(o);
@@ -84,9 +84,7 @@ Session::~Session() {
 
 void Session::Settle() {
   services_->Store().WaitIdle();
-#ifdef SB_HAVE_HTTP_CLOUD
-  if (auto* server = dynamic_cast<services::HttpCloud*>(services_->Remote())) server->WaitIdle();
-#endif
+  if (auto* server = dynamic_cast<services::ServerCloud*>(services_->Remote())) server->WaitIdle();
 }
 
 void Session::Start(std::unique_ptr<eng::Device> device) {
@@ -97,9 +95,7 @@ void Session::Start(std::unique_ptr<eng::Device> device) {
       std::make_unique<services::PreferencesFile>(services::SettingsFile::UserFilePath());
   rt_->Svc().preferences = preferences_.get();
   services::LocalServicesOptions services;
-#ifdef SB_HAVE_HTTP_CLOUD
-  services.remoteCloud = services::HttpCloud::Maker();
-#endif
+  services.remoteCloud = remoteCloud_;
   services_ = std::make_unique<services::LocalServices>(*rt_, settings_, std::move(services));
   rt_->Logger().Info("desktop: data in " + services_->DataDir());
   RegisterContent(*rt_);

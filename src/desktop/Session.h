@@ -10,11 +10,11 @@
 #include "desktop/CommandLine.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "services/LocalServices.h"
 #include "services/Settings.h"
 #include "services/SettingsFile.h"
 
 namespace services {
-class LocalServices;
 class PreferencesFile;
 }  // namespace services
 
@@ -36,7 +36,9 @@ bool SweepOver(const Options& o, const ScriptedPointer& script);
 
 class Session {
  public:
-  Session(const Options& o, const services::SettingsLoad& load);
+  // `remoteCloud`: the server backend's client (the cloud module's) for settings that choose it.
+  Session(const Options& o, const services::SettingsLoad& load,
+          services::RemoteCloudMaker remoteCloud = {});
   // The runtime goes first: nothing it frees may reach a device that is already gone.
   ~Session();
   Session(const Session&) = delete;
@@ -53,6 +55,7 @@ class Session {
 
  private:
   const Options& options_;
+  services::RemoteCloudMaker remoteCloud_;
   std::unique_ptr<eng::Runtime> rt_;
   services::ProgramSettings settings_;
   std::unique_ptr<eng::Device> device_;

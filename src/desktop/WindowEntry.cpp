@@ -23,8 +23,9 @@ namespace {
 
 constexpr char kTitle[] = "灵魂爆破 (soulblast)";
 
-int RunWindowLoop(const Options& o, const services::SettingsLoad& load) {
-  Session session(o, load);
+int RunWindowLoop(const Options& o, const services::SettingsLoad& load,
+                  const services::RemoteCloudMaker& remoteCloud) {
+  Session session(o, load, remoteCloud);
   eng::Runtime& rt = session.Rt();
   const eng::Settings& settings = session.Settings();
   DesktopWindow window(rt.Logger(), rt.ScreenWidth(), rt.ScreenHeight(), kTitle,
@@ -119,8 +120,9 @@ class SdlWindowModule : public WindowModule {
     return std::make_unique<OffscreenPicture>(log, width, height, font);
   }
 
-  int RunWindow(const Options& o, const services::SettingsLoad& load) override {
-    const int code = RunWindowLoop(o, load);
+  int RunWindow(const Options& o, const services::SettingsLoad& load,
+                const services::RemoteCloudMaker& remoteCloud) override {
+    const int code = RunWindowLoop(o, load, remoteCloud);
     SDL_Quit();  // after every window, renderer and sound is gone
     return code;
   }

@@ -10,6 +10,7 @@
 
 #include "desktop/CommandLine.h"
 #include "platform/engine.h"
+#include "services/LocalServices.h"
 #include "services/Settings.h"
 #include "services/SettingsFile.h"
 
@@ -38,7 +39,9 @@ class WindowModule {
                                                const std::string& font) = 0;
   // The game in its window until it is closed (or --frames, the bot, the sweep end it), with
   // --screenshot of the last frame; the process's exit code.
-  virtual int RunWindow(const Options& o, const services::SettingsLoad& load) = 0;
+  // `remoteCloud`: the server backend's client for settings that choose it (the cloud module's).
+  virtual int RunWindow(const Options& o, const services::SettingsLoad& load,
+                        const services::RemoteCloudMaker& remoteCloud) = 0;
   // --tour DIR (see desktop/Tour.h); the process's exit code.
   virtual int RunTour(const std::string& dir, const std::string& assetsDir,
                       const services::ProgramSettings& settings) = 0;
@@ -54,7 +57,7 @@ using WindowModuleEntry = WindowModule* (*)(const char* stamp);
 
 // What both sides of the boundary must agree on: the version and the layout of what crosses.
 inline std::string BuildStamp() {
-  return std::string("soulblast " SB_VERSION " window 1 ") + std::to_string(sizeof(Options)) + " " +
+  return std::string("soulblast " SB_VERSION " window 2 ") + std::to_string(sizeof(Options)) + " " +
          std::to_string(sizeof(services::SettingsLoad)) + " " +
          std::to_string(sizeof(eng::Runtime)) + " " + std::to_string(sizeof(eng::Log));
 }

@@ -33,7 +33,7 @@ class HttpCloud : public ServerCloud {
 
   // Blocks until every call made so far has been answered, running the calls the worker has
   // not taken yet itself (tests, the headless frame loop).
-  void WaitIdle();
+  void WaitIdle() override;
 
  private:
   HttpCloud(eng::Log& log, eng::CloudCredentials initial, HttpCloudOptions options,

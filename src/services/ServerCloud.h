@@ -101,6 +101,10 @@ class ServerCloud : public eng::Cloud {
   void SetLogOutHook(std::function<void()> hook) { onLogOut_ = std::move(hook); }
   // When the server's current leaderboard day ends (Unix seconds; 0 before any answer).
   int64_t DayEndsAt() const { return dayEndsAt_.load(); }
+  // Blocks until every call made so far has been answered, for a client whose calls run on a
+  // thread of its own (the headless frame loop, tests). A client answered on the caller's own
+  // loop (the page's fetch) cannot be waited for there, and returns at once.
+  virtual void WaitIdle() {}
 
   struct Session;  // where the calls run: credentials, session, versions (ServerCloud.cpp)
 

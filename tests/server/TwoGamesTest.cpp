@@ -12,6 +12,7 @@
 #include "autoplay/HeadlessSession.h"
 #include "bignum/MyNumber.h"
 #include "data/DataManager.h"
+#include "httpcloud/HttpCloud.h"
 
 namespace sbtest {
 namespace {
@@ -35,6 +36,7 @@ class TwoGamesTest : public ServerTest {
     c.settings.simulatedAds.latencySeconds = 0.5f;
     c.settings.simulatedAds.rewardVideoSeconds = 2;
     c.settings.cloudBackend = "http";
+    c.remoteCloud = services::HttpCloud::Maker();
     const eng::CloudCredentials set{appId, appToken,
                                     "http://127.0.0.1:" + std::to_string(server->Port())};
     c.settings.testCredentials = set;
