@@ -12,8 +12,9 @@
 #    the runtime's frame step and its contact step; the bot's share is Bot::Drive over
 #    HeadlessSession::Play. Counts hardly move with the machine's load; the wall clock does.
 # 3. Start-up: the libraries the dynamic loader opens for a headless run (a run that draws opens
-#    the window module and SDL's on top), and the wall time of `--help` (loading and starting the
-#    program, no game), fastest and median of 21.
+#    the window module and SDL's on top, one on the server backend the cloud module and its
+#    libraries), and the wall time of `--help` (loading and starting the program, no game),
+#    fastest and median of 21.
 # The bot's share in wall-clock time is measured inside the process by bench_game's
 # BM_WholeGame_Lowest (counter bot_share), which times each frame's Bot::Drive apart from the
 # runtime's step.
@@ -59,9 +60,11 @@ echo "== start-up"
 libs() {  # libs ARGS... -> how many libraries the loader initialises for that run
   LD_DEBUG=libs "$bin" "$@" 2>&1 >/dev/null | grep -c "calling init:"
 }
-printf 'libraries loaded: headless run %s, run with a screenshot %s\n' \
+printf '[cloud]\nbackend = "http"\n' >"$work/http.toml"  # no server needs to answer one frame
+printf 'libraries loaded: headless run %s, run with a screenshot %s, run on the server backend %s\n' \
   "$(libs --autoplay --headless --runs 1 --seed 1 --frames 60)" \
-  "$(libs --headless --frames 1 --data-dir "$work/shot-data" --screenshot "$work/shot.png")"
+  "$(libs --headless --frames 1 --data-dir "$work/shot-data" --screenshot "$work/shot.png")" \
+  "$(libs --headless --frames 1 --data-dir "$work/http-data" --settings "$work/http.toml")"
 helps=()
 for _ in $(seq 21); do
   t0=$(date +%s%N)
