@@ -219,7 +219,11 @@ inline void Store16(char* p, uint64_t first, uint64_t last) {
 #define SB_WIDE [[gnu::target("avx2")]]
 
 bool HasWideLanes() {
+#if defined(SB_BIGNUM_NARROW_ONLY)
+  return false;  // a test build: the 16-digit steps on a processor that has the wide lanes
+#else
   return __builtin_cpu_supports("avx2");
+#endif
 }
 
 // MulLanes for 256 bits.
