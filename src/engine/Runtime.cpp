@@ -7,9 +7,10 @@
 
 #include "engine/RuntimeImpl.h"
 #include "platform/assert.h"
+#include "platform/compat.h"
 #include "platform/ui.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SB_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define SB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

@@ -7,6 +7,9 @@
 //   CoroutineHandle<P>, SuspendAlways   std::coroutine_handle, std::suspend_always
 //   BitCast<To>(from)                   std::bit_cast
 //   MakeUniqueForOverwrite<T[]>(n)      std::make_unique_for_overwrite (default-initialised)
+//
+// SB_ADDRESS_SANITIZER is 1 in a build with AddressSanitizer, whichever compiler made it (GCC
+// says so with __SANITIZE_ADDRESS__, clang through __has_feature).
 
 #include <cstddef>
 #include <memory>
@@ -20,6 +23,14 @@
 #endif
 #if defined(__cpp_lib_bit_cast)
 #include <bit>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SB_ADDRESS_SANITIZER 1
+#endif
 #endif
 
 namespace eng {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/assert.h"
+#include "platform/compat.h"
 #include "platform/device.h"
 #include "platform/ui.h"
 #include "support/Harness.h"
@@ -119,7 +120,7 @@ TEST(Objects, InactiveObjectsGetNoHooksUntilActivated) {
 // A freed object's memory is kept for the next objects; under AddressSanitizer it stays
 // poisoned while it waits, so reading a freed object through a stale pointer is still caught.
 TEST(Objects, AFreedObjectIsCaughtWhenReadUnderAddressSanitizer) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(SB_ADDRESS_SANITIZER)
   GTEST_SKIP() << "needs AddressSanitizer";
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
