@@ -67,6 +67,10 @@ uint64_t MetricsKey(int px, bool bold, unsigned glyph) {
 uint64_t ImageKey(int px, bool bold, int outline, unsigned glyph) {
   return (uint64_t(px) << 39) | (uint64_t(outline) << 33) | (uint64_t(bold) << 32) | glyph;
 }
+// A key's slot among `slots` (a power of two) recent look-ups.
+size_t Slot(uint64_t key, size_t slots) {
+  return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
 
 }  // namespace
 
@@ -91,13 +95,14 @@ struct GlyphAtlas::Shaped {
 };
 
 // Shapes texts once per layout: the same run is asked for by the measure, the line and the
-// outline, and comes out the same each time.
+// outline, and comes out the same each time. The runs' buffers are kept from layout to layout.
 struct GlyphAtlas::Shaper {
   Ft& ft;
-  std::vector<std::pair<std::string, Shaped>> done;
+  std::vector<std::pair<std::string, Shaped>>& done;
+  size_t used = 0;
   const Shaped& Shape(const char* text) {
-    for (auto& [t, s] : done)
-      if (t == text) return s;
+    for (size_t i = 0; i < used; ++i)
+      if (done[i].first == text) return done[i].second;
     hb_buffer_t* b = ft.buffer;
     hb_buffer_clear_contents(b);
     hb_buffer_set_direction(b, HB_DIRECTION_LTR);
@@ -107,12 +112,13 @@ struct GlyphAtlas::Shaper {
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
-    Shaped s;
+    if (used == done.size()) done.emplace_back();
+    auto& [t, s] = done[used++];
+    t.assign(text);
     s.glyph.resize(n);
     for (unsigned i = 0; i < n; ++i) s.glyph[i] = info[i].codepoint;
     s.pos.assign(pos, pos + n);
-    done.emplace_back(text, std::move(s));
-    return done.back().second;
+    return s;
   }
 };
 
@@ -127,8 +133,20 @@ struct GlyphAtlas::Line {
   std::vector<Pen> pens;
 };
 
+struct GlyphAtlas::Scratch {
+  std::vector<std::pair<std::string, Shaped>> runs;
+  std::string text;
+  Line whole;
+  std::vector<size_t> lines;
+  std::vector<Line> laid;
+};
+
 GlyphAtlas::GlyphAtlas(eng::Log& log, const std::string& file, int faceIndex)
-    : log_(log), ft_(std::make_unique<Ft>()) {
+    : log_(log),
+      ft_(std::make_unique<Ft>()),
+      recentMetrics_(kRecent),
+      recentImages_(kRecent),
+      scratch_(std::make_unique<Scratch>()) {
   if (file.empty()) return;
   if (FT_Init_FreeType(&ft_->lib) != 0) {
     log_.Error("desktop: FreeType failed to start");
@@ -205,7 +223,12 @@ GlyphAtlas::Size* GlyphAtlas::SizeFor(int pixelSize) {
 
 const GlyphAtlas::Metrics* GlyphAtlas::MetricsOf(Size& s, unsigned glyph, bool bold) {
   const uint64_t key = MetricsKey(s.px, bold, glyph);
-  if (auto it = metrics_.find(key); it != metrics_.end()) return &it->second;
+  Recent<const Metrics*>& recent = recentMetrics_[Slot(key, kRecent)];
+  if (recent.key == key) return recent.value;
+  if (auto it = metrics_.find(key); it != metrics_.end()) {
+    recent = {key, &it->second};
+    return &it->second;
+  }
   FT_Face face = ft_->face;
   if (FT_Load_Glyph(face, glyph, kLoadFlags) != 0) return nullptr;
   const FT_GlyphSlot slot = face->glyph;
@@ -217,7 +240,9 @@ const GlyphAtlas::Metrics* GlyphAtlas::MetricsOf(Size& s, unsigned glyph, bool b
     m = {minx, maxy, maxx - minx, maxy - miny};
   }
   if (bold) m.width += s.overhang;
-  return &metrics_.emplace(key, m).first->second;
+  const Metrics* made = &metrics_.emplace(key, m).first->second;
+  recent = {key, made};
+  return made;
 }
 
 bool GlyphAtlas::Pack(int w, int h, Image& out) {
@@ -248,7 +273,12 @@ bool GlyphAtlas::Pack(int w, int h, Image& out) {
 
 uint32_t GlyphAtlas::ImageFor(Size& s, unsigned glyph, bool bold, int outline) {
   const uint64_t key = ImageKey(s.px, bold, outline, glyph);
-  if (auto it = imageIds_.find(key); it != imageIds_.end()) return it->second;
+  Recent<uint32_t>& recent = recentImages_[Slot(key, kRecent)];
+  if (recent.key == key) return recent.value;
+  if (auto it = imageIds_.find(key); it != imageIds_.end()) {
+    recent = {key, it->second};
+    return it->second;
+  }
   FT_Face face = ft_->face;
   if (FT_Load_Glyph(face, glyph, kLoadFlags | FT_LOAD_COLOR) != 0) return kNoImage;
   const FT_GlyphSlot slot = face->glyph;
@@ -327,6 +357,7 @@ uint32_t GlyphAtlas::ImageFor(Size& s, unsigned glyph, bool bold, int outline) {
   const auto id = uint32_t(images_.size());
   images_.push_back(im);
   imageIds_.emplace(key, id);
+  recent = {key, id};
   return id;
 }
 
@@ -338,7 +369,8 @@ bool GlyphAtlas::Measure(Size& s, Shaper& shaper, const char* text, bool bold, i
   const Shaped& run = shaper.Shape(text);
   long x = 0, y = 0;
   int minx = 0, maxx = 0, miny = 0, maxy = s.height;
-  out = Line{};
+  out.w = out.h = out.xstart = out.ystart = out.extent = out.count = 0;
+  out.pens.clear();
   out.pens.reserve(run.glyph.size());
   for (size_t g = 0; g < run.glyph.size(); ++g) {
     const Metrics* m = MetricsOf(s, run.glyph[g], bold);
@@ -373,11 +405,14 @@ bool GlyphAtlas::Measure(Size& s, Shaper& shaper, const char* text, bool bold, i
 // middle of a word) before `wrap` pixels and at newlines, each aligned in the picture's width.
 bool GlyphAtlas::LayOut(Size& s, Shaper& shaper, const std::string& original, bool bold,
                         int outline, int wrap, eng::TextAlign align, Layer& out) {
-  std::string text(original.c_str());  // a NUL ends the text
-  Line whole;
+  Scratch& sc = *scratch_;
+  std::string& text = sc.text;
+  text.assign(original.c_str());  // a NUL ends the text
+  Line& whole = sc.whole;
   if (!Measure(s, shaper, text.c_str(), bold, outline, 0, whole) || whole.w == 0) return false;
   int width = whole.w;
-  std::vector<size_t> lines;
+  std::vector<size_t>& lines = sc.lines;
+  lines.clear();
   size_t at = 0, left = text.size();
   if (!text.empty()) {
     do {
@@ -428,9 +463,10 @@ bool GlyphAtlas::LayOut(Size& s, Shaper& shaper, const std::string& original, bo
     return std::string(text.c_str() + lines[i],
                        std::min(std::strlen(text.c_str() + lines[i]), end - lines[i]));
   };
-  std::vector<Line> laid(lines.size());
+  std::vector<Line>& laid = sc.laid;
+  laid.resize(lines.size());
   if (lines.size() == 1 && std::strlen(text.c_str()) == text.size()) {
-    laid[0] = std::move(whole);  // one line, the whole text untouched: measured already
+    std::swap(laid[0], whole);  // one line, the whole text untouched: measured already
   } else {
     for (size_t i = 0; i < lines.size(); ++i)
       if (!Measure(s, shaper, lineText(i).c_str(), bold, outline, 0, laid[i])) return false;
@@ -448,6 +484,9 @@ bool GlyphAtlas::LayOut(Size& s, Shaper& shaper, const std::string& original, bo
   out = Layer{};
   out.w = width;
   out.h = rowHeight + lineskip * int(lines.size() - 1);
+  size_t pens = 0;
+  for (const Line& l : laid) pens += l.pens.size();
+  out.glyphs.reserve(pens);
   for (size_t i = 0; i < laid.size(); ++i) {
     const Line& l = laid[i];
     int xstart = l.xstart;
@@ -495,7 +534,7 @@ bool GlyphAtlas::Layout(const draw::TextKey& key, Layer& fill, Layer* rim) {
   if (!s) return false;
   const bool bold = key.bold && !boldByFace_;
   const int wrap = std::max(0, key.wrapWidth);
-  Shaper shaper{*ft_, {}};
+  Shaper shaper{*ft_, scratch_->runs};
   if (!LayOut(*s, shaper, key.text, bold, 0, wrap, key.align, fill)) return false;
   if (rim && key.outlinePx > 0) {
     const int outline = std::clamp(key.outlinePx, 0, 32);
@@ -517,6 +556,7 @@ bool GlyphAtlas::TakeDirtyRows(size_t page, int* y0, int* y1) {
 
 void GlyphAtlas::Clear() {
   imageIds_.clear();
+  std::fill(recentImages_.begin(), recentImages_.end(), Recent<uint32_t>{});
   images_.clear();
   pages_.clear();
   ++generation_;
@@ -525,6 +565,7 @@ void GlyphAtlas::Clear() {
 void GlyphAtlas::CloseSizes() {
   Clear();
   metrics_.clear();
+  std::fill(recentMetrics_.begin(), recentMetrics_.end(), Recent<const Metrics*>{});
   for (auto& [px, s] : sizes_) FT_Done_Size(s->size);
   sizes_.clear();
   ft_->active = nullptr;

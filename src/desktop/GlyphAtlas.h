@@ -87,6 +87,15 @@ class GlyphAtlas {
   struct Shaped;
   struct Line;
   struct Shaper;
+  struct Scratch;
+  // The last look-ups of each glyph table, slot by key, in front of the maps (most labels are
+  // made of a few glyphs seen every frame).
+  static constexpr size_t kRecent = 512;
+  template <typename T>
+  struct Recent {
+    uint64_t key = ~0ull;
+    T value{};
+  };
   struct Sheet {
     std::vector<uint8_t> cover;
     int shelfY = 0, shelfH = 0, shelfX = 0;  // the open shelf
@@ -109,6 +118,10 @@ class GlyphAtlas {
   std::unordered_map<int, std::unique_ptr<Size>> sizes_;
   std::unordered_map<uint64_t, Metrics> metrics_;
   std::unordered_map<uint64_t, uint32_t> imageIds_;
+  std::vector<Recent<const Metrics*>> recentMetrics_;
+  std::vector<Recent<uint32_t>> recentImages_;
+  // Buffers the layouts reuse, so a layout allocates little beyond its own glyph list.
+  std::unique_ptr<Scratch> scratch_;
   std::vector<Image> images_;
   std::vector<Sheet> pages_;
   uint64_t generation_ = 0;

@@ -134,5 +134,39 @@ TEST_F(GlyphAtlasTest, LaysOutEveryTextAsTheFontLibraryDrewIt) {
   }
 }
 
+// Emptying the atlas (over its budget) or closing its sizes (a new scene) forgets every glyph:
+// the texts laid out after it are drawn from their own glyphs again, not from ones looked up
+// before.
+TEST_F(GlyphAtlasTest, LaysOutTheSameAfterTheAtlasIsEmptied) {
+  ASSERT_TRUE(fonts.Ok() && atlas.Ok());
+  TextKey key;
+  key.text = "1.23^E45";
+  key.pixelSize = 19;
+  key.outlinePx = 1;
+  key.bold = true;
+  TextKey other = key;
+  other.text = "灵魂爆破 9876";
+  Reference ref, rimRef;
+  ASSERT_TRUE(Render(fonts, key, 0, ref));
+  ASSERT_TRUE(Render(fonts, key, 1, rimRef));
+  for (const char* step : {"cleared", "sizes closed"}) {
+    SCOPED_TRACE(step);
+    GlyphAtlas::Layer fill, rim;
+    ASSERT_TRUE(atlas.Layout(key, fill, &rim));
+    if (std::string(step) == "cleared")
+      atlas.Clear();
+    else
+      atlas.CloseSizes();
+    ASSERT_TRUE(atlas.Layout(other, fill, &rim));  // other glyphs take the freed places first
+    ASSERT_TRUE(atlas.Layout(key, fill, &rim));
+    ASSERT_EQ(fill.w, ref.w);
+    ASSERT_EQ(fill.h, ref.h);
+    EXPECT_EQ(Compare(atlas, fill, ref).pixels, 0);
+    ASSERT_EQ(rim.w, rimRef.w);
+    ASSERT_EQ(rim.h, rimRef.h);
+    EXPECT_EQ(Compare(atlas, rim, rimRef).pixels, 0);
+  }
+}
+
 }  // namespace
 }  // namespace desk
