@@ -26,19 +26,8 @@ fs::path HttpSettings(const TempDir& home) {
 }
 
 TEST(CloudModule, ServerSettingsWithoutAUsableModuleStopWithTheFileAndTheReason) {
-  struct Case {
-    const char* name;
-    std::string module;  // the file put where the module belongs: "" none, "text:..." a text
-    std::string reason;  // in the loader's words
-  };
-  const std::vector<Case> cases = {
-      {"no module", "", "No such file or directory"},
-      {"not a shared object", "text:" + std::string(100, 'x'), "invalid ELF header"},
-      {"no entry point", SB_STUB_NO_ENTRY, "undefined symbol: soulblast_cloud_module"},
-      {"another build's module", SB_STUB_CLOUD_OTHER_BUILD,
-       "belongs to another build of the program"},
-  };
-  for (const Case& c : cases) {
+  for (const UnusableModule& c :
+       UnusableModules("soulblast_cloud_module", SB_STUB_NO_ENTRY, SB_STUB_CLOUD_OTHER_BUILD)) {
     SCOPED_TRACE(c.name);
     TempDir home;
     // A copy of the program in a prefix of its own, with its window module but not (or not a
@@ -52,10 +41,7 @@ TEST(CloudModule, ServerSettingsWithoutAUsableModuleStopWithTheFileAndTheReason)
     fs::copy_file(fs::path(SB_SOULBLAST).parent_path() / "soulblast-window.so",
                   lib / "soulblast-window.so");
     const fs::path module = lib / "soulblast-http.so";
-    if (c.module.rfind("text:", 0) == 0)
-      std::ofstream(module) << c.module.substr(5);
-    else if (!c.module.empty())
-      fs::copy_file(c.module, module);
+    PlaceModule(c, module);
     const std::string settings = HttpSettings(home).string();
     const fs::path data = home.path / "data";
     for (const std::vector<std::string>& args :

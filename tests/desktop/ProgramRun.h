@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,4 +75,31 @@ inline Outcome RunProgramFile(const std::string& program, const TempDir& home,
 inline Outcome RunProgram(const TempDir& home, const std::vector<std::string>& extra,
                           const std::vector<std::string>& env = {}) {
   return RunProgramFile(SB_SOULBLAST, home, extra, env);
+}
+
+// The files a module's loader is tried with and cannot use, each with the loader's reason:
+// none, a text, a library without the entry point `entry`, and a module of another build.
+struct UnusableModule {
+  const char* name;
+  std::string module;  // the file put where the module belongs: "" none, "text:..." a text
+  std::string reason;  // in the loader's words
+};
+
+inline std::vector<UnusableModule> UnusableModules(const std::string& entry,
+                                                   const std::string& noEntry,
+                                                   const std::string& otherBuild) {
+  return {{"no module", "", "No such file or directory"},
+          {"not a shared object", "text:" + std::string(100, 'x'), "invalid ELF header"},
+          {"no entry point", noEntry, "undefined symbol: " + entry},
+          {"another build's module", otherBuild, "belongs to another build of the program"}};
+}
+
+// Puts the case's file at `where` (its folder made first); nothing for "no module".
+inline void PlaceModule(const UnusableModule& c, const std::filesystem::path& where) {
+  if (c.module.empty()) return;
+  std::filesystem::create_directories(where.parent_path());
+  if (c.module.rfind("text:", 0) == 0)
+    std::ofstream(where) << c.module.substr(5);
+  else
+    std::filesystem::copy_file(c.module, where);
 }

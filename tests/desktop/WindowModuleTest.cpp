@@ -18,18 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(WindowModule, ARunThatDrawsWithoutAUsableModuleStopsWithTheFileAndTheReason) {
-  struct Case {
-    const char* name;
-    std::string module;  // the file put where the module belongs: "" none, "text:..." a text
-    std::string reason;  // in the loader's words
-  };
-  const std::vector<Case> cases = {
-      {"no module", "", "No such file or directory"},
-      {"not a shared object", "text:" + std::string(100, 'x'), "invalid ELF header"},
-      {"no entry point", SB_STUB_NO_ENTRY, "undefined symbol: soulblast_window_module"},
-      {"another build's module", SB_STUB_OTHER_BUILD, "belongs to another build of the program"},
-  };
-  for (const Case& c : cases) {
+  for (const UnusableModule& c :
+       UnusableModules("soulblast_window_module", SB_STUB_NO_ENTRY, SB_STUB_OTHER_BUILD)) {
     SCOPED_TRACE(c.name);
     TempDir home;
     // A copy of the program in a prefix of its own: bin/soulblast, lib/soulblast/<module> (apart
@@ -39,13 +29,7 @@ TEST(WindowModule, ARunThatDrawsWithoutAUsableModuleStopsWithTheFileAndTheReason
     fs::create_directories(program.parent_path());
     fs::copy_file(SB_SOULBLAST, program);
     const fs::path module = prefix / "lib" / "soulblast" / "soulblast-window.so";
-    if (!c.module.empty()) {
-      fs::create_directories(module.parent_path());
-      if (c.module.rfind("text:", 0) == 0)
-        std::ofstream(module) << c.module.substr(5);
-      else
-        fs::copy_file(c.module, module);
-    }
+    PlaceModule(c, module);
     const fs::path shot = home.path / "shot.png";
     Outcome o = RunProgramFile(program.string(), home, {"--screenshot", shot.string()});
     EXPECT_EQ(o.code, desk::kExitMissingFiles) << o.err;
