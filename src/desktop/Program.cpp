@@ -12,11 +12,11 @@
 #include "platform/ui.h"
 #include "services/HeadlessDevice.h"
 #include "services/SettingsFile.h"
-#ifdef SB_WINDOW_MODULE_FROM_BIN
-#include "desktop/WindowLoader.h"
+#if defined(SB_WINDOW_MODULE_FROM_BIN) || defined(SB_CLOUD_MODULE_FROM_BIN)
+#include "desktop/ModuleLoader.h"
 #endif
 #ifdef SB_CLOUD_MODULE_FROM_BIN
-#include "desktop/CloudLoader.h"
+#include "services/CloudModule.h"
 #endif
 
 namespace desk {
@@ -149,7 +149,9 @@ int Program::Run() {
 #ifdef SB_CLOUD_MODULE_FROM_BIN
   std::unique_ptr<services::CloudModule> cloud;
   if (load.settings.cloudBackend == "http") {
-    LoadedCloud loaded = LoadCloudModule(SB_CLOUD_MODULE_FROM_BIN);
+    auto loaded = LoadModule<services::CloudModule>(
+        SB_CLOUD_MODULE_FROM_BIN, services::kCloudModuleFile, services::kCloudModuleEntry,
+        services::CloudModuleStamp());
     if (!loaded.module) {
       std::fprintf(stderr,
                    "soulblast: not started: the cloud module %s cannot be used (%s); "
@@ -165,7 +167,8 @@ int Program::Run() {
   std::unique_ptr<WindowModule> window;
 #ifdef SB_WINDOW_MODULE_FROM_BIN
   if (Draws(options_)) {
-    LoadedWindow loaded = LoadWindowModule(SB_WINDOW_MODULE_FROM_BIN);
+    auto loaded = LoadModule<WindowModule>(SB_WINDOW_MODULE_FROM_BIN, kWindowModuleFile,
+                                           kWindowModuleEntry, BuildStamp());
     if (!loaded.module) {
       std::fprintf(stderr,
                    "soulblast: not started: the window module %s cannot be used (%s); "
